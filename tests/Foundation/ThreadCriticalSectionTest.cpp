@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -58,19 +59,36 @@ TEST(ThreadCriticalSection, UnlockByAThreadThatDoesNotHoldItChangesNothing)
     EXPECT_EQ(lock.GetCount(), 0);
 }
 
+namespace
+{
+
+// A static lock used before its constructor has run is all zero bytes, vtable
+// pointer included; the sanitizer's type check would object to the call
+// itself, which is the situation under test.
+__attribute__((no_sanitize("vptr"))) void LockUnbuilt(CThreadCriticalSection* lock)
+{
+    lock->Lock();
+}
+
+__attribute__((no_sanitize("vptr"))) void UnlockUnbuilt(CThreadCriticalSection* lock)
+{
+    lock->Unlock();
+}
+
+} // namespace
+
 TEST(ThreadCriticalSection, NeverBuiltLockDoesNothing)
 {
-    // A static lock before its constructor has run is all zero bytes.
     alignas(CThreadCriticalSection) unsigned char storage[sizeof(CThreadCriticalSection)];
     std::memset(storage, 0, sizeof storage);
     auto* lock = std::launder(reinterpret_cast<CThreadCriticalSection*>(storage));
-    lock->Lock();
-    EXPECT_EQ(lock->GetCount(), 0);
-    EXPECT_EQ(lock->GetOwner(), 0u);
+    LockUnbuilt(lock);
     // It guards nothing: another thread gets through at once.
-    auto other = std::async(std::launch::async, [&] { lock->Lock(); });
+    auto other = std::async(std::launch::async, [&] { LockUnbuilt(lock); });
     EXPECT_EQ(other.wait_for(5s), std::future_status::ready);
-    lock->Unlock();
+    UnlockUnbuilt(lock);
+    EXPECT_TRUE(std::all_of(storage + sizeof(void*), storage + sizeof storage,
+                            [](unsigned char b) { return b == 0; }));
 }
 
 TEST(ThreadCriticalSection, ExcludesOtherThreads)
