@@ -36,7 +36,8 @@ __attribute__((constructor(101))) void UsePrivateEnvironment()
     setenv("HOME", pattern.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (pattern + "/data").c_str(), 1);
-    setenv("TMPDIR", (pattern + "/tmp").c_str(), 1);
+    const char* childTmp = std::getenv("QUORV_TEST_CHILD_TMPDIR");
+    setenv("TMPDIR", childTmp ? childTmp : (pattern + "/tmp").c_str(), 1);
     // Registered before any static object exists, so it runs after all of
     // them are gone.
     std::atexit(RemovePrivateRoot);

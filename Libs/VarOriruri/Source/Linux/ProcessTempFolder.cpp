@@ -1,10 +1,10 @@
-// The process's private temporary folder.
+// Private folders in shared places, and the process's temporary folder.
 #include "Foundation/TextConversion.h"
+#include "Linux/PrivateFolder.h"
 #include "Settings/PrefsStore.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <ftw.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -39,6 +39,27 @@ int RemoveEntry(const char* path, const struct stat* /*info*/, int type, struct 
 
 } // namespace
 
+std::string MakePrivateFolder(const std::string& parent, const std::string& prefix, std::string& error)
+{
+    error.clear();
+    std::string pattern = parent + prefix + "XXXXXX";
+    if (mkdtemp(pattern.data()))
+        return pattern;
+    error = "cannot make a private folder in " + parent + ": " + std::strerror(errno);
+    return {};
+}
+
+bool RemovePrivateFolder(const std::string& path)
+{
+    struct stat info;
+    if (path.empty() || lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+        return false;
+    nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+    return lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
 OsString GetProcessTempFolder(std::string* error)
 {
     CTempFolderState& state = State();
@@ -46,14 +67,8 @@ OsString GetProcessTempFolder(std::string* error)
     if (!state.m_tried)
     {
         state.m_tried = true;
-        const std::string parent = OsToUtf8(GetSystemTempFolder());
-        std::string pattern = parent + "Quorvane" + std::to_string(getpid()) + "-XXXXXX";
-        // mkdtemp makes a new folder with mode 0700 or fails; it never
-        // takes a folder that already exists.
-        if (mkdtemp(pattern.data()))
-            state.m_path = pattern;
-        else
-            state.m_error = "cannot make a private folder in " + parent + ": " + std::strerror(errno);
+        state.m_path = MakePrivateFolder(OsToUtf8(GetSystemTempFolder()),
+                                         "Quorvane" + std::to_string(getpid()) + "-", state.m_error);
     }
     if (error)
         *error = state.m_error;
@@ -64,14 +79,5 @@ bool RemoveProcessTempFolder()
 {
     CTempFolderState& state = State();
     std::lock_guard hold(state.m_lock);
-    if (state.m_path.empty())
-        return true;
-    struct stat info;
-    if (lstat(state.m_path.c_str(), &info) != 0)
-        return errno == ENOENT;
-    // Only a real folder of our own is emptied.
-    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid())
-        return false;
-    nftw(state.m_path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
-    return lstat(state.m_path.c_str(), &info) != 0 && errno == ENOENT;
+    return state.m_path.empty() || RemovePrivateFolder(state.m_path);
 }
