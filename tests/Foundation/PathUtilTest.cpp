@@ -1,5 +1,6 @@
 #include "Foundation/PathUtil.h"
 #include "Foundation/FileHandle.h"
+#include "Foundation/NetUtil.h"
 #include "Foundation/TextConversion.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +129,29 @@ TEST_F(PathUtilFiles, FileHandleClosesAndReportsErrors)
 
     const wchar_t badPath[] = {L'/', static_cast<wchar_t>(0xD800), 0};
     EXPECT_EQ(file.Open(badPath, L"rb"), EINVAL);
+}
+
+TEST_F(PathUtilFiles, RenameTempFile)
+{
+    Write("target.txt", "old");
+    Write("new.tmp", "new");
+    EXPECT_TRUE(CNetUtil::RenameTempFile(Wide("new.tmp").c_str(), Wide("target.txt").c_str()));
+    EXPECT_FALSE(FileExists(Wide("new.tmp").c_str()));
+    EXPECT_EQ(GetFileSize(Wide("target.txt").c_str()), 3);
+    std::ifstream in(m_folder / "target.txt");
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "new");
+
+    // A failed move leaves the target as it was.
+    EXPECT_FALSE(CNetUtil::RenameTempFile(Wide("missing.tmp").c_str(), Wide("target.txt").c_str()));
+    EXPECT_EQ(GetFileSize(Wide("target.txt").c_str()), 3);
+    Write("other.tmp", "x");
+    EXPECT_FALSE(CNetUtil::RenameTempFile(Wide("other.tmp").c_str(), Wide("no/folder.txt").c_str()));
+    EXPECT_TRUE(FileExists(Wide("other.tmp").c_str()));
+    EXPECT_FALSE(CNetUtil::RenameTempFile(nullptr, Wide("target.txt").c_str()));
+
+    // Onto a missing target it simply moves.
+    EXPECT_TRUE(CNetUtil::RenameTempFile(Wide("other.tmp").c_str(), Wide("fresh.txt").c_str()));
+    EXPECT_EQ(GetFileSize(Wide("fresh.txt").c_str()), 1);
 }
