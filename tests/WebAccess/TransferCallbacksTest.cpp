@@ -1,5 +1,6 @@
 #include "WebAccess/TransferCallbacks.h"
 
+#include "Host/AppHost.h"
 #include "WebAccess/ContentHash.h"
 
 #include <gtest/gtest.h>
@@ -400,4 +401,21 @@ TEST(BodyCallback, WithoutCacheFile)
     EXPECT_EQ(BodyCallback(block.data(), 1, block.size(), &context), block.size());
     EXPECT_EQ(context.m_headers.m_mimeType, "text/html");
     EXPECT_TRUE(CloseCacheFile(context));
+}
+
+TEST(ProgressCallback, AbortsOnCancelAndTermination)
+{
+    const int32_t before = AppGetState();
+    AppSetStateMapping();
+    EXPECT_EQ(ProgressCallback(nullptr, 0, 0, 0, 0), 0);
+    AppPauseScan();
+    EXPECT_EQ(ProgressCallback(nullptr, 0, 0, 0, 0), 0);
+    AppCancelScan();
+    EXPECT_EQ(AppGetState(), 3);
+    EXPECT_EQ(ProgressCallback(nullptr, 0, 0, 0, 0), 1);
+    AppSetStateTerminating();
+    EXPECT_EQ(ProgressCallback(nullptr, 0, 0, 0, 0), 1);
+    AppSetStateIdle();
+    EXPECT_EQ(ProgressCallback(nullptr, 0, 0, 0, 0), 0);
+    CrawlerHostState.store(before);
 }

@@ -1,5 +1,7 @@
 #include "WebAccess/PageHeaders.h"
 
+#include "Foundation/TextConversion.h"
+#include "Host/AppHost.h"
 #include "WebAccess/MimeType.h"
 
 #include <cstring>
@@ -21,53 +23,37 @@ bool IsSuccessStatus(int32_t status)
     return (status >= 200 && status <= 399) || (status >= 1000 && status <= 1004);
 }
 
-// The description of a failure status as the page-status table gives it.
-// Kept here until the engine's status table is available to this unit.
-const char* StatusDescription(int32_t status)
+// The host text id of a failure status's description, as the page-status
+// table gives it. Kept here until the engine's status table is available to
+// this unit.
+uint32_t StatusDescriptionId(int32_t status)
 {
     struct Row
     {
         int32_t status;
-        const char* text;
+        uint32_t textId;
     };
-    static constexpr const char* kDns = "Cannot find server or DNS Error";
+    constexpr uint32_t kDns = 50039;         // "Cannot find server or DNS Error"
+    constexpr uint32_t kServerError = 50070; // "Server Error"
     static constexpr Row kRows[] = {
-        {-1, kDns},
-        {400, kDns},
-        {401, "Unauthorized"},
-        {402, kDns},
-        {403, "Unauthorized"},
-        {404, "Not Found"},
-        {405, kDns},
-        {406, kDns},
-        {407, "Unauthorized"},
-        {408, "Timed Out"},
-        {409, kDns},
-        {410, "Not Found"},
-        {411, kDns},
-        {412, kDns},
-        {413, kDns},
-        {414, kDns},
-        {415, "Unknown File Type"},
-        {500, "Server Error"},
-        {501, kDns},
-        {502, kDns},
-        {503, "Server Unavailable"},
-        {504, "Timed Out"},
-        {505, kDns},
-        {1002, "HTML Error"},
-        {900, "Timed Out"},
-        {901, "SSL certificate has expired or is invalid"},
-        {902, kDns},
-        {903, "Invalid URL"},
-        {904, "Cannot connect"},
-        {1000, "Unvisited"},
-        {1004, "Blocked by Robots.txt or Blocked Links"},
+        {-1, kDns},    {400, kDns},  {401, 50042}, {402, kDns},  {403, 50042}, {404, 50040},
+        {405, kDns},   {406, kDns},  {407, 50042}, {408, 50037}, {409, kDns},  {410, 50040},
+        {411, kDns},   {412, kDns},  {413, kDns},  {414, kDns},  {415, 50041}, {500, kServerError},
+        {501, kDns},   {502, kDns},  {503, 50043}, {504, 50037}, {505, kDns},  {1002, 50038},
+        {900, 50037},  {901, 50045}, {902, kDns},  {903, 50046}, {904, 50047}, {1000, 50036},
+        {1004, 50048},
     };
     for (const Row& row : kRows)
         if (row.status == status)
-            return row.text;
-    return "Server Error";
+            return row.textId;
+    return kServerError;
+}
+
+utfstring LoadHostTextUtf8(uint32_t id)
+{
+    wchar_t buffer[512];
+    AppLoadString(id, buffer, sizeof buffer / sizeof buffer[0]);
+    return OsToUtf8(buffer);
 }
 
 int32_t CharsetPriorityOfSource(int source)
@@ -93,7 +79,7 @@ void CPageHeaders::SetStatus(int32_t status, const char* text)
     if (text && *text)
         m_statusText = text;
     else if (!IsSuccessStatus(status))
-        m_statusText = StatusDescription(status);
+        m_statusText = LoadHostTextUtf8(StatusDescriptionId(status));
 }
 
 void CPageHeaders::SetContentType(std::string_view value, int source)
