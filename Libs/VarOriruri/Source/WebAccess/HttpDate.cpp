@@ -10,8 +10,8 @@
 namespace
 {
 
-constexpr int64_t kTicksPerSecond = 10000000;
-constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
+constexpr int64_t kDateTicksPerSecond = 10000000;
+constexpr int64_t kDateSecondsFrom1601To1970 = 11644473600;
 
 // Day and month names are English whatever the thread's locale.
 locale_t CLocale()
@@ -59,11 +59,11 @@ bool ParseHttpDate(std::string_view line, std::string_view key, TimeTicks& time)
         const time_t seconds = timegm(&fields); // HTTP dates are GMT
         // Dates before 1601 or too far ahead for a signed tick count are not
         // dates a server means.
-        if (seconds < -kSecondsFrom1601To1970 ||
-            seconds > (INT64_MAX / kTicksPerSecond) - kSecondsFrom1601To1970 - 1)
+        if (seconds < -kDateSecondsFrom1601To1970 ||
+            seconds > (INT64_MAX / kDateTicksPerSecond) - kDateSecondsFrom1601To1970 - 1)
             return false;
-        time = static_cast<TimeTicks>((static_cast<int64_t>(seconds) + kSecondsFrom1601To1970) *
-                                      kTicksPerSecond);
+        time = static_cast<TimeTicks>((static_cast<int64_t>(seconds) + kDateSecondsFrom1601To1970) *
+                                      kDateTicksPerSecond);
         return true;
     }
     return false;
