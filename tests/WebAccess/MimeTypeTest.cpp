@@ -80,7 +80,7 @@ namespace
 {
 
 // Why a case of the shared parsing data may come out differently here.
-std::string ParsingDifference(const std::string& got, const std::string& expected)
+std::string ParsingDifference(const std::string& /*got*/, const std::string& expected)
 {
     if (expected.find("=\"\"") != std::string::npos)
         return "an empty parameter value is dropped also when written as two double quotes";

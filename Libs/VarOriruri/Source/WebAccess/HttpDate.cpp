@@ -1,6 +1,8 @@
 // HTTP dates of response headers, read in the three forms HTTP allows.
 #include "WebAccess/TransferCallbacks.h"
 
+#include "Foundation/TimeTicks.h"
+
 #include <cstring>
 #include <ctime>
 #include <locale.h>
@@ -10,8 +12,8 @@
 namespace
 {
 
-constexpr int64_t kDateTicksPerSecond = 10000000;
-constexpr int64_t kDateSecondsFrom1601To1970 = 11644473600;
+constexpr int64_t kSecondsFrom1601To1970 = static_cast<int64_t>(kUnixEpochTicks / kTicksPerSecond);
+constexpr int64_t kLatestUnixTime = static_cast<int64_t>(INT64_MAX / kTicksPerSecond) - kSecondsFrom1601To1970 - 1;
 
 // Day and month names are English whatever the thread's locale.
 locale_t CLocale()
@@ -59,11 +61,9 @@ bool ParseHttpDate(std::string_view line, std::string_view key, TimeTicks& time)
         const time_t seconds = timegm(&fields); // HTTP dates are GMT
         // Dates before 1601 or too far ahead for a signed tick count are not
         // dates a server means.
-        if (seconds < -kDateSecondsFrom1601To1970 ||
-            seconds > (INT64_MAX / kDateTicksPerSecond) - kDateSecondsFrom1601To1970 - 1)
+        if (seconds < -kSecondsFrom1601To1970 || seconds > kLatestUnixTime)
             return false;
-        time = static_cast<TimeTicks>((static_cast<int64_t>(seconds) + kDateSecondsFrom1601To1970) *
-                                      kDateTicksPerSecond);
+        time = UnixTimeToTicks(static_cast<int64_t>(seconds));
         return true;
     }
     return false;

@@ -3,6 +3,7 @@
 // text, length, dates, MIME type and character set, cookies, and every other
 // header by lower-case name.
 #include "Foundation/StringTypes.h"
+#include "Foundation/TimeTicks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-// 100-nanosecond ticks since 1601-01-01 00:00 UTC.
-using TimeTicks = uint64_t;
 
 // Where a Content-Type value came from; the source decides the priority of
 // its charset and whether it may replace a type already set.
