@@ -43,6 +43,7 @@ std::string ScriptTree(const std::string& text)
     xmlNodePtr script = document.RunScript(text);
     std::string tree = CompactTree(script);
     EXPECT_EQ(document.Current(), document.Root()) << "the script left elements open";
+    EXPECT_EQ(document.OverClosed(), 0) << "the script closed elements it did not open";
     return tree;
 }
 

@@ -54,7 +54,9 @@ public:
         const int depth = m_open;
         std::istringstream input(text);
         CJavaScript javaScript(nullptr, input, this);
+        m_script = script;
         javaScript.Parse(1);
+        m_script = nullptr;
         while (m_open + m_dropped > depth)
             EndCurrentElement();
         EndCurrentElement();
@@ -80,8 +82,12 @@ public:
             --m_dropped;
             return;
         }
-        if (m_current == m_root)
+        // The script never closes more than it opened.
+        if (m_current == m_root || m_current == m_script)
+        {
+            ++m_overClosed;
             return;
+        }
         m_current = m_current->parent;
         --m_open;
     }
@@ -114,6 +120,8 @@ public:
     xmlNodePtr Root() const { return m_root; }
     xmlNodePtr Current() const { return m_current; }
     int OpenCount() const { return m_open; }
+    // Closes asked for by a script beyond what it opened.
+    int OverClosed() const { return m_overClosed; }
 
     ScriptBehaviourState state;
 
@@ -123,6 +131,8 @@ private:
     xmlNodePtr m_current = nullptr;
     int m_open = 0;
     int m_dropped = 0;
+    int m_overClosed = 0;
+    xmlNodePtr m_script = nullptr;
     int m_line = 1;
     int m_column = 1;
 };

@@ -12,7 +12,16 @@ void CJScriptParserDriver::Parse(CJScriptParserDriver& driver)
     {
         yy::CJScriptParser parser(driver);
         driver.BeginScript();
-        parser.parse();
+        // When error recovery gives up part-way (its stack ran empty), the
+        // rest of the script is parsed on its own rather than lost. Every
+        // abandoned run has taken at least one token, so this ends.
+        for (;;)
+        {
+            const unsigned long tokensBefore = driver.m_tokensRead;
+            if (parser.parse() == 0 || driver.m_tokenSource == nullptr || driver.m_tokenSource->AtEnd() ||
+                FrontEndHost::StopRequested() || driver.m_tokensRead == tokensBefore)
+                break;
+        }
         driver.EndScript();
     }
     catch (const char* message)
@@ -30,7 +39,10 @@ int CJScriptParserDriver::NextToken(const char** value, yy::location* location)
             *location = m_tokenSource->GetLocation();
         return 0;
     }
-    return m_tokenSource->yylex(value, location);
+    const int code = m_tokenSource->yylex(value, location);
+    if (code != 0)
+        ++m_tokensRead;
+    return code;
 }
 
 yy::location CJScriptParserDriver::StartLocation() const

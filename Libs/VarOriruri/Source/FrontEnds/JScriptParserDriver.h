@@ -31,7 +31,8 @@ public:
     virtual void Error(const yy::location& location) = 0;
 
     // One run of the grammar over the driver's scanner: BeginScript, the
-    // parse, EndScript. A fatal scanner error (a thrown text) is logged and
+    // parse (resumed on the rest of the input when error recovery gives up
+    // before the end), EndScript. A fatal scanner error (a thrown text) is logged and
     // ends the script without EndScript.
     static void Parse(CJScriptParserDriver& driver);
 
@@ -44,4 +45,7 @@ public:
 protected:
     // The scanner the grammar reads; set by the implementation that owns it.
     CJScriptScanner* m_tokenSource = nullptr;
+
+private:
+    unsigned long m_tokensRead = 0;
 };

@@ -39,6 +39,8 @@ public:
     // columns stay.
     void SetLocation(int line, int column);
     const yy::location& GetLocation() const { return m_location; }
+    // True once the end of the input was returned.
+    bool AtEnd() const { return m_ended; }
 
     // Fatal conditions of the scanning engine end the parse with a thrown
     // message text instead of ending the process.
