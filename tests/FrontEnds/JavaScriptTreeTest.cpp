@@ -1,7 +1,8 @@
-#include "FrontEnds/FrontEndHost.h"
+#include "Foundation/LogTestSupport.h"
 #include "FrontEnds/JScriptCompiler.h"
 #include "FrontEnds/ScriptTreeDocument.h"
 #include "FrontEnds/ScriptXPath.h"
+#include "Host/AppHost.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +13,23 @@
 namespace
 {
 
-// Log lines of the front ends, captured for one test.
-std::vector<std::string>* g_logLines = nullptr;
-
-class CapturedLog
+// The log on at the crawl level in a private home, its entries read back.
+class ScriptLogTest : public LogFixture
 {
-public:
-    CapturedLog()
+protected:
+    void SetUp() override
     {
-        g_logLines = &lines;
-        FrontEndHost::SetLogWriter(
-            [](unsigned level, const char* line)
-            {
-                if (g_logLines)
-                    g_logLines->push_back(std::to_string(level) + " " + line);
-            });
+        LogFixture::SetUp();
+        g_theLog.Start(kLogCrawl);
     }
-    ~CapturedLog()
+    // The entries after the log's own first line.
+    std::vector<std::string> Lines() const
     {
-        FrontEndHost::SetLogWriter(nullptr);
-        g_logLines = nullptr;
+        std::vector<std::string> entries = Entries();
+        if (!entries.empty())
+            entries.erase(entries.begin());
+        return entries;
     }
-    std::vector<std::string> lines;
 };
 
 // The compact tree of a script's qvx-script element, without the element.
@@ -128,20 +124,20 @@ struct ErrorCase
     int errors;
 };
 
-class JavaScriptSyntaxErrors : public testing::TestWithParam<ErrorCase>
+class JavaScriptSyntaxErrors : public ScriptLogTest, public testing::WithParamInterface<ErrorCase>
 {
 };
 
 TEST_P(JavaScriptSyntaxErrors, RecoverAndLog)
 {
-    CapturedLog log;
     EXPECT_EQ(ScriptTree(GetParam().script), GetParam().tree) << GetParam().script;
-    ASSERT_EQ(static_cast<int>(log.lines.size()), 2 * GetParam().errors) << GetParam().script;
-    for (size_t i = 0; i < log.lines.size(); i += 2)
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(static_cast<int>(lines.size()), 2 * GetParam().errors) << GetParam().script;
+    for (size_t i = 0; i < lines.size(); i += 2)
     {
-        EXPECT_EQ(log.lines[i].rfind("2 CJScriptParser line ", 0), 0u) << log.lines[i];
-        EXPECT_NE(log.lines[i].find(": syntax error\n"), std::string::npos) << log.lines[i];
-        EXPECT_EQ(log.lines[i + 1].rfind("2 CJScriptCompiler::Error  line ", 0), 0u) << log.lines[i + 1];
+        EXPECT_EQ(lines[i].rfind("CJScriptParser line ", 0), 0u) << lines[i];
+        EXPECT_NE(lines[i].find(": syntax error\n"), std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i + 1].rfind("CJScriptCompiler::Error  line ", 0), 0u) << lines[i + 1];
     }
 }
 
@@ -228,9 +224,10 @@ private:
     bool m_given = false;
 };
 
-TEST(JavaScriptTree, ScannerFailureKeepsTheTreeAndSkipsTheAnalysis)
+using JavaScriptScannerFailure = ScriptLogTest;
+
+TEST_F(JavaScriptScannerFailure, KeepsTheTreeAndSkipsTheAnalysis)
 {
-    CapturedLog log;
     ScriptTreeDocument document;
     document.state.runMark = true;
     // More than one read of the scanner: the second read breaks the stream.
@@ -247,8 +244,9 @@ TEST(JavaScriptTree, ScannerFailureKeepsTheTreeAndSkipsTheAnalysis)
 
     xmlNodePtr script = ScriptXPath::SelectSingleNode(document.Root(), "qvx-script");
     EXPECT_GT(ScriptXPath::SelectNodes(script, "qvx-statement").size(), 100u);
-    ASSERT_FALSE(log.lines.empty());
-    EXPECT_EQ(log.lines.back(), "2 CJScriptParserDriver::Parse caught error input in flex scanner failed\n");
+    const std::vector<std::string> lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "CJScriptParserDriver::Parse caught error input in flex scanner failed\n");
     // EndScript did not run: nothing was learnt, nothing written.
     EXPECT_TRUE(document.state.functionActions.empty());
     EXPECT_EQ(ScriptXPath::SelectSingleNode(document.Root(), "//@qvx-act-load"), nullptr);
@@ -256,10 +254,13 @@ TEST(JavaScriptTree, ScannerFailureKeepsTheTreeAndSkipsTheAnalysis)
 
 TEST(JavaScriptTree, CancelledScanEndsTheInput)
 {
-    FrontEndHost::SetStateReader([] { return 3; });
-    const std::string tree = ScriptTree("a; b; c;");
-    FrontEndHost::SetStateReader(nullptr);
-    EXPECT_EQ(tree, "script");
+    for (const int32_t state : {kHostCancelRequested, kHostTerminating})
+    {
+        const int32_t before = CrawlerHostState.exchange(state);
+        const std::string tree = ScriptTree("a; b; c;");
+        CrawlerHostState.store(before);
+        EXPECT_EQ(tree, "script");
+    }
 }
 
 TEST(JavaScriptTree, NullValidatorStillParses)

@@ -1,7 +1,7 @@
 #include "FrontEnds/JScriptCompiler.h"
 
+#include "Foundation/LogContext.h"
 #include "Foundation/TextConversion.h"
-#include "FrontEnds/FrontEndHost.h"
 #include "FrontEnds/ScriptBehaviour.h"
 #include "FrontEnds/ScriptPageSink.h"
 #include "FrontEnds/ScriptTreeBuilder.h"
@@ -95,6 +95,6 @@ void CJScriptCompiler::CloseStatement()
 void CJScriptCompiler::Error(const yy::location&)
 {
     const utfstring address = m_page ? m_page->GetLogAddress() : utfstring();
-    FrontEndHost::Log(2, "CJScriptCompiler::Error %s line %d\n", address.c_str(),
-                      m_scanner.GetLocation().begin.line);
+    g_theLog.Log(kLogCrawl, "CJScriptCompiler::Error %hs line %d\n", address.c_str(),
+                 m_scanner.GetLocation().begin.line);
 }

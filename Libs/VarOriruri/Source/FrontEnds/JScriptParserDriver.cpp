@@ -1,8 +1,21 @@
 #include "FrontEnds/JScriptParserDriver.h"
 
-#include "FrontEnds/FrontEndHost.h"
+#include "Foundation/LogContext.h"
 #include "FrontEnds/JScriptParser.hh"
 #include "FrontEnds/JScriptScanner.h"
+#include "Host/AppHost.h"
+
+namespace
+{
+
+// A cancelled or terminating scan ends every parse.
+bool StopRequested()
+{
+    const int32_t state = AppGetState();
+    return state == kHostCancelRequested || state == kHostTerminating;
+}
+
+} // namespace
 
 CJScriptParserDriver::~CJScriptParserDriver() = default;
 
@@ -19,20 +32,20 @@ void CJScriptParserDriver::Parse(CJScriptParserDriver& driver)
         {
             const unsigned long tokensBefore = driver.m_tokensRead;
             if (parser.parse() == 0 || driver.m_tokenSource == nullptr || driver.m_tokenSource->AtEnd() ||
-                FrontEndHost::StopRequested() || driver.m_tokensRead == tokensBefore)
+                StopRequested() || driver.m_tokensRead == tokensBefore)
                 break;
         }
         driver.EndScript();
     }
     catch (const char* message)
     {
-        FrontEndHost::Log(2, "CJScriptParserDriver::Parse caught error %s\n", message ? message : "");
+        g_theLog.Log(kLogCrawl, "CJScriptParserDriver::Parse caught error %hs\n", message ? message : "");
     }
 }
 
 int CJScriptParserDriver::NextToken(const char** value, yy::location* location)
 {
-    if (!m_tokenSource || FrontEndHost::StopRequested())
+    if (!m_tokenSource || StopRequested())
     {
         *value = "";
         if (m_tokenSource)
