@@ -1,6 +1,7 @@
 // Derived settings: user agents, the recent scans and the other lists,
 // custom colours, folders and templates.
 #include "Foundation/TextConversion.h"
+#include "Foundation/TimeTicks.h"
 #include "Host/AppHost.h"
 #include "Settings/PrefsTestSupport.h"
 
@@ -196,4 +197,35 @@ TEST_F(PrefsDerivedTest, OnlyTheGlobalObjectScansTemplateFolders)
     EXPECT_EQ(list.m_value, (std::vector<OsString>{L"a.xsl", L"b.xslt", L"sub.xsl.d"}));
     g_thePrefs.ScanXslTemplates(list, path, L"*.none");
     EXPECT_TRUE(list.m_value.empty());
+}
+
+TEST_F(PrefsDerivedTest, NewPagesAreThoseChangedWithinTheLastDays)
+{
+    CPrefs prefs("", false);
+    const uint64_t before = GetCurrentTicks();
+    const uint64_t fortnight = prefs.GetNewPageCutoff();
+    EXPECT_GE(fortnight, before - 14 * 864000000000ULL);
+    EXPECT_LE(fortnight, GetCurrentTicks() - 14 * 864000000000ULL);
+    const uint64_t now = GetCurrentTicks();
+    prefs.m_newPageDays.m_value = 0;
+    const uint64_t cutoff = prefs.GetNewPageCutoff();
+    EXPECT_GE(cutoff, now);
+    EXPECT_LE(cutoff, GetCurrentTicks());
+    // Stored nonsense stays inside the tick range.
+    prefs.m_newPageDays.m_value = INT64_MAX;
+    EXPECT_EQ(prefs.GetNewPageCutoff(), 0u);
+    prefs.m_newPageDays.m_value = INT64_MIN;
+    EXPECT_EQ(prefs.GetNewPageCutoff(), UINT64_MAX);
+}
+
+TEST_F(PrefsDerivedTest, TheUpdateAddressNamesThisBuildAndTheSystem)
+{
+    const std::string address = GetUpdateWatchUrl();
+    const std::string front = "Desktop/Quorvane/Linux/UpdateWatch/" + AppGetVersion() + "/?osversion=";
+    EXPECT_NE(address.find(front), std::string::npos) << address;
+    const std::string system = address.substr(address.find("?osversion=") + 11);
+    EXPECT_FALSE(system.empty());
+    EXPECT_EQ(system.find(' '), std::string::npos) << system;
+    // Each call rebuilds the same text.
+    EXPECT_EQ(GetUpdateWatchUrl(), address);
 }

@@ -4,11 +4,11 @@
 
 #include "Foundation/LogContext.h"
 #include "Foundation/TextConversion.h"
+#include "Foundation/TimeTicks.h"
 #include "Foundation/WinPort.h"
 #include "Host/AppHost.h"
 #include "Settings/PrefsStore.h"
 
-#include <ctime>
 #include <mutex>
 
 CPrefs g_thePrefs("", true);
@@ -40,21 +40,6 @@ bool IsValidStyleNumber(int64_t style)
 {
     return (style >= 0 && style <= 6) ||
            (style >= 100 && style <= 99 + static_cast<int64_t>(g_thePrefs.m_xslTemplates.m_value.size()));
-}
-
-utfstring HttpDateNow()
-{
-    char text[64] = "";
-    const time_t now = time(nullptr);
-    struct tm utc;
-    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    if (gmtime_r(&now, &utc))
-        FormatBuffer(text, sizeof text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT",
-                     kDays[utc.tm_wday], utc.tm_mday, kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour,
-                     utc.tm_min, utc.tm_sec);
-    return text;
 }
 
 } // namespace
@@ -264,7 +249,7 @@ void CPrefs::Write()
     std::lock_guard pass(PassLock());
     if (OpenPrefsStore(m_storeName.c_str()) != 0)
         return;
-    m_lastWrite.m_value = AnsiToUtf8(HttpDateNow());
+    m_lastWrite.m_value = AnsiToUtf8(GetHttpDateNow());
     m_prefsBuild.m_value = AppGetBuild();
 
     m_lastWrite.Save();
