@@ -704,6 +704,7 @@ uint32_t CUrlParseState::OpaquePath(char32_t c)
     {
         // A space before the query or fragment is escaped, so that the href,
         // which drops an empty query or fragment, reads back to the same path.
+        CheckCodePoint(c, "Unexpected character %.50ls in path", "Invalid path percent encode %3.3ls");
         m_url.m_pathText += "%20";
     }
     else if (c != kEof)
