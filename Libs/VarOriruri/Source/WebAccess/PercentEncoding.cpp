@@ -189,38 +189,6 @@ bool IsUrlCodePoint(char32_t c)
     return (c & 0xFFFE) != 0xFFFE;
 }
 
-bool IsForbiddenHostCodePoint(char32_t c)
-{
-    switch (c)
-    {
-    case 0x00:
-    case '\t':
-    case '\n':
-    case '\r':
-    case ' ':
-    case '#':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '@':
-    case '[':
-    case '\\':
-    case ']':
-    case '^':
-    case '|':
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsForbiddenDomainCodePoint(char32_t c)
-{
-    return IsForbiddenHostCodePoint(c) || c < 0x20 || c == '%' || c == 0x7F;
-}
-
 namespace
 {
 

@@ -3,6 +3,7 @@
 // its host parser and the link code share.
 #include "Foundation/StringTypes.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -60,8 +61,31 @@ bool IsSpecialScheme(std::string_view scheme);
 int DefaultPort(std::string_view scheme);
 
 bool IsUrlCodePoint(char32_t c);
-bool IsForbiddenHostCodePoint(char32_t c);
-bool IsForbiddenDomainCodePoint(char32_t c);
+namespace url_detail
+{
+// Bit 1: forbidden host code point; bit 2: forbidden domain code point.
+constexpr std::array<uint8_t, 128> MakeForbiddenTable()
+{
+    std::array<uint8_t, 128> table{};
+    for (const char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17))
+        table[static_cast<unsigned char>(c)] = 1 | 2;
+    for (int c = 0; c < 0x20; ++c)
+        table[c] |= 2;
+    table['%'] |= 2;
+    table[0x7F] |= 2;
+    return table;
+}
+inline constexpr std::array<uint8_t, 128> kForbiddenTable = MakeForbiddenTable();
+} // namespace url_detail
+
+inline bool IsForbiddenHostCodePoint(char32_t c)
+{
+    return c < 0x80 && (url_detail::kForbiddenTable[c] & 1) != 0;
+}
+inline bool IsForbiddenDomainCodePoint(char32_t c)
+{
+    return c < 0x80 && (url_detail::kForbiddenTable[c] & 2) != 0;
+}
 
 // "." or its escape "%2e"; ".." in any mix of the two forms (either case).
 bool IsSingleDotSegment(std::string_view segment);

@@ -38,25 +38,24 @@ void AppendUtf8(utfstring& out, char32_t c)
     }
 }
 
-// The decoded, ASCII-lowered domain, or false when the decoding is not UTF-8.
-bool DecodeDomain(std::u32string_view host, utfstring& domain)
+// The decoded, ASCII-lowered domain; false when the decoding is not UTF-8.
+// forbidden tells whether it holds a forbidden domain code point.
+bool DecodeDomain(std::u32string_view host, utfstring& domain, bool& forbidden)
 {
-    bool plain = true;
-    for (const char32_t c : host)
+    // Most hosts are plain ASCII without escapes: one pass does it all.
+    domain.resize(host.size());
+    forbidden = false;
+    size_t i = 0;
+    for (; i < host.size(); ++i)
     {
+        const char32_t c = host[i];
         if (c >= 0x80 || c == '%')
-        {
-            plain = false;
             break;
-        }
+        domain[i] = static_cast<char>(AsciiLower(c));
+        forbidden = forbidden || IsForbiddenDomainCodePoint(c);
     }
-    domain.reserve(host.size());
-    if (plain)
-    {
-        for (const char32_t c : host)
-            domain.push_back(static_cast<char>(AsciiLower(c)));
+    if (i == host.size())
         return true;
-    }
     utfstring encoded;
     encoded.reserve(host.size());
     for (const char32_t c : host)
@@ -64,10 +63,12 @@ bool DecodeDomain(std::u32string_view host, utfstring& domain)
     domain = PercentDecode(encoded);
     if (!IsValidUtf8(std::string_view(domain)))
         return false;
+    forbidden = false;
     for (char& b : domain)
     {
         if (b >= 'A' && b <= 'Z')
             b = static_cast<char>(b + 0x20);
+        forbidden = forbidden || IsForbiddenDomainCodePoint(static_cast<unsigned char>(b));
     }
     return true;
 }
@@ -99,15 +100,13 @@ uint32_t ParseHost(CUrlParseState& state, std::u32string_view host, utfstring& o
         return ParseOpaqueHost(state, host, out);
 
     utfstring domain;
-    if (!DecodeDomain(host, domain))
+    bool forbidden;
+    if (!DecodeDomain(host, domain, forbidden))
         return CUrlParser::kInvalidUtf8;
-    for (const char b : domain)
+    if (forbidden)
     {
-        if (IsForbiddenDomainCodePoint(static_cast<unsigned char>(b)) && static_cast<unsigned char>(b) < 0x80)
-        {
-            state.ValidationError("Invalid domain name character %.50ls", state.Buffer());
-            return CUrlParser::kHostFailure;
-        }
+        state.ValidationError("Invalid domain name character %.50ls", state.Buffer());
+        return CUrlParser::kHostFailure;
     }
     if (EndsInANumber(domain))
     {

@@ -38,12 +38,26 @@ enum UrlState : int
     kEnd = 22
 };
 
+// Working buffers of a parse, kept per thread so that their memory is
+// reused from one parse to the next.
+struct CUrlParseBuffers
+{
+    std::u32string input;
+    std::u32string buffer;
+    utfstring segment;
+    bool inUse = false;
+};
+
 class CUrlParseState
 {
 public:
-    CUrlParseState(CUrlParser& url, const CUrlParser* base, int stateOverride)
-        : m_url(url), m_base(base), m_override(stateOverride)
+    CUrlParseState(CUrlParser& url, const CUrlParser* base, int stateOverride, CUrlParseBuffers& buffers)
+        : m_url(url), m_base(base), m_override(stateOverride), m_input(buffers.input),
+          m_buffer(buffers.buffer), m_segment(buffers.segment)
     {
+        m_input.clear();
+        m_buffer.clear();
+        m_segment.clear();
     }
 
     // Converts, cleans and parses the input into the record. Returns the
@@ -123,11 +137,11 @@ private:
     bool m_insideBrackets = false;
     bool m_passwordTokenSeen = false;
     bool m_restart = false;
-    std::u32string m_input; // cleaned input followed by kEof
-    size_t m_length = 0;    // code points before that zero
+    std::u32string& m_input; // cleaned input followed by kEof
+    std::u32string& m_buffer;
+    utfstring& m_segment; // the path state's buffer, already percent-encoded
+    size_t m_length = 0;  // code points before kEof
     ptrdiff_t m_pointer = 0;
-    std::u32string m_buffer;
-    utfstring m_segment; // the path state's buffer, already percent-encoded
 };
 
 // Windows drive letters: an ASCII letter and ":" or "|"; the normalised form has ":".

@@ -12,37 +12,43 @@
 namespace
 {
 
-// Decodes UTF-8 that has already been checked to be well-formed, appending
-// the code points to out.
-void DecodeValidUtf8(std::string_view text, std::u32string& out)
+// Decodes UTF-8 that has already been checked to be well-formed into out.
+// Returns true when the text holds a tab, line feed or carriage return.
+bool DecodeValidUtf8(std::string_view text, std::u32string& out)
 {
+    bool tabOrNewline = false;
+    out.resize(text.size());
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
+    char32_t* o = out.data();
     while (p < end)
     {
         const unsigned char b = *p;
         if (b < 0x80)
         {
-            out.push_back(b);
+            tabOrNewline |= b == '\t' || b == '\n' || b == '\r';
+            *o++ = b;
             ++p;
         }
         else if (b < 0xE0)
         {
-            out.push_back(static_cast<char32_t>(((b & 0x1F) << 6) | (p[1] & 0x3F)));
+            *o++ = static_cast<char32_t>(((b & 0x1F) << 6) | (p[1] & 0x3F));
             p += 2;
         }
         else if (b < 0xF0)
         {
-            out.push_back(static_cast<char32_t>(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)));
+            *o++ = static_cast<char32_t>(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
             p += 3;
         }
         else
         {
-            out.push_back(static_cast<char32_t>(((b & 0x07) << 18) | ((p[1] & 0x3F) << 12) |
-                                                ((p[2] & 0x3F) << 6) | (p[3] & 0x3F)));
+            *o++ = static_cast<char32_t>(((b & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) |
+                                         (p[3] & 0x3F));
             p += 4;
         }
     }
+    out.resize(static_cast<size_t>(o - out.data()));
+    return tabOrNewline;
 }
 
 void AppendUtf8(utfstring& out, std::u32string_view text)
@@ -156,7 +162,19 @@ void CUrlParser::Parse(CUrlParser& record, const char* input, const char* base, 
 bool CUrlParser::BasicParse(std::string_view input, CUrlParser& record, const CUrlParser* base,
                             int stateOverride, bool excludeFragment)
 {
-    CUrlParseState state(record, base, stateOverride);
+    // A parse never starts another while it runs, but a caller's own code
+    // might (a base parsed inside a parse), so the per-thread buffers are
+    // lent to one parse at a time.
+    thread_local CUrlParseBuffers threadBuffers;
+    CUrlParseBuffers ownBuffers;
+    CUrlParseBuffers& buffers = threadBuffers.inUse ? ownBuffers : threadBuffers;
+    buffers.inUse = true;
+    struct CRelease
+    {
+        CUrlParseBuffers& buffers;
+        ~CRelease() { buffers.inUse = false; }
+    } release{buffers};
+    CUrlParseState state(record, base, stateOverride, buffers);
     state.Run(input, excludeFragment);
     if (record.m_mode == kModeForgiving && record.m_errorCode != kOk)
     {
@@ -228,8 +246,7 @@ uint32_t CUrlParseState::Run(std::string_view input, bool excludeFragment)
         ValidationError("Invalid UTF-8 sequence");
         return Fail(CUrlParser::kInvalidUtf8);
     }
-    m_input.reserve(input.size() + 1);
-    DecodeValidUtf8(input, m_input);
+    const bool mayHaveTabOrNewline = DecodeValidUtf8(input, m_input);
 
     // Trailing white space and controls go first, then leading ones.
     while (!m_input.empty() && m_input.back() < 0x21)
@@ -244,7 +261,7 @@ uint32_t CUrlParseState::Run(std::string_view input, bool excludeFragment)
         ++leading;
     }
     bool hasTabOrNewline = false;
-    for (size_t i = leading; i < m_input.size() && !hasTabOrNewline; ++i)
+    for (size_t i = leading; mayHaveTabOrNewline && i < m_input.size() && !hasTabOrNewline; ++i)
         hasTabOrNewline = m_input[i] == '\t' || m_input[i] == '\n' || m_input[i] == '\r';
     if (hasTabOrNewline)
         ValidationError("Must not contain tabs or newlines");

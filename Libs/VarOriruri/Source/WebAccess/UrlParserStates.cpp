@@ -19,6 +19,42 @@ bool IsWindowsDriveLetter(std::u32string_view s)
     return s.size() == 2 && IsAsciiAlpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
 
+// Characters that a path, query or fragment takes as they are, without a
+// message and without an escape: runs of them are copied in one go.
+struct CPlainTable
+{
+    bool plain[128] = {};
+    constexpr explicit CPlainTable(std::string_view extra)
+    {
+        for (int c = 0; c < 128; ++c)
+            plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        for (const char c : extra)
+            plain[static_cast<unsigned char>(c)] = true;
+    }
+    constexpr bool operator()(char32_t c) const { return c < 128 && plain[c]; }
+};
+
+constexpr CPlainTable kPlainInPath("!$&'()*+,-.:;=@_~");
+constexpr CPlainTable kPlainInQuery("!$&()*+,-./:;=?@_~");
+constexpr CPlainTable kPlainInFragment("!$&'()*+,-./:;=?@_~");
+
+// Appends the run of plain characters that starts at the pointer and leaves
+// the pointer on its last character.
+template <typename Table>
+inline void CopyPlainRun(const Table& table, const char32_t* begin, ptrdiff_t& pointer, utfstring& out)
+{
+    const char32_t* first = begin + pointer;
+    const char32_t* p = first + 1;
+    while (table(*p))
+        ++p;
+    const size_t old = out.size();
+    out.resize(old + static_cast<size_t>(p - first));
+    char* o = out.data() + old;
+    for (const char32_t* q = first; q < p; ++q)
+        *o++ = static_cast<char>(*q);
+    pointer = p - begin - 1;
+}
+
 } // namespace
 
 uint32_t CUrlParseState::Step(char32_t c)
@@ -159,7 +195,13 @@ uint32_t CUrlParseState::Scheme(char32_t c)
 {
     if (IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '+' || c == '-' || c == '.')
     {
-        m_buffer.push_back(AsciiLower(c));
+        const char32_t* p = At();
+        do
+        {
+            m_buffer.push_back(AsciiLower(*p));
+            ++p;
+        } while (IsAsciiAlpha(*p) || IsAsciiDigit(*p) || *p == '+' || *p == '-' || *p == '.');
+        m_pointer = p - m_input.data() - 1;
         return 0;
     }
     if (c == ':')
@@ -406,7 +448,13 @@ uint32_t CUrlParseState::Authority(char32_t c)
     }
     else
     {
-        m_buffer.push_back(c);
+        // Gather the run up to the next "@" or the end of the authority.
+        const char32_t* first = At();
+        const char32_t* p = first + 1;
+        while (*p != '@' && *p != kEof && *p != '/' && *p != '?' && *p != '#' && (*p != '\\' || !m_special))
+            ++p;
+        m_buffer.append(first, p);
+        m_pointer = p - m_input.data() - 1;
     }
     return 0;
 }
@@ -460,7 +508,14 @@ uint32_t CUrlParseState::Host(char32_t c)
             m_insideBrackets = true;
         else if (c == ']')
             m_insideBrackets = false;
-        m_buffer.push_back(c);
+        // The character and those up to the next one that this state looks at.
+        const char32_t* first = At();
+        const char32_t* p = first + 1;
+        while (*p != ':' && *p != '/' && *p != '?' && *p != '#' && *p != '\\' && *p != '[' && *p != ']' &&
+               *p != kEof)
+            ++p;
+        m_buffer.append(first, p);
+        m_pointer = p - m_input.data() - 1;
     }
     return 0;
 }
@@ -647,6 +702,11 @@ uint32_t CUrlParseState::PathStart(char32_t c)
 
 uint32_t CUrlParseState::Path(char32_t c)
 {
+    if (kPlainInPath(c))
+    {
+        CopyPlainRun(kPlainInPath, m_input.data(), m_pointer, m_segment);
+        return 0;
+    }
     const bool slash = c == '/' || (m_special && c == '\\');
     if (!(c == kEof || slash || (!m_override && (c == '?' || c == '#'))))
     {
@@ -672,6 +732,8 @@ uint32_t CUrlParseState::Path(char32_t c)
     {
         if (path.empty() && IsWindowsDriveLetter(m_segment) && m_url.m_scheme == "file")
             m_segment[1] = ':';
+        if (path.capacity() == 0)
+            path.reserve(4);
         path.push_back(m_segment);
     }
     m_segment.clear();
@@ -725,6 +787,11 @@ uint32_t CUrlParseState::Query(char32_t c)
         m_state = kFragment;
         return 0;
     }
+    if (kPlainInQuery(c))
+    {
+        CopyPlainRun(kPlainInQuery, m_input.data(), m_pointer, m_url.m_query);
+        return 0;
+    }
     CheckCodePoint(c, "Unexpected character %.50ls in query string", "Invalid scheme percent encode %3.3ls");
     AppendPercentEncoded(m_url.m_query, c, m_special ? kEncodeSpecialQuery : kEncodeQuery);
     return 0;
@@ -734,6 +801,11 @@ uint32_t CUrlParseState::Fragment(char32_t c)
 {
     if (c == kEof)
         return 0;
+    if (kPlainInFragment(c))
+    {
+        CopyPlainRun(kPlainInFragment, m_input.data(), m_pointer, m_url.m_fragment);
+        return 0;
+    }
     CheckCodePoint(c, "Illegal character %.50ls in fragment", "Invalid fragment percent encode %3.3ls");
     AppendPercentEncoded(m_url.m_fragment, c, kEncodeFragment);
     return 0;

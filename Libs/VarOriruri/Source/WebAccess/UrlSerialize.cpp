@@ -67,7 +67,8 @@ utfstring CUrlParser::Serialize(unsigned flags) const
     // back as an authority: "/." keeps it a path.
     if (!m_host && !m_opaquePath && m_path.size() > 1 && m_path[0].empty())
         out += "/.";
-    if (m_opaquePath)
+    // After a parse the path text already holds the serialised path.
+    if (m_opaquePath || !m_pathText.empty())
     {
         out += m_pathText;
     }
