@@ -114,7 +114,7 @@ TEST(CssKeywordSets, MembersAndLevels)
     EXPECT_EQ(GetCssKeywordSet(29), nullptr);
     EXPECT_EQ(GetCssKeywordSet(-1), nullptr);
 
-    const size_t sizes[CssKeywordSetCount] = {0, 4, 1, 1, 1, 2, 1, 2,  5,  36, 5, 3, 3, 5, 7,
+    const size_t sizes[CssKeywordSetCount] = {0, 4,  1,  1, 1, 2, 1,  2,  5, 36, 5, 3, 3, 5, 7,
                                               9, 14, 10, 5, 6, 4, 22, 13, 4, 10, 2, 2, 3, 2};
     for (int i = 0; i < CssKeywordSetCount; ++i)
         EXPECT_EQ(GetCssKeywordSet(i)->size(), sizes[i]) << "set " << i;
@@ -123,8 +123,8 @@ TEST(CssKeywordSets, MembersAndLevels)
     EXPECT_EQ(set1.at(2), 2.0); // initial
     EXPECT_EQ(set1.at(4), 4.0); // revert
     const CssKeywordLevelSet& set5 = *GetCssKeywordSet(5);
-    EXPECT_EQ(set5.at(8), 2.0); // normal
-    EXPECT_EQ(set5.at(7), 3.0); // none
+    EXPECT_EQ(set5.at(8), 2.0);                    // normal
+    EXPECT_EQ(set5.at(7), 3.0);                    // none
     EXPECT_EQ(GetCssKeywordSet(13)->at(100), 3.0); // sticky
     EXPECT_EQ(GetCssKeywordSet(21)->at(153), 3.0); // content-box, listed twice
 }
@@ -154,8 +154,10 @@ TEST(CssPropertyTable, CountsByLevelAndBits)
         mf += name.rfind("mf.", 0) == 0;
         fontFace += name.rfind("@font-face.", 0) == 0;
     }
-    EXPECT_EQ(byLevel, (std::map<double, int>{{1.0, 182}, {2.0, 76}, {2.1, 1}, {3.0, 374}, {4.0, 17}, {5.0, 3}}));
-    EXPECT_EQ(byCount, (std::map<int32_t, int>{{0, 503}, {2, 127}, {6, 10}, {14, 5}, {30, 6}, {0x40000000, 2}}));
+    EXPECT_EQ(byLevel,
+              (std::map<double, int>{{1.0, 182}, {2.0, 76}, {2.1, 1}, {3.0, 374}, {4.0, 17}, {5.0, 3}}));
+    EXPECT_EQ(byCount,
+              (std::map<int32_t, int>{{0, 503}, {2, 127}, {6, 10}, {14, 5}, {30, 6}, {0x40000000, 2}}));
     EXPECT_EQ(byBit, (std::map<uint32_t, int>{{0x1, 94},
                                               {0x2, 4},
                                               {0x4, 2},

@@ -2,10 +2,10 @@
 #include "Css/CssVocabulary.h"
 
 const std::map<std::string, int32_t, std::less<>> CssAtRuleTable = {
-    {"@charset", 2},    {"@import", 3},     {"@media", 4},          {"@font-face", 5},
-    {"@page", 6},       {"@keyframes", 7},  {"@keyframe", 8},       {"@namespace", 10},
+    {"@charset", 2},        {"@import", 3},    {"@media", 4},     {"@font-face", 5},
+    {"@page", 6},           {"@keyframes", 7}, {"@keyframe", 8},  {"@namespace", 10},
     {"@counter-style", 11}, {"@supports", 12}, {"@document", 13}, {"@font-feature-values", 14},
-    {"@viewport", 15},  {"@property", 0},
+    {"@viewport", 15},      {"@property", 0},
 };
 
 std::optional<int32_t> FindCssAtRule(std::string_view name)

@@ -10,8 +10,7 @@
 
 // A group of property values: a flag word (low byte 1 once the group holds its initial values) and a
 // fixed row of members in a fixed order.
-template <size_t N>
-struct CssPropsGroup
+template <size_t N> struct CssPropsGroup
 {
     static constexpr size_t kCount = N;
 
@@ -28,7 +27,10 @@ struct CssPropsGroup
                 return &member;
         return nullptr;
     }
-    const CCssEngine::CssPropertyValue* Find(int32_t id) const { return const_cast<CssPropsGroup*>(this)->Find(id); }
+    const CCssEngine::CssPropertyValue* Find(int32_t id) const
+    {
+        return const_cast<CssPropsGroup*>(this)->Find(id);
+    }
 
     uint16_t flags = 0;
     std::array<CCssEngine::CssPropertyValue, N> members;
@@ -124,8 +126,7 @@ struct CssComputedStyle
     uint8_t flag2 = 1;
 
     // The group itself when this style holds the only reference, else a fresh copy of it.
-    template <class Group>
-    static Group& MakeUnique(std::shared_ptr<Group>& group)
+    template <class Group> static Group& MakeUnique(std::shared_ptr<Group>& group)
     {
         if (group.use_count() > 1)
             group = std::make_shared<Group>(*group);
@@ -137,8 +138,7 @@ struct CssComputedStyle
 };
 
 // A group of the initial-value record.
-template <size_t N>
-struct CssInitialGroup
+template <size_t N> struct CssInitialGroup
 {
     explicit CssInitialGroup(const std::array<int32_t, N>& ids)
     {

@@ -36,7 +36,8 @@ constexpr InitialRow Keyword(int32_t id, bool shorthand, int32_t code, uint8_t u
 {
     return {id, shorthand, code, unitCode, InitialKind::Keyword, static_cast<double>(keyword), 0};
 }
-constexpr InitialRow Dimension(int32_t id, bool shorthand, int32_t code, uint8_t unitCode, double value, uint8_t unit)
+constexpr InitialRow Dimension(int32_t id, bool shorthand, int32_t code, uint8_t unitCode, double value,
+                               uint8_t unit)
 {
     return {id, shorthand, code, unitCode, InitialKind::Dimension, value, unit};
 }
@@ -51,42 +52,58 @@ constexpr int16_t kAuto = 5, kNone = 7, kNormal = 8, kVisible = 9, kCurrentColor
                   kContentBox = 153, kRepeat = 154, kMedium = 162;
 
 constexpr InitialRow kBoxRows[] = {
-    Keyword(32, false, 4, kPx, kAuto),          Keyword(45, false, 3, kPx, kAuto),
-    Keyword(71, false, 3, kPx, kAuto),          Keyword(77, false, 4, kPx, kAuto),
-    Keyword(44, false, 4, kPx, kAuto),          Keyword(82, false, 3, kPx, kAuto),
-    Dimension(53, false, 4, kPx, 0, kPx),       Dimension(54, false, 3, kPx, 0, kPx),
-    Keyword(55, false, 4, kPx, kNone),          Keyword(56, false, 3, kPx, kNone),
-    Keyword(34, false, 0, 0, kContentBox),      Keyword(38, false, 0, 0, kInline),
-    Keyword(39, false, 0, 0, kNone),            Number(57, false, 0, 0, 1),
+    Keyword(32, false, 4, kPx, kAuto),     Keyword(45, false, 3, kPx, kAuto),
+    Keyword(71, false, 3, kPx, kAuto),     Keyword(77, false, 4, kPx, kAuto),
+    Keyword(44, false, 4, kPx, kAuto),     Keyword(82, false, 3, kPx, kAuto),
+    Dimension(53, false, 4, kPx, 0, kPx),  Dimension(54, false, 3, kPx, 0, kPx),
+    Keyword(55, false, 4, kPx, kNone),     Keyword(56, false, 3, kPx, kNone),
+    Keyword(34, false, 0, 0, kContentBox), Keyword(38, false, 0, 0, kInline),
+    Keyword(39, false, 0, 0, kNone),       Number(57, false, 0, 0, 1),
     Keyword(70, false, 0, 0, kStatic),
 };
 
 constexpr InitialRow kBackgroundRows[] = {
-    Keyword(7, true, 0, 0, kTransparent), Keyword(8, false, 0, 0, kTransparent), Keyword(9, false, 0, 0, kNone),
-    Keyword(10, false, 0, 0, kRepeat),    Keyword(11, false, 5, kPx, kAuto),     Keyword(58, true, 0, 0, kInvert),
-    Keyword(59, false, 0, 0, kInvert),    Keyword(60, false, 0, 0, kNone),       Keyword(61, false, 1, kPx, kMedium),
+    Keyword(7, true, 0, 0, kTransparent), Keyword(8, false, 0, 0, kTransparent),
+    Keyword(9, false, 0, 0, kNone),       Keyword(10, false, 0, 0, kRepeat),
+    Keyword(11, false, 5, kPx, kAuto),    Keyword(58, true, 0, 0, kInvert),
+    Keyword(59, false, 0, 0, kInvert),    Keyword(60, false, 0, 0, kNone),
+    Keyword(61, false, 1, kPx, kMedium),
 };
 
 constexpr InitialRow kSurroundRows[] = {
-    Keyword(12, true, 0, 0, kTransparent),  Keyword(29, true, 0, 0, kCurrentColor), Keyword(30, true, 0, 0, kNone),
-    Keyword(31, true, 1, kPx, kMedium),     Keyword(25, true, 0, 0, kTransparent),  Keyword(13, true, 0, 0, kTransparent),
-    Keyword(17, true, 0, 0, kTransparent),  Keyword(21, true, 0, 0, kTransparent),  Keyword(26, false, 0, 0, kCurrentColor),
-    Keyword(27, false, 0, 0, kNone),        Keyword(28, false, 1, kPx, kMedium),    Keyword(14, false, 0, 0, kCurrentColor),
-    Keyword(15, false, 0, 0, kNone),        Keyword(16, false, 1, kPx, kMedium),    Keyword(18, false, 0, 0, kCurrentColor),
-    Keyword(19, false, 0, 0, kNone),        Keyword(20, false, 1, kPx, kMedium),    Keyword(22, false, 0, 0, kCurrentColor),
-    Keyword(23, false, 0, 0, kNone),        Keyword(24, false, 1, kPx, kMedium),    Keyword(33, false, 0, 0, kNone),
-    Dimension(48, true, 3, kPx, 0, kPx),    Dimension(49, false, 3, kPx, 0, kPx),   Dimension(50, false, 3, kPx, 0, kPx),
-    Dimension(51, false, 3, kPx, 0, kPx),   Dimension(52, false, 3, kPx, 0, kPx),   Dimension(65, true, 3, kPx, 0, kPx),
-    Dimension(69, false, 3, kPx, 0, kPx),   Dimension(66, false, 3, kPx, 0, kPx),   Dimension(68, false, 3, kPx, 0, kPx),
+    Keyword(12, true, 0, 0, kTransparent),   Keyword(29, true, 0, 0, kCurrentColor),
+    Keyword(30, true, 0, 0, kNone),          Keyword(31, true, 1, kPx, kMedium),
+    Keyword(25, true, 0, 0, kTransparent),   Keyword(13, true, 0, 0, kTransparent),
+    Keyword(17, true, 0, 0, kTransparent),   Keyword(21, true, 0, 0, kTransparent),
+    Keyword(26, false, 0, 0, kCurrentColor), Keyword(27, false, 0, 0, kNone),
+    Keyword(28, false, 1, kPx, kMedium),     Keyword(14, false, 0, 0, kCurrentColor),
+    Keyword(15, false, 0, 0, kNone),         Keyword(16, false, 1, kPx, kMedium),
+    Keyword(18, false, 0, 0, kCurrentColor), Keyword(19, false, 0, 0, kNone),
+    Keyword(20, false, 1, kPx, kMedium),     Keyword(22, false, 0, 0, kCurrentColor),
+    Keyword(23, false, 0, 0, kNone),         Keyword(24, false, 1, kPx, kMedium),
+    Keyword(33, false, 0, 0, kNone),         Dimension(48, true, 3, kPx, 0, kPx),
+    Dimension(49, false, 3, kPx, 0, kPx),    Dimension(50, false, 3, kPx, 0, kPx),
+    Dimension(51, false, 3, kPx, 0, kPx),    Dimension(52, false, 3, kPx, 0, kPx),
+    Dimension(65, true, 3, kPx, 0, kPx),     Dimension(69, false, 3, kPx, 0, kPx),
+    Dimension(66, false, 3, kPx, 0, kPx),    Dimension(68, false, 3, kPx, 0, kPx),
     Dimension(67, false, 3, kPx, 0, kPx),
 };
 
 constexpr InitialRow kOtherNonInheritedRows[] = {
-    Dimension(2, true, 0, 0, 0, kSeconds),   Dimension(3, false, 0, 53, 0, kSeconds), Number(4, false, 0, 0, 1),
-    Keyword(5, false, 0, 0, kNone),          Keyword(6, false, 0, 0, kRunning),       Keyword(36, false, 0, 0, kNormal),
-    Keyword(62, true, 0, 0, kVisible),       Keyword(63, false, 0, 0, kVisible),      Keyword(64, false, 0, 0, kVisible),
-    Keyword(73, true, 0, 0, kNone),          Keyword(74, false, 0, 0, kNone),         Dimension(78, true, 0, 0, 0, kSeconds),
-    Dimension(79, false, 0, 53, 0, kSeconds), Keyword(80, false, 0, 0, kAll),
+    Dimension(2, true, 0, 0, 0, kSeconds),
+    Dimension(3, false, 0, 53, 0, kSeconds),
+    Number(4, false, 0, 0, 1),
+    Keyword(5, false, 0, 0, kNone),
+    Keyword(6, false, 0, 0, kRunning),
+    Keyword(36, false, 0, 0, kNormal),
+    Keyword(62, true, 0, 0, kVisible),
+    Keyword(63, false, 0, 0, kVisible),
+    Keyword(64, false, 0, 0, kVisible),
+    Keyword(73, true, 0, 0, kNone),
+    Keyword(74, false, 0, 0, kNone),
+    Dimension(78, true, 0, 0, 0, kSeconds),
+    Dimension(79, false, 0, 53, 0, kSeconds),
+    Keyword(80, false, 0, 0, kAll),
 };
 
 constexpr InitialRow kTextInheritedRows[] = {
@@ -176,12 +193,23 @@ CssComputedStyle s_defaultStyle;
 
 } // namespace
 
-CssComputedStyle& GetCssDefaultStyle() { return s_defaultStyle; }
+CssComputedStyle& GetCssDefaultStyle()
+{
+    return s_defaultStyle;
+}
 
-CssInitialValueRecord& GetCssInitialValues() { return s_initialValues; }
+CssInitialValueRecord& GetCssInitialValues()
+{
+    return s_initialValues;
+}
 
 void CCssEngine::InitInitialValues()
 {
+    // The values are appended, so a second run would double every list: only the first run counts.
+    static bool s_done = false;
+    if (s_done)
+        return;
+    s_done = true;
     CssComputedStyle& style = s_defaultStyle;
     CssInitialValueRecord& record = s_initialValues;
     SetGroup(*style.box, record.box, kBoxRows, false);

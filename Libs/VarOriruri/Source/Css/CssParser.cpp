@@ -7,8 +7,8 @@ namespace
 
 bool IsOpener(CssTokenType type)
 {
-    return type == CssTokenType::OpenCurly || type == CssTokenType::OpenSquare || type == CssTokenType::OpenParen ||
-           type == CssTokenType::Function;
+    return type == CssTokenType::OpenCurly || type == CssTokenType::OpenSquare ||
+           type == CssTokenType::OpenParen || type == CssTokenType::Function;
 }
 
 CssTokenType CloserOf(CssTokenType type)
@@ -241,7 +241,8 @@ void CCssParser::ConsumeDeclaration(CssTokenRange range, std::vector<CssRawDecla
     if (value.last - value.first >= 2)
     {
         uint32_t last = value.last - 1;
-        if (m_tokens[last].type == CssTokenType::Ident && EqualsIgnoringAsciiCase(m_tokens[last].value, "important"))
+        if (m_tokens[last].type == CssTokenType::Ident &&
+            EqualsIgnoringAsciiCase(m_tokens[last].value, "important"))
         {
             uint32_t bang = last;
             while (bang > value.first && IsWhitespace(bang - 1))

@@ -22,10 +22,10 @@ struct CssTokenRange
 struct CssRawRule
 {
     bool isAtRule = false;
-    std::string name;       // at-rule name without "@", as written (escapes resolved)
-    CssTokenRange prelude;  // whitespace at both ends trimmed
+    std::string name;      // at-rule name without "@", as written (escapes resolved)
+    CssTokenRange prelude; // whitespace at both ends trimmed
     bool hasBlock = false;
-    CssTokenRange block;    // the tokens inside the braces
+    CssTokenRange block; // the tokens inside the braces
     uint32_t line = 1;
     uint32_t column = 1;
 };
@@ -33,8 +33,8 @@ struct CssRawRule
 // One declaration ("color: red !important").
 struct CssRawDeclaration
 {
-    std::string name;      // as written (escapes resolved)
-    CssTokenRange value;   // whitespace at both ends and "!important" trimmed
+    std::string name;    // as written (escapes resolved)
+    CssTokenRange value; // whitespace at both ends and "!important" trimmed
     bool important = false;
     uint32_t line = 1;
     uint32_t column = 1;

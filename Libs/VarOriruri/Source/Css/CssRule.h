@@ -56,8 +56,8 @@ public:
     utfstring name;    // "@media", lower case
     utfstring prelude; // as written, trimmed
     bool hasBlock = false;
-    std::vector<CssDeclaration> declarations;          // @font-face, @page and the like
-    std::vector<std::shared_ptr<CssRule>> childRules;  // @media, @supports, @keyframes and the like
+    std::vector<CssDeclaration> declarations;         // @font-face, @page and the like
+    std::vector<std::shared_ptr<CssRule>> childRules; // @media, @supports, @keyframes and the like
     const CssAtRule* condition = nullptr;
 };
 

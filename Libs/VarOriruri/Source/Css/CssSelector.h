@@ -22,7 +22,10 @@ public:
         PseudoElement,
     };
 
-    CssSimpleSelector(Kind kind, utfstring name, utfstring text) : kind(kind), name(std::move(name)), text(std::move(text)) {}
+    CssSimpleSelector(Kind kind, utfstring name, utfstring text)
+        : kind(kind), name(std::move(name)), text(std::move(text))
+    {
+    }
 
     const utfstring& GetText() const { return text; }
 
@@ -30,8 +33,8 @@ public:
     // Type: the element name (lower case); Id and Class: the name as written; Attribute: the attribute
     // name; pseudo-classes and pseudo-elements: the text that opens them (":hover", ":nth-child(").
     utfstring name;
-    utfstring text;          // the selector as written, escapes resolved ("#main", ":nth-child(2n+1)")
-    double level = 0;        // CSS level of a known pseudo-class or pseudo-element, else 0
+    utfstring text;           // the selector as written, escapes resolved ("#main", ":nth-child(2n+1)")
+    double level = 0;         // CSS level of a known pseudo-class or pseudo-element, else 0
     uint8_t pseudoNumber = 0; // its number in the vocabulary, else 0
 };
 

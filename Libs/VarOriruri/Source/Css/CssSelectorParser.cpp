@@ -23,7 +23,8 @@ constexpr uint64_t kTypeWeight = 1;
 
 } // namespace
 
-bool CCssSelectorParser::Parse(CssTokenRange prelude, std::vector<std::unique_ptr<CCssEngine::CssSelector>>& selectors,
+bool CCssSelectorParser::Parse(CssTokenRange prelude,
+                               std::vector<std::unique_ptr<CCssEngine::CssSelector>>& selectors,
                                const char*& error) const
 {
     const auto& tokens = m_parser.Tokens();
@@ -47,8 +48,8 @@ bool CCssSelectorParser::Parse(CssTokenRange prelude, std::vector<std::unique_pt
             continue;
         }
         const CssTokenType type = tokens[i].type;
-        if (type == CssTokenType::OpenParen || type == CssTokenType::OpenSquare || type == CssTokenType::Function ||
-            type == CssTokenType::OpenCurly)
+        if (type == CssTokenType::OpenParen || type == CssTokenType::OpenSquare ||
+            type == CssTokenType::Function || type == CssTokenType::OpenCurly)
         {
             const uint32_t close = m_parser.MatchingClose(i);
             i = close >= prelude.last ? prelude.last : close + 1;
@@ -58,7 +59,8 @@ bool CCssSelectorParser::Parse(CssTokenRange prelude, std::vector<std::unique_pt
     }
 }
 
-bool CCssSelectorParser::ParseSelector(CssTokenRange range, CCssEngine::CssSelector& selector, const char*& error) const
+bool CCssSelectorParser::ParseSelector(CssTokenRange range, CCssEngine::CssSelector& selector,
+                                       const char*& error) const
 {
     const auto& tokens = m_parser.Tokens();
     uint32_t i = range.first;
@@ -120,7 +122,8 @@ bool CCssSelectorParser::ParseCompound(uint32_t& i, uint32_t last, CCssEngine::C
                                        uint64_t& specificity, const char*& error) const
 {
     const auto& tokens = m_parser.Tokens();
-    auto add = [&](Simple::Kind kind, utfstring name, uint32_t first, uint32_t end) {
+    auto add = [&](Simple::Kind kind, utfstring name, uint32_t first, uint32_t end)
+    {
         compound.parts.push_back(
             std::make_shared<Simple>(kind, std::move(name), utfstring(m_parser.SourceText({first, end}))));
         return compound.parts.back().get();
@@ -129,9 +132,8 @@ bool CCssSelectorParser::ParseCompound(uint32_t& i, uint32_t last, CCssEngine::C
     // An optional type or universal selector, with an optional namespace prefix ("svg|rect", "*|*", "|p").
     {
         uint32_t j = i;
-        auto isName = [&](uint32_t k) {
-            return k < last && (tokens[k].type == CssTokenType::Ident || tokens[k].IsDelim('*'));
-        };
+        auto isName = [&](uint32_t k)
+        { return k < last && (tokens[k].type == CssTokenType::Ident || tokens[k].IsDelim('*')); };
         bool haveType = false;
         if (isName(j) && j + 1 < last && tokens[j + 1].IsDelim('|') && isName(j + 2))
             j += 2, haveType = true;
@@ -142,8 +144,8 @@ bool CCssSelectorParser::ParseCompound(uint32_t& i, uint32_t last, CCssEngine::C
         if (haveType)
         {
             const bool universal = tokens[j].IsDelim('*');
-            add(universal ? Simple::Kind::Universal : Simple::Kind::Type, universal ? "*" : AsciiLower(tokens[j].value), i,
-                j + 1);
+            add(universal ? Simple::Kind::Universal : Simple::Kind::Type,
+                universal ? "*" : AsciiLower(tokens[j].value), i, j + 1);
             if (!universal)
                 specificity += kTypeWeight;
             i = j + 1;
@@ -226,7 +228,8 @@ bool CCssSelectorParser::ParseCompound(uint32_t& i, uint32_t last, CCssEngine::C
             const CssPseudoClassInfo* info = FindCssEntry(CssPseudoClassTable, key);
             // The four pseudo-elements of CSS 1 and 2 may be written with one colon.
             const bool isElement = element || (info && info->number >= 73 && info->number <= 80);
-            Simple* simple = add(isElement ? Simple::Kind::PseudoElement : Simple::Kind::PseudoClass, key, i, end);
+            Simple* simple =
+                add(isElement ? Simple::Kind::PseudoElement : Simple::Kind::PseudoClass, key, i, end);
             if (info)
             {
                 simple->level = info->level;

@@ -18,8 +18,8 @@ public:
 
 private:
     bool ParseSelector(CssTokenRange range, CCssEngine::CssSelector& selector, const char*& error) const;
-    bool ParseCompound(uint32_t& i, uint32_t last, CCssEngine::CssCompoundSelector& compound, uint64_t& specificity,
-                       const char*& error) const;
+    bool ParseCompound(uint32_t& i, uint32_t last, CCssEngine::CssCompoundSelector& compound,
+                       uint64_t& specificity, const char*& error) const;
 
     const CCssParser& m_parser;
 };

@@ -11,7 +11,10 @@ CssStyleSheet::CssStyleSheet()
     elements.max_load_factor(1.0f);
 }
 
-CssStyleSheet::CssStyleSheet(const CssStyleSheet& other) : CssStyleSheet() { Assign(other); }
+CssStyleSheet::CssStyleSheet(const CssStyleSheet& other) : CssStyleSheet()
+{
+    Assign(other);
+}
 
 CssStyleSheet& CssStyleSheet::operator=(const CssStyleSheet& other)
 {

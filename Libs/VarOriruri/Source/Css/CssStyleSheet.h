@@ -13,10 +13,10 @@ class CPage;
 // What the reader keeps about a sheet beside its rules; copies of a sheet share it.
 struct CssSheetData
 {
-    utfstring encoding;                  // the character set the sheet was decoded from
-    std::vector<utfstring> imports;      // the addresses of its @import rules, as written
-    std::vector<CssParseError> errors;   // the first parse errors, with their positions
-    int errorCount = 0;                  // all parse errors
+    utfstring encoding;                // the character set the sheet was decoded from
+    std::vector<utfstring> imports;    // the addresses of its @import rules, as written
+    std::vector<CssParseError> errors; // the first parse errors, with their positions
+    int errorCount = 0;                // all parse errors
 };
 
 class CCssEngine::CssStyleSheet

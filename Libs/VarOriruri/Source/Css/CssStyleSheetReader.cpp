@@ -35,7 +35,8 @@ bool StartsWith(std::string_view text, std::string_view prefix)
 
 bool EndsWith(std::string_view text, std::string_view suffix)
 {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // The canonical label of an encoding label, or "" when the label names no encoding.
@@ -64,15 +65,16 @@ utfstring CanonicalLabel(std::string_view label)
 // At-rules whose block holds rules rather than declarations.
 bool HoldsRules(const CssAtRule& rule)
 {
-    static const std::unordered_set<std::string_view> kNames = {"@media",  "@supports",  "@document", "@layer",
-                                                                "@container", "@scope", "@starting-style",
-                                                                "@-moz-document"};
+    static const std::unordered_set<std::string_view> kNames = {
+        "@media",     "@supports", "@document",       "@layer",
+        "@container", "@scope",    "@starting-style", "@-moz-document"};
     return kNames.count(rule.name) != 0;
 }
 
 bool HoldsKeyframes(const CssAtRule& rule)
 {
-    return rule.kind == 7 || rule.kind == 8 || (StartsWith(rule.name, "@-") && EndsWith(rule.name, "keyframes"));
+    return rule.kind == 7 || rule.kind == 8 ||
+           (StartsWith(rule.name, "@-") && EndsWith(rule.name, "keyframes"));
 }
 
 class CBuilder
@@ -110,7 +112,8 @@ private:
         m_parser.AddError(at, message);
     }
 
-    std::vector<CssDeclaration> BuildDeclarations(CssTokenRange block, std::vector<CssRawRule>* atRules = nullptr)
+    std::vector<CssDeclaration> BuildDeclarations(CssTokenRange block,
+                                                  std::vector<CssRawRule>* atRules = nullptr)
     {
         std::vector<CssRawDeclaration> raw;
         std::vector<CssRawRule> nested;
@@ -254,8 +257,9 @@ private:
             const auto& parts = selector->compounds.back().parts;
             CssStyleSheet::RuleIndex* index = nullptr;
             const CCssEngine::CssSimpleSelector* key = nullptr;
-            for (auto kind : {CCssEngine::CssSimpleSelector::Kind::Id, CCssEngine::CssSimpleSelector::Kind::Class,
-                              CCssEngine::CssSimpleSelector::Kind::Type})
+            for (auto kind :
+                 {CCssEngine::CssSimpleSelector::Kind::Id, CCssEngine::CssSimpleSelector::Kind::Class,
+                  CCssEngine::CssSimpleSelector::Kind::Type})
             {
                 for (const auto& part : parts)
                     if (part->kind == kind)
@@ -323,13 +327,14 @@ utfstring CCssStyleSheetReader::DetermineEncoding(std::string_view bytes, std::s
     return "utf-8";
 }
 
-void CCssStyleSheetReader::Read(std::string_view bytes, CssStyleSheet& sheet, std::string_view protocolCharset,
-                                std::string_view environmentCharset)
+void CCssStyleSheetReader::Read(std::string_view bytes, CssStyleSheet& sheet,
+                                std::string_view protocolCharset, std::string_view environmentCharset)
 {
     const utfstring encoding = DetermineEncoding(bytes, protocolCharset, environmentCharset);
     utfstring text;
     if (encoding == "utf-8")
-        text = StartsWith(bytes, "\xEF\xBB\xBF") ? bytes.substr(3) : bytes; // the tokenizer repairs bad sequences
+        text = StartsWith(bytes, "\xEF\xBB\xBF") ? bytes.substr(3)
+                                                 : bytes; // the tokenizer repairs bad sequences
     else
     {
         std::string_view body = bytes;

@@ -25,8 +25,8 @@ public:
 
     // Replaces the sheet's rules, indexes and data with the sheet read from `bytes`. The sheet's page
     // and address are left as they are.
-    static void Read(std::string_view bytes, CCssEngine::CssStyleSheet& sheet, std::string_view protocolCharset = {},
-                     std::string_view environmentCharset = {});
+    static void Read(std::string_view bytes, CCssEngine::CssStyleSheet& sheet,
+                     std::string_view protocolCharset = {}, std::string_view environmentCharset = {});
 
     // Reads a style sheet file; false (and the sheet untouched) when the file cannot be read.
     static bool ReadFile(const std::string& path, CCssEngine::CssStyleSheet& sheet);

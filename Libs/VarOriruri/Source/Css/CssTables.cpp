@@ -326,33 +326,135 @@ struct KeywordLevelEntry
     double level;
 };
 
-constexpr KeywordLevelEntry kKeywordSet1[] = {{1, 2.0} /* inherit */, {2, 2.0} /* initial */, {3, 2.0} /* unset */, {4, 4.0} /* revert */};
+constexpr KeywordLevelEntry kKeywordSet1[] = {
+    {1, 2.0} /* inherit */, {2, 2.0} /* initial */, {3, 2.0} /* unset */, {4, 4.0} /* revert */};
 constexpr KeywordLevelEntry kKeywordSet2[] = {{5, 1.0} /* auto */};
 constexpr KeywordLevelEntry kKeywordSet3[] = {{7, 1.0} /* none */};
 constexpr KeywordLevelEntry kKeywordSet4[] = {{8, 1.0} /* normal */};
 constexpr KeywordLevelEntry kKeywordSet5[] = {{8, 2.0} /* normal */, {7, 3.0} /* none */};
 constexpr KeywordLevelEntry kKeywordSet6[] = {{12, 1.0} /* invert */};
 constexpr KeywordLevelEntry kKeywordSet7[] = {{5, 4.0} /* auto */, {7, 4.0} /* none */};
-constexpr KeywordLevelEntry kKeywordSet8[] = {{19, 2.0} /* top */, {20, 2.0} /* bottom */, {21, 2.0} /* left */, {22, 2.0} /* right */, {23, 2.0} /* center */};
-constexpr KeywordLevelEntry kKeywordSet9[] = {{5, 2.0} /* auto */, {6, 2.0} /* default */, {7, 2.0} /* none */, {24, 2.0} /* context-menu */, {25, 2.0} /* help */, {26, 2.0} /* pointer */, {27, 2.0} /* progress */, {28, 2.0} /* wait */, {29, 2.0} /* cell */, {30, 2.0} /* crosshair */, {31, 2.0} /* text */, {32, 2.0} /* vertical-text */, {33, 2.0} /* alias */, {34, 2.0} /* copy */, {35, 2.0} /* move */, {36, 2.0} /* no-drop */, {37, 2.0} /* not-allowed */, {38, 2.0} /* e-resize */, {39, 2.0} /* n-resize */, {40, 2.0} /* ne-resize */, {41, 2.0} /* nw-resize */, {42, 2.0} /* s-resize */, {43, 2.0} /* se-resize */, {44, 2.0} /* sw-resize */, {45, 2.0} /* w-resize */, {46, 2.0} /* ew-resize */, {47, 2.0} /* ns-resize */, {48, 2.0} /* nesw-resize */, {49, 2.0} /* nwse-resize */, {50, 2.0} /* col-resize */, {51, 2.0} /* row-resize */, {52, 2.0} /* all-scroll */, {53, 2.0} /* zoom-in */, {54, 2.0} /* zoom-out */, {55, 2.0} /* grab */, {56, 2.0} /* grabbing */};
-constexpr KeywordLevelEntry kKeywordSet10[] = {{7, 2.0} /* none */, {21, 2.0} /* left */, {22, 2.0} /* right */, {57, 4.0} /* inline-start */, {58, 4.0} /* inline-end */};
-constexpr KeywordLevelEntry kKeywordSet11[] = {{5, 1.0} /* auto */, {7, 1.0} /* none */, {181, 1.0} /* preserve-parent-color */};
-constexpr KeywordLevelEntry kKeywordSet12[] = {{8, 3.0} /* normal */, {59, 3.0} /* break-word */, {61, 3.0} /* anywhere */};
-constexpr KeywordLevelEntry kKeywordSet13[] = {{96, 2.0} /* static */, {97, 2.0} /* relative */, {98, 2.0} /* absolute */, {99, 2.0} /* fixed */, {100, 3.0} /* sticky */};
-constexpr KeywordLevelEntry kKeywordSet14[] = {{5, 2.0} /* auto */, {101, 2.0} /* always */, {102, 2.0} /* avoid */, {21, 2.0} /* left */, {22, 2.0} /* right */, {103, 2.0} /* recto */, {104, 2.0} /* verso */};
-constexpr KeywordLevelEntry kKeywordSet15[] = {{21, 1.0} /* left */, {22, 1.0} /* right */, {23, 1.0} /* center */, {105, 1.0} /* justify */, {106, 3.0} /* start */, {107, 3.0} /* end */, {108, 3.0} /* match-parent */, {109, 3.0} /* justify-all */, {5, 3.0} /* auto */};
-constexpr KeywordLevelEntry kKeywordSet16[] = {{7, 1.0} /* none */, {110, 1.0} /* underline */, {111, 1.0} /* overline */, {112, 1.0} /* line-through */, {113, 1.0} /* blink */, {114, 3.0} /* spelling-error */, {115, 3.0} /* grammar-error */, {116, 3.0} /* solid */, {117, 3.0} /* double */, {118, 3.0} /* dotted */, {119, 3.0} /* dashed */, {120, 3.0} /* wavy */, {5, 4.0} /* auto */, {121, 4.0} /* from-font */};
-constexpr KeywordLevelEntry kKeywordSet17[] = {{5, 3.0} /* auto */, {7, 3.0} /* none */, {122, 3.0} /* pan-x */, {123, 3.0} /* pan-left */, {124, 3.0} /* pan-right */, {125, 3.0} /* pan-y */, {126, 3.0} /* pan-up */, {127, 3.0} /* pan-down */, {128, 3.0} /* pinch-zoom */, {129, 3.0} /* manipulation */};
-constexpr KeywordLevelEntry kKeywordSet18[] = {{5, 4.0} /* auto */, {7, 4.0} /* none */, {31, 4.0} /* text */, {141, 4.0} /* contain */, {142, 4.0} /* all */};
-constexpr KeywordLevelEntry kKeywordSet19[] = {{8, 1.0} /* normal */, {143, 1.0} /* nowrap */, {144, 1.0} /* pre */, {145, 1.0} /* pre-wrap */, {146, 1.0} /* pre-line */, {60, 3.0} /* break-spaces */};
-constexpr KeywordLevelEntry kKeywordSet20[] = {{8, 3.0} /* normal */, {147, 3.0} /* keep-all */, {148, 3.0} /* break-all */, {59, 3.0} /* break-word */};
-constexpr KeywordLevelEntry kKeywordSet21[] = {{149, 2.0} /* scroll */, {99, 2.0} /* fixed */, {150, 3.0} /* local */, {151, 3.0} /* border-box */, {152, 3.0} /* padding-box */, {153, 3.0} /* content-box */, {31, 3.0} /* text */, {7, 2.0} /* none */, {19, 2.0} /* top */, {20, 2.0} /* bottom */, {21, 2.0} /* left */, {22, 2.0} /* right */, {23, 2.0} /* center */, {154, 2.0} /* repeat */, {155, 2.0} /* repeat-x */, {156, 2.0} /* repeat-y */, {157, 2.0} /* no-repeat */, {158, 3.0} /* space */, {159, 3.0} /* round */, {5, 3.0} /* auto */, {160, 3.0} /* cover */, {141, 3.0} /* contain */, {151, 3.0} /* border-box */, {152, 3.0} /* padding-box */, {153, 3.0} /* content-box */};
-constexpr KeywordLevelEntry kKeywordSet22[] = {{161, 1.0} /* thin */, {162, 1.0} /* medium */, {163, 1.0} /* thick */, {7, 1.0} /* none */, {10, 1.0} /* hidden */, {118, 1.0} /* dotted */, {119, 1.0} /* dashed */, {116, 1.0} /* solid */, {117, 1.0} /* double */, {164, 1.0} /* groove */, {165, 1.0} /* ridge */, {166, 1.0} /* inset */, {167, 1.0} /* outset */};
-constexpr KeywordLevelEntry kKeywordSet23[] = {{8, 1.0} /* normal */, {177, 1.0} /* bold */, {178, 1.0} /* bolder */, {179, 1.0} /* lighter */};
-constexpr KeywordLevelEntry kKeywordSet24[] = {{5, 1.0} /* auto */, {7, 1.0} /* none */, {118, 1.0} /* dotted */, {119, 1.0} /* dashed */, {116, 1.0} /* solid */, {117, 1.0} /* double */, {164, 1.0} /* groove */, {165, 1.0} /* ridge */, {166, 1.0} /* inset */, {167, 1.0} /* outset */};
+constexpr KeywordLevelEntry kKeywordSet8[] = {{19, 2.0} /* top */,
+                                              {20, 2.0} /* bottom */,
+                                              {21, 2.0} /* left */,
+                                              {22, 2.0} /* right */,
+                                              {23, 2.0} /* center */};
+constexpr KeywordLevelEntry kKeywordSet9[] = {
+    {5, 2.0} /* auto */,          {6, 2.0} /* default */,      {7, 2.0} /* none */,
+    {24, 2.0} /* context-menu */, {25, 2.0} /* help */,        {26, 2.0} /* pointer */,
+    {27, 2.0} /* progress */,     {28, 2.0} /* wait */,        {29, 2.0} /* cell */,
+    {30, 2.0} /* crosshair */,    {31, 2.0} /* text */,        {32, 2.0} /* vertical-text */,
+    {33, 2.0} /* alias */,        {34, 2.0} /* copy */,        {35, 2.0} /* move */,
+    {36, 2.0} /* no-drop */,      {37, 2.0} /* not-allowed */, {38, 2.0} /* e-resize */,
+    {39, 2.0} /* n-resize */,     {40, 2.0} /* ne-resize */,   {41, 2.0} /* nw-resize */,
+    {42, 2.0} /* s-resize */,     {43, 2.0} /* se-resize */,   {44, 2.0} /* sw-resize */,
+    {45, 2.0} /* w-resize */,     {46, 2.0} /* ew-resize */,   {47, 2.0} /* ns-resize */,
+    {48, 2.0} /* nesw-resize */,  {49, 2.0} /* nwse-resize */, {50, 2.0} /* col-resize */,
+    {51, 2.0} /* row-resize */,   {52, 2.0} /* all-scroll */,  {53, 2.0} /* zoom-in */,
+    {54, 2.0} /* zoom-out */,     {55, 2.0} /* grab */,        {56, 2.0} /* grabbing */};
+constexpr KeywordLevelEntry kKeywordSet10[] = {{7, 2.0} /* none */,
+                                               {21, 2.0} /* left */,
+                                               {22, 2.0} /* right */,
+                                               {57, 4.0} /* inline-start */,
+                                               {58, 4.0} /* inline-end */};
+constexpr KeywordLevelEntry kKeywordSet11[] = {
+    {5, 1.0} /* auto */, {7, 1.0} /* none */, {181, 1.0} /* preserve-parent-color */};
+constexpr KeywordLevelEntry kKeywordSet12[] = {
+    {8, 3.0} /* normal */, {59, 3.0} /* break-word */, {61, 3.0} /* anywhere */};
+constexpr KeywordLevelEntry kKeywordSet13[] = {{96, 2.0} /* static */,
+                                               {97, 2.0} /* relative */,
+                                               {98, 2.0} /* absolute */,
+                                               {99, 2.0} /* fixed */,
+                                               {100, 3.0} /* sticky */};
+constexpr KeywordLevelEntry kKeywordSet14[] = {{5, 2.0} /* auto */,
+                                               {101, 2.0} /* always */,
+                                               {102, 2.0} /* avoid */,
+                                               {21, 2.0} /* left */,
+                                               {22, 2.0} /* right */,
+                                               {103, 2.0} /* recto */,
+                                               {104, 2.0} /* verso */};
+constexpr KeywordLevelEntry kKeywordSet15[] = {
+    {21, 1.0} /* left */,          {22, 1.0} /* right */,        {23, 1.0} /* center */,
+    {105, 1.0} /* justify */,      {106, 3.0} /* start */,       {107, 3.0} /* end */,
+    {108, 3.0} /* match-parent */, {109, 3.0} /* justify-all */, {5, 3.0} /* auto */};
+constexpr KeywordLevelEntry kKeywordSet16[] = {{7, 1.0} /* none */,
+                                               {110, 1.0} /* underline */,
+                                               {111, 1.0} /* overline */,
+                                               {112, 1.0} /* line-through */,
+                                               {113, 1.0} /* blink */,
+                                               {114, 3.0} /* spelling-error */,
+                                               {115, 3.0} /* grammar-error */,
+                                               {116, 3.0} /* solid */,
+                                               {117, 3.0} /* double */,
+                                               {118, 3.0} /* dotted */,
+                                               {119, 3.0} /* dashed */,
+                                               {120, 3.0} /* wavy */,
+                                               {5, 4.0} /* auto */,
+                                               {121, 4.0} /* from-font */};
+constexpr KeywordLevelEntry kKeywordSet17[] = {{5, 3.0} /* auto */,         {7, 3.0} /* none */,
+                                               {122, 3.0} /* pan-x */,      {123, 3.0} /* pan-left */,
+                                               {124, 3.0} /* pan-right */,  {125, 3.0} /* pan-y */,
+                                               {126, 3.0} /* pan-up */,     {127, 3.0} /* pan-down */,
+                                               {128, 3.0} /* pinch-zoom */, {129, 3.0} /* manipulation */};
+constexpr KeywordLevelEntry kKeywordSet18[] = {{5, 4.0} /* auto */,
+                                               {7, 4.0} /* none */,
+                                               {31, 4.0} /* text */,
+                                               {141, 4.0} /* contain */,
+                                               {142, 4.0} /* all */};
+constexpr KeywordLevelEntry kKeywordSet19[] = {{8, 1.0} /* normal */,     {143, 1.0} /* nowrap */,
+                                               {144, 1.0} /* pre */,      {145, 1.0} /* pre-wrap */,
+                                               {146, 1.0} /* pre-line */, {60, 3.0} /* break-spaces */};
+constexpr KeywordLevelEntry kKeywordSet20[] = {
+    {8, 3.0} /* normal */, {147, 3.0} /* keep-all */, {148, 3.0} /* break-all */, {59, 3.0} /* break-word */};
+constexpr KeywordLevelEntry kKeywordSet21[] = {{149, 2.0} /* scroll */,
+                                               {99, 2.0} /* fixed */,
+                                               {150, 3.0} /* local */,
+                                               {151, 3.0} /* border-box */,
+                                               {152, 3.0} /* padding-box */,
+                                               {153, 3.0} /* content-box */,
+                                               {31, 3.0} /* text */,
+                                               {7, 2.0} /* none */,
+                                               {19, 2.0} /* top */,
+                                               {20, 2.0} /* bottom */,
+                                               {21, 2.0} /* left */,
+                                               {22, 2.0} /* right */,
+                                               {23, 2.0} /* center */,
+                                               {154, 2.0} /* repeat */,
+                                               {155, 2.0} /* repeat-x */,
+                                               {156, 2.0} /* repeat-y */,
+                                               {157, 2.0} /* no-repeat */,
+                                               {158, 3.0} /* space */,
+                                               {159, 3.0} /* round */,
+                                               {5, 3.0} /* auto */,
+                                               {160, 3.0} /* cover */,
+                                               {141, 3.0} /* contain */,
+                                               {151, 3.0} /* border-box */,
+                                               {152, 3.0} /* padding-box */,
+                                               {153, 3.0} /* content-box */};
+constexpr KeywordLevelEntry kKeywordSet22[] = {{161, 1.0} /* thin */,
+                                               {162, 1.0} /* medium */,
+                                               {163, 1.0} /* thick */,
+                                               {7, 1.0} /* none */,
+                                               {10, 1.0} /* hidden */,
+                                               {118, 1.0} /* dotted */,
+                                               {119, 1.0} /* dashed */,
+                                               {116, 1.0} /* solid */,
+                                               {117, 1.0} /* double */,
+                                               {164, 1.0} /* groove */,
+                                               {165, 1.0} /* ridge */,
+                                               {166, 1.0} /* inset */,
+                                               {167, 1.0} /* outset */};
+constexpr KeywordLevelEntry kKeywordSet23[] = {
+    {8, 1.0} /* normal */, {177, 1.0} /* bold */, {178, 1.0} /* bolder */, {179, 1.0} /* lighter */};
+constexpr KeywordLevelEntry kKeywordSet24[] = {{5, 1.0} /* auto */,     {7, 1.0} /* none */,
+                                               {118, 1.0} /* dotted */, {119, 1.0} /* dashed */,
+                                               {116, 1.0} /* solid */,  {117, 1.0} /* double */,
+                                               {164, 1.0} /* groove */, {165, 1.0} /* ridge */,
+                                               {166, 1.0} /* inset */,  {167, 1.0} /* outset */};
 constexpr KeywordLevelEntry kKeywordSet25[] = {{7, 4.0} /* none */, {182, 4.0} /* hover */};
 constexpr KeywordLevelEntry kKeywordSet26[] = {{183, 4.0} /* portrait */, {184, 4.0} /* landscape */};
-constexpr KeywordLevelEntry kKeywordSet27[] = {{7, 4.0} /* none */, {185, 4.0} /* coarse */, {186, 4.0} /* fine */};
+constexpr KeywordLevelEntry kKeywordSet27[] = {
+    {7, 4.0} /* none */, {185, 4.0} /* coarse */, {186, 4.0} /* fine */};
 constexpr KeywordLevelEntry kKeywordSet28[] = {{187, 4.0} /* progressive */, {188, 4.0} /* interlace */};
 
 struct PropertyEntry
@@ -1296,7 +1398,8 @@ constexpr ColorEntry kColors[] = {
     {"windowtext", 0xFF000000},
 };
 
-constexpr const char* kSystemFonts[] = {"caption", "icon", "menu", "message-box", "small-caption", "status-bar"};
+constexpr const char* kSystemFonts[] = {"caption",     "icon",          "menu",
+                                        "message-box", "small-caption", "status-bar"};
 
 constexpr NumberEntry kFunctions[] = {
     {"calc(", 1},
@@ -1416,8 +1519,7 @@ CssTextMap<Value> BuildTextMap(const Entries& entries, Make make)
     return table;
 }
 
-template <class Entries>
-CssKeywordLevelSet BuildKeywordSet(const Entries& entries)
+template <class Entries> CssKeywordLevelSet BuildKeywordSet(const Entries& entries)
 {
     CssKeywordLevelSet set;
     set.max_load_factor(1.0f);
@@ -1429,14 +1531,18 @@ CssKeywordLevelSet BuildKeywordSet(const Entries& entries)
 } // namespace
 
 // Keyword set 0: a set without members, which is not the same as no set.
-static const CssKeywordLevelSet s_emptyKeywordSet = [] {
+static const CssKeywordLevelSet s_emptyKeywordSet = []
+{
     CssKeywordLevelSet set;
     set.max_load_factor(1.0f);
     return set;
 }();
 
-const CssTextMap<CssPseudoClassInfo> CssPseudoClassTable = BuildTextMap<CssPseudoClassInfo>(
-    kPseudoClasses, [](const PseudoClassEntry& e) { return CssPseudoClassInfo{e.level, e.number}; });
+const CssTextMap<CssPseudoClassInfo> CssPseudoClassTable =
+    BuildTextMap<CssPseudoClassInfo>(kPseudoClasses,
+                                     [](const PseudoClassEntry& e) {
+                                         return CssPseudoClassInfo{e.level, e.number};
+                                     });
 
 const CssTextMap<int16_t> CssKeywordTable =
     BuildTextMap<int16_t>(kKeywords, [](const KeywordEntry& e) { return e.number; });
@@ -1464,11 +1570,13 @@ const CssKeywordLevelSet* GetCssKeywordSet(int index)
     return &s_keywordSets[static_cast<size_t>(index - 1)];
 }
 
-const CssTextMap<CssPropertyInfo> CssPropertyTable = [] {
+const CssTextMap<CssPropertyInfo> CssPropertyTable = []
+{
     CssTextMap<CssPropertyInfo> table;
     table.max_load_factor(1.0f);
     for (const PropertyEntry& e : kProperties)
-        table.emplace(e.name, CssPropertyInfo{e.level, e.valueTypes, e.keywordSet < 0 ? nullptr : GetCssKeywordSet(e.keywordSet),
+        table.emplace(e.name, CssPropertyInfo{e.level, e.valueTypes,
+                                              e.keywordSet < 0 ? nullptr : GetCssKeywordSet(e.keywordSet),
                                               e.valueCounts});
     return table;
 }();
@@ -1476,7 +1584,8 @@ const CssTextMap<CssPropertyInfo> CssPropertyTable = [] {
 const CssTextMap<int32_t> CssMediaFeatureTable =
     BuildTextMap<int32_t>(kMediaFeatures, [](const NumberEntry& e) { return e.number; });
 
-const CssTextMap<uint32_t> CssColorTable = [] {
+const CssTextMap<uint32_t> CssColorTable = []
+{
     CssTextMap<uint32_t> table;
     table.max_load_factor(1.0f);
     for (const ColorEntry& e : kColors)
@@ -1484,7 +1593,8 @@ const CssTextMap<uint32_t> CssColorTable = [] {
     return table;
 }();
 
-const CssTextMap<uint8_t> CssSystemFontTable = [] {
+const CssTextMap<uint8_t> CssSystemFontTable = []
+{
     CssTextMap<uint8_t> table;
     table.max_load_factor(1.0f);
     for (const char* name : kSystemFonts)

@@ -12,16 +12,46 @@ constexpr char32_t kEof = 0xFFFFFFFF;
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
-bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char32_t c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool IsLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsNonAscii(char32_t c) { return c >= 0x80 && c != kEof; }
-bool IsIdentStart(char32_t c) { return IsLetter(c) || IsNonAscii(c) || c == '_'; }
-bool IsIdentChar(char32_t c) { return IsIdentStart(c) || IsDigit(c) || c == '-'; }
-bool IsNewline(char32_t c) { return c == '\n'; }
-bool IsWhitespace(char32_t c) { return c == '\n' || c == '\t' || c == ' '; }
-bool IsNonPrintable(char32_t c) { return c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F; }
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsDigit(char32_t c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsHexDigit(char32_t c)
+{
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool IsLetter(char32_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsNonAscii(char32_t c)
+{
+    return c >= 0x80 && c != kEof;
+}
+bool IsIdentStart(char32_t c)
+{
+    return IsLetter(c) || IsNonAscii(c) || c == '_';
+}
+bool IsIdentChar(char32_t c)
+{
+    return IsIdentStart(c) || IsDigit(c) || c == '-';
+}
+bool IsNewline(char32_t c)
+{
+    return c == '\n';
+}
+bool IsWhitespace(char32_t c)
+{
+    return c == '\n' || c == '\t' || c == ' ';
+}
+bool IsNonPrintable(char32_t c)
+{
+    return c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F;
+}
+bool IsSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 int HexValue(char32_t c)
 {
@@ -32,7 +62,10 @@ int HexValue(char32_t c)
     return static_cast<int>(c - 'A' + 10);
 }
 
-char32_t AsciiLower(char32_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+char32_t AsciiLower(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 
 bool EqualsIgnoringAsciiCase(const std::string& text, const char* lower)
 {
@@ -174,7 +207,10 @@ char32_t CCssTokenizer::Consume()
     return c;
 }
 
-void CCssTokenizer::Reconsume() { --m_pos; }
+void CCssTokenizer::Reconsume()
+{
+    --m_pos;
+}
 
 void CCssTokenizer::SetPosition(CssToken& token, size_t start) const
 {
@@ -486,11 +522,13 @@ CssToken CCssTokenizer::Next()
     const size_t start = m_pos;
     CssToken token;
     const char32_t c = Consume();
-    auto simple = [&](CssTokenType type) {
+    auto simple = [&](CssTokenType type)
+    {
         token.type = type;
         return token;
     };
-    auto delim = [&](char32_t d) {
+    auto delim = [&](char32_t d)
+    {
         token.type = CssTokenType::Delim;
         AppendUtf8(token.value, d);
         return token;

@@ -25,8 +25,7 @@ template <class Value>
 using CssTextMap = std::unordered_map<std::string, Value, CssTextHash, std::equal_to<>>;
 
 // Finds a key in one of the text tables; null when the key is absent.
-template <class Value>
-const Value* FindCssEntry(const CssTextMap<Value>& table, std::string_view key)
+template <class Value> const Value* FindCssEntry(const CssTextMap<Value>& table, std::string_view key)
 {
     const auto it = table.find(key);
     return it == table.end() ? nullptr : &it->second;
