@@ -658,6 +658,7 @@ CssToken CCssTokenizer::Next()
 std::vector<CssToken> CCssTokenizer::TokenizeAll()
 {
     std::vector<CssToken> tokens;
+    tokens.reserve(m_input.size() / 4 + 16); // style sheets run at about one token to four characters
     for (;;)
     {
         tokens.push_back(Next());
