@@ -1,0 +1,63 @@
+// Engine start-up and shut-down: each step starts or stops one service, in
+// a fixed order, reported to the log at level 128 and, on start-up, to the
+// host's progress and status line.
+#include "Foundation/VarOriruri.h"
+
+#include "Checking/TextAnalysisStandIn.h"
+#include "Crawl/WebStandIn.h"
+#include "Css/CssEngineStandIn.h"
+#include "Foundation/LogContext.h"
+#include "Foundation/TextConversion.h"
+#include "Foundation/XmlLibrariesStandIn.h"
+#include "Host/AppHost.h"
+#include "Settings/PrefsStandIn.h"
+#include "Settings/RuleSetStandIn.h"
+
+void CVarOriruri::Init(int loadRules)
+{
+    g_theLog.Init();
+    AppProgress(0);
+    IncrementLibraryInstances();
+    LoadStopWords();
+    InitXmlLibraries();
+    AppProgress(10);
+    CPageRes::Init();
+    if (loadRules)
+    {
+        AppShowStatusText(L"Loading rules");
+        g_theLog.Log(kLogStartup, "CVarOriruri::Init: g_theRuleSet.Init()\n");
+        g_theRuleSet.Init();
+        g_theLog.Log(kLogStartup, "CVarOriruri::Init: g_theWeb.Init()\n");
+        g_theWeb.LoadStatusImages();
+    }
+    else
+    {
+        g_theLog.Log(kLogStartup, "CVarOriruri::Init: not loading g_theRuleSet\n");
+    }
+    CCssEngine::Init();
+    AppProgress(50);
+    g_theLog.Log(kLogStartup, "CVarOriruri::Init: CTextAnalysis::Init()\n");
+    AppShowStatusText(L"Loading dictionaries");
+    CTextAnalysis::Init();
+    AppProgress(60);
+    g_theLog.Log(kLogStartup, "CVarOriruri::Init: complete\n");
+    AppProgress(100);
+    AppShowStatusText(L"");
+}
+
+void CVarOriruri::Term()
+{
+    g_theLog.Log(kLogStartup, "CVarOriruri::Term: CTextAnalysis::Term()\n");
+    CTextAnalysis::Term();
+    g_theLog.Log(kLogStartup, "CVarOriruri::Term: g_theRuleSet.Term()\n");
+    g_theRuleSet.Term();
+    CCssEngine::Term();
+    g_theWeb.Clear();
+    CPageRes::Term();
+    TermXmlLibraries();
+    // The settings are written and the log closed after everything else has
+    // stopped, so that the others' shut-down is still logged.
+    CPrefs::Term();
+    g_theLog.Stop();
+    DecrementLibraryInstances();
+}

@@ -1,0 +1,132 @@
+#include "Crawl/WebStandIn.h"
+#include "Css/CssEngineStandIn.h"
+#include "Foundation/LogTestSupport.h"
+#include "Foundation/TextConversion.h"
+#include "Foundation/VarOriruri.h"
+#include "Host/HostTestSupport.h"
+#include "Settings/PrefsStandIn.h"
+#include "Settings/RuleSetStandIn.h"
+
+namespace
+{
+
+class EngineStartupTest : public LogFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogFixture::SetUp();
+        CrawlerHostState.store(kHostUninitialised);
+        AppResetProgress();
+        m_host.Install();
+        m_termCalls = g_thePrefs.m_termCalls;
+        m_instances = GetLibraryInstanceCount();
+    }
+    void TearDown() override
+    {
+        AppResetProgress();
+        CrawlerHostState.store(kHostUninitialised);
+        LogFixture::TearDown();
+    }
+
+    CHeadlessHost m_host;
+    int m_termCalls = 0;
+    int m_instances = 0;
+};
+
+const std::vector<double> kStartProgress = {0, 10, 50, 60, 100};
+
+} // namespace
+
+TEST_F(EngineStartupTest, HostStartsAndStopsTheEngineWithRules)
+{
+    g_theLog.Start(kLogAll);
+    AppInit();
+    EXPECT_EQ(AppGetState(), kHostIdle);
+    EXPECT_EQ(m_host.GetProgress(), kStartProgress);
+    EXPECT_EQ(m_host.GetStatusTexts(),
+              (std::vector<OsString>{L"Loading rules", L"Loading dictionaries", L""}));
+    EXPECT_TRUE(g_theRuleSet.IsLoaded());
+    EXPECT_EQ(g_theWeb.GetStatusImages().size(), 7u);
+    EXPECT_TRUE(CCssEngine::HasDefaultStyleSheet());
+    EXPECT_EQ(g_stopWords, "at the of or to and in it &");
+    EXPECT_EQ(g_thePrefs.m_siteFileExt, L".site");
+    EXPECT_EQ(GetLibraryInstanceCount(), m_instances + 1);
+
+    AppTerm();
+    EXPECT_EQ(AppGetState(), kHostTerminating);
+    EXPECT_FALSE(g_theRuleSet.IsLoaded());
+    EXPECT_FALSE(CCssEngine::HasDefaultStyleSheet());
+    EXPECT_EQ(g_thePrefs.m_termCalls, m_termCalls + 1);
+    EXPECT_EQ(GetLibraryInstanceCount(), m_instances);
+    // Term shows nothing further.
+    EXPECT_EQ(m_host.GetProgress(), kStartProgress);
+    EXPECT_EQ(m_host.GetStatusTexts().size(), 3u);
+
+    // The log ends with the settings dump and is closed.
+    EXPECT_EQ(g_theLog.GetLevelMask(), 0u);
+    EXPECT_FALSE(g_theLog.HasFile());
+    const std::vector<std::string> expected = {
+        "CVarOriruri::Init: g_theRuleSet.Init()\n",   "CVarOriruri::Init: g_theWeb.Init()\n",
+        "CVarOriruri::Init: CTextAnalysis::Init()\n", "CVarOriruri::Init: complete\n",
+        "CVarOriruri::Term: CTextAnalysis::Term()\n", "CVarOriruri::Term: g_theRuleSet.Term()\n",
+        "#########Dumping CPrefs##########\n",        "\n",
+    };
+    auto entries = Entries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0].rfind("Start logging ", 0), 0u);
+    entries.erase(entries.begin());
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(g_theLog.Log(kLogAll, "CTest::After\n"), 0);
+}
+
+TEST_F(EngineStartupTest, WithoutRulesEveryOtherStepStillRuns)
+{
+    g_theLog.Start(kLogStartup);
+    CVarOriruri::Init(0);
+    EXPECT_EQ(m_host.GetProgress(), kStartProgress);
+    EXPECT_EQ(m_host.GetStatusTexts(), (std::vector<OsString>{L"Loading dictionaries", L""}));
+    EXPECT_FALSE(g_theRuleSet.IsLoaded());
+    EXPECT_TRUE(CCssEngine::HasDefaultStyleSheet());
+    CVarOriruri::Term();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{
+                             "CVarOriruri::Init: not loading g_theRuleSet\n",
+                             "CVarOriruri::Init: CTextAnalysis::Init()\n",
+                             "CVarOriruri::Init: complete\n",
+                             "CVarOriruri::Term: CTextAnalysis::Term()\n",
+                             "CVarOriruri::Term: g_theRuleSet.Term()\n",
+                         }));
+    EXPECT_EQ(GetLibraryInstanceCount(), m_instances);
+}
+
+TEST_F(EngineStartupTest, WithTheLogOffNothingIsWrittenButEveryStepRuns)
+{
+    AppInit();
+    EXPECT_TRUE(g_theRuleSet.IsLoaded());
+    EXPECT_EQ(m_host.GetProgress(), kStartProgress);
+    AppTerm();
+    EXPECT_EQ(g_thePrefs.m_termCalls, m_termCalls + 1);
+    EXPECT_FALSE(std::filesystem::exists(LogPath()));
+}
+
+TEST_F(EngineStartupTest, ProgressIsAPartOfTheHostsCurrentRange)
+{
+    // Started inside a sub-range, start-up fills only that part.
+    AppSetProgressRange(0, 50);
+    CVarOriruri::Init(0);
+    EXPECT_EQ(m_host.GetProgress(), (std::vector<double>{0, 5, 25, 30, 50}));
+    CVarOriruri::Term();
+}
+
+TEST(InFlightCheck, LogsOnlyPastItsThresholdsAndAlwaysReturnsZero)
+{
+    TestHome home;
+    g_theLog.Start(kLogAll);
+    EXPECT_EQ(InFlightCheck(1), 0);
+    // A test process stays well below 500 MB resident and 5000 MB virtual
+    // unless the sanitizer reserves its shadow memory, which only the
+    // virtual line can report.
+    for (const auto& entry : LogEntries(ReadWholeFile(home.DataFolder() / "Quorv.log")))
+        EXPECT_EQ(entry.find("MB RAM"), std::string::npos) << entry;
+    g_theLog.Stop();
+}
