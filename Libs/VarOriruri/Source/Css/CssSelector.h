@@ -1,6 +1,7 @@
 #pragma once
 // Selectors of style rules: simple selectors grouped into compounds, compounds joined by combinators.
 #include "Css/CssEngine.h"
+#include "Foundation/LogContext.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,8 +63,7 @@ public:
     uint64_t reserved = 0;
     OsString xpath;
     // Matching statistics, kept by the code that matches selectors against documents.
-    int64_t timerStart = 0;
-    int64_t timerElapsed = 0;
+    CLogTimer timer;
     int64_t calls = 0;
     int64_t matches = 0;
     int64_t xpaths = 0;

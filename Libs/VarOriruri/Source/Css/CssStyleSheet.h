@@ -46,3 +46,7 @@ public:
     std::vector<CssRule*> otherRules;
     utfstring address;
 };
+
+// The style-sheet cache itself, for the end-of-crawl statistics, which read it without its lock once
+// no page is being checked.
+const std::unordered_map<utfstring, CCssEngine::CssStyleSheet>& GetCssStyleSheetCacheUnlocked();
