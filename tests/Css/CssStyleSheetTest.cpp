@@ -1,6 +1,7 @@
 #include "Css/CssStyleSheet.h"
 #include "Css/CssRule.h"
 #include "Css/CssStyleSheetReader.h"
+#include "Foundation/XmlDoc.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,20 @@ TEST(CssStyleSheet, AssignSharesRulesAndData)
     EXPECT_EQ(copy.elements.at("p"), source.elements.at("p"));
     EXPECT_EQ(copy.otherRules, source.otherRules);
     EXPECT_EQ(copy.GetAddress(), "http://example.test/a.css");
+}
+
+TEST(CssStyleSheet, AssignCopiesTheNodeByValue)
+{
+    CXmlDoc doc;
+    doc.LoadXML("<doc><style/></doc>");
+    Sheet source = ReadSheet("p{x:1}");
+    source.node = doc.SelectSingleNode(L"//style");
+    ASSERT_FALSE(source.node.IsEmpty());
+    Sheet copy;
+    copy.Assign(source);
+    EXPECT_EQ(copy.node.GetNode(), source.node.GetNode());
+    copy.Clear();
+    EXPECT_EQ(copy.node.GetNode(), source.node.GetNode()) << "Clear leaves the node alone";
 }
 
 TEST(CssStyleSheet, AssignToItselfKeepsEverything)

@@ -25,6 +25,7 @@ CssStyleSheet& CssStyleSheet::operator=(const CssStyleSheet& other)
 CssStyleSheet::~CssStyleSheet()
 {
     // The indexes hold plain pointers into `rules`, so they go first; the rules go last to first.
+    node = CXmlNode();
     otherRules.clear();
     elements.clear();
     classes.clear();
@@ -50,6 +51,7 @@ void CssStyleSheet::Assign(const CssStyleSheet& source)
         otherRules = source.otherRules;
         address = source.address;
     }
+    node = source.node;
 }
 
 void CssStyleSheet::Clear()

@@ -3,6 +3,7 @@
 // identifiers, class names and element names their selectors name.
 #include "Css/CssEngine.h"
 #include "Css/CssParser.h"
+#include "Foundation/XmlNode.h"
 
 #include <memory>
 #include <unordered_map>
@@ -44,6 +45,8 @@ public:
     RuleIndex classes;
     RuleIndex elements;
     std::vector<CssRule*> otherRules;
+    // A node of the page's annotated copy that holds or links the sheet, or none.
+    CXmlNode node;
     utfstring address;
 };
 
