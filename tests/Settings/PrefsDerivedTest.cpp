@@ -229,3 +229,32 @@ TEST_F(PrefsDerivedTest, TheUpdateAddressNamesThisBuildAndTheSystem)
     // Each call rebuilds the same text.
     EXPECT_EQ(GetUpdateWatchUrl(), address);
 }
+
+TEST_F(PrefsDerivedTest, ExternalHostsOfSocialServicesGiveFewPages)
+{
+    CPrefs prefs("", false);
+    const struct
+    {
+        const char* address;
+        int64_t setting;
+        int64_t pages;
+    } cases[] = {
+        {"https://www.facebook.com/page", 1, 1},
+        {"https://www.facebook.com/page", 50, 2},
+        {"https://www.flickr.com/photos/x", 50, 0},
+        {"https://www.flickr.com/photos/x", 1, 0},
+        {"https://example.org/", 50, 50},
+        {"https://x.com/someone", 50, 2},
+        {"https://box.com/", 50, 50},
+        {"https://x.com:8443/someone", 50, 50},
+        {"https://WWW.Google.com/Maps/Embed?pb=1", 50, 2},
+        {"https://www.google.com/recaptcha/api.js", 7, 2},
+        {"https://www.google.com/search?q=x", 50, 50},
+        {"not an address", 50, 50},
+    };
+    for (const auto& c : cases)
+    {
+        prefs.m_maxExternalPageCount.m_value = c.setting;
+        EXPECT_EQ(prefs.GetMaxExternalPageCount(c.address), c.pages) << c.address << " " << c.setting;
+    }
+}
