@@ -8,7 +8,7 @@
 #include "Css/CssEngineStandIn.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/TextConversion.h"
-#include "Foundation/XmlLibrariesStandIn.h"
+#include "Foundation/XmlLibraries.h"
 #include "Host/AppHost.h"
 #include "Settings/PrefsStandIn.h"
 #include "Settings/RuleSetStandIn.h"
