@@ -31,7 +31,7 @@ const wchar_t* StrStrIW(const wchar_t* text, const wchar_t* pattern)
     return nullptr;
 }
 
-utfstring ToLowerAscii(const utfstring& text)
+utfstring ToLowerAscii(std::string_view text)
 {
     utfstring lowered(text);
     for (char& byte : lowered)
