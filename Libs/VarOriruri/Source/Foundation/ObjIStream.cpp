@@ -206,7 +206,7 @@ void CObjIStream::ReadBytes(void* data, size_t size)
     if (size == 0)
         return;
     errno = 0;
-    if (fread(data, 1, size, m_file) != size)
+    if (fread_unlocked(data, 1, size, m_file) != size)
     {
         const int error = ferror(m_file) ? errno : 0;
         ThrowArchiveError(error != 0 ? error : kArchiveErrNoErrno);

@@ -38,7 +38,9 @@ public:
     void Open(const OsString& path, ArchiveProgress progress = {});
     // Reads a reference and returns the object it names (none for the null
     // reference or an entry that does not exist). Given an object, reads the
-    // referenced data into it instead and returns it.
+    // referenced data into it instead and returns it; this is meant for a
+    // class that is not created up front (an object the reader made for the
+    // entry would be replaced in the table, not deleted).
     CPersistentObj* ReadObject(CPersistentObj* object = nullptr);
     // Reads a reference to an object of class T (none allowed); a reference
     // to an object of another class throws 0xE000D.

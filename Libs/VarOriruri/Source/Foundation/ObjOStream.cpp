@@ -137,7 +137,7 @@ void CObjOStream::WriteBytes(const void* data, size_t size)
     if (size == 0)
         return;
     errno = 0;
-    if (fwrite(data, 1, size, m_file) != size)
+    if (fwrite_unlocked(data, 1, size, m_file) != size)
         ThrowArchiveErrno();
     m_position += static_cast<int64_t>(size);
 }
