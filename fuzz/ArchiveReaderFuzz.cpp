@@ -3,9 +3,12 @@
 // end with a thrown number or a graph, never a crash, a hang, a sanitizer
 // report or a large allocation; everything it created is deleted afterwards.
 //
-// With QUORV_FUZZ_SEED_DIR set, start-up first writes a few archives into
-// that folder as seeds: graphs written by the real writer, one file in the
-// other byte order and one in the old inline format.
+// The seeds in fuzz/corpus/ArchiveReaderFuzz/ are written by this target:
+// with QUORV_FUZZ_SEED_DIR set it writes them into that folder and exits
+// (graphs written by the real writer, one file in the other byte order and
+// one in the old inline format):
+//
+//     QUORV_FUZZ_SEED_DIR=fuzz/corpus/ArchiveReaderFuzz build-fuzz/fuzz/ArchiveReaderFuzz
 #include "Foundation/ArchiveBuilder.h"
 #include "Foundation/ArchiveTestClasses.h"
 
@@ -114,8 +117,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
         catch (long code)
         {
             std::fprintf(stderr, "archive fuzz: writing the seeds failed with %ld\n", code);
-            std::abort();
+            std::exit(1);
         }
+        std::exit(0);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 namespace
 {
@@ -38,7 +39,12 @@ std::string Bytes(std::initializer_list<int> values)
 // What the machine's iconv program makes of the bytes.
 std::string IconvProgram(const std::string& from, const std::string& bytes)
 {
-    const auto path = std::filesystem::temp_directory_path() / "quorv-iconv-input.bin";
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorv-iconv-XXXXXX").string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return {};
+    close(fd);
+    const std::filesystem::path path = pattern;
     std::ofstream(path, std::ios::binary) << bytes;
     const std::string command = "iconv -f " + from + " -t UTF-8 " + path.string();
     std::string out;

@@ -5,10 +5,10 @@
 
 #include "Checking/TextAnalysisStandIn.h"
 #include "Crawl/WebStandIn.h"
-#include "Css/CssEngineStandIn.h"
+#include "Css/CssEngine.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/TextConversion.h"
-#include "Foundation/XmlLibrariesStandIn.h"
+#include "Foundation/XmlLibraries.h"
 #include "Host/AppHost.h"
 #include "Settings/PrefsStandIn.h"
 #include "Settings/RuleSetStandIn.h"

@@ -1,17 +1,17 @@
-// STAND-IN for the XML libraries' start and stop; see XmlLibrariesStandIn.h.
-#include "Foundation/XmlLibrariesStandIn.h"
+#include "Foundation/XmlLibraries.h"
 
 #include <libexslt/exslt.h>
 #include <libxml/parser.h>
 #include <libxml/xmlversion.h>
 #include <libxslt/xslt.h>
-#include <libxslt/xsltutils.h>
 
 void InitXmlLibraries()
 {
-    xmlInitGlobals();
+    // The parser's start-up sets up libxml2's globals and its thread support.
+    xmlInitParser();
     xsltInit();
-    xmlCheckVersion(20913);
+    // The version this engine was built against.
+    xmlCheckVersion(LIBXML_VERSION);
     exsltRegisterAll();
 }
 
