@@ -547,3 +547,22 @@ TEST(ArchiveRegistryTest, CreatesByTagAndRefusesNewerSchemasAndUnknownTags)
 }
 
 } // namespace
+
+namespace
+{
+
+// The fuzz target's seeds must stay archives that open.
+TEST_F(ArchiveReaderTest, FuzzSeedsOpen)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(QUORV_TEST_SOURCE_DIR) / ".." / "fuzz" / "corpus" / "ArchiveReaderFuzz";
+    size_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        EXPECT_EQ(ReadCode(ReadFile(entry.path())), 0) << entry.path();
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 5u);
+}
+
+} // namespace
