@@ -497,6 +497,30 @@ TEST_F(ArchiveReaderTest, ObjectsCreatedOnDemandNestOnlySoDeep)
     EXPECT_EQ(ReadCode(chain(kMaxReadDepth + 10)), kErrNewerOrCorrupt);
 }
 
+TEST_F(ArchiveReaderTest, EntriesThatShareTheirDataAreNotReadOverAndOver)
+{
+    // Every entry points at the same node, whose collection holds thousands
+    // of null references: each entry alone is sound, together they would
+    // make the reader go over the same bytes again and again.
+    const auto build = [](uint32_t entries)
+    {
+        ArchiveBuilder b;
+        b.Int(1);
+        const uint32_t node = b.Begin(kTestNodeTag, kTestNodeSchema);
+        NodeData(b, 1, std::vector<uint32_t>(4000, 0));
+        b.End(node);
+        for (uint32_t i = 1; i < entries; ++i)
+        {
+            CTocEntry copy = b.Entries()[node];
+            copy.m_number = static_cast<uint32_t>(b.Entries().size());
+            b.Entries().push_back(copy);
+        }
+        return b.Finish();
+    };
+    EXPECT_EQ(ReadCode(build(3)), 0);
+    EXPECT_EQ(ReadCode(build(200)), kErrNewerOrCorrupt);
+}
+
 TEST_F(ArchiveReaderTest, EveryTruncationFailsCleanly)
 {
     const std::string bytes = NodeAndLeaf().Finish();

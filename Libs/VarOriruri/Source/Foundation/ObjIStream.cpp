@@ -10,6 +10,8 @@
 namespace
 {
 constexpr size_t kReadBufferSize = 1 << 16;
+constexpr int64_t kReadBudgetFactor = 4;
+constexpr int64_t kReadBudgetExtra = 1 << 20;
 
 template <class T> T GetValue(const uint8_t* bytes, bool swapped)
 {
@@ -69,6 +71,7 @@ void CObjIStream::Open(const OsString& path, ArchiveProgress progress)
     if (m_fileSize < 0 || fseeko(m_file, 0, SEEK_SET) != 0)
         ThrowArchiveErrno();
     m_position = 0;
+    m_readBudget = kReadBudgetFactor * m_fileSize + kReadBudgetExtra;
 
     ReadHeader();
     if (m_header.m_magic != kArchiveMagic)
@@ -205,6 +208,9 @@ void CObjIStream::ReadBytes(void* data, size_t size)
         ThrowArchiveError(EBADF);
     if (size == 0)
         return;
+    m_readBudget -= static_cast<int64_t>(size);
+    if (m_readBudget < 0)
+        ThrowArchiveError(kErrNewerOrCorrupt);
     errno = 0;
     if (fread_unlocked(data, 1, size, m_file) != size)
     {

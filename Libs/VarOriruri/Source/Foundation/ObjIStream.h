@@ -10,7 +10,7 @@
 // The file is untrusted: every count, length and offset taken from it is
 // checked against the file's size and the format's limits before memory is
 // reserved or a seek is made, so a damaged file gives a thrown number, never
-// a crash or a huge allocation. The objects read belong to whoever receives
+// a crash, a hang or a huge allocation. The objects read belong to whoever receives
 // them (the root owns the rest); the stream never deletes them, also not
 // when reading fails.
 #include "Foundation/ObjStream.h"
@@ -101,6 +101,10 @@ private:
     uint32_t m_expectedType = 0;
     int64_t m_fileSize = 0;
     int m_depth = 0;
+    // What may be read in all: a few times the file. A sound file is read
+    // about once; a file whose entries send the reader over the same bytes
+    // again and again fails instead of taking quadratic time and memory.
+    int64_t m_readBudget = 0;
 };
 
 // Reads a collection of object pointers written by WriteColl, appending each
