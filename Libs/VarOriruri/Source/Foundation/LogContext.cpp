@@ -5,7 +5,7 @@
 #include "Foundation/TextConversion.h"
 #include "Foundation/WinPort.h"
 #include "Host/AppHost.h"
-#include "Settings/PrefsStandIn.h"
+#include "Settings/Prefs.h"
 
 #include <cstring>
 #include <ctime>
