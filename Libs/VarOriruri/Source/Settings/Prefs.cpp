@@ -5,6 +5,7 @@
 #include "Foundation/LogContext.h"
 #include "Foundation/TextConversion.h"
 #include "Foundation/TimeTicks.h"
+#include "Foundation/Utilities.h"
 #include "Foundation/WinPort.h"
 #include "Host/AppHost.h"
 #include "Settings/PrefsStore.h"
@@ -321,7 +322,5 @@ OsString GetAppDataFolder()
 
 void LoadStopWords()
 {
-    wchar_t buffer[256];
-    AppLoadString(kTextStopWords, buffer, 256);
-    g_thePrefs.m_junkWords = OsToUtf8(buffer);
+    g_thePrefs.m_junkWords = LoadStringUtf8(kTextStopWords);
 }

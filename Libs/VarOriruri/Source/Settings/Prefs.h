@@ -57,6 +57,8 @@ public:
     // The link limit: "MaxLinkCount", or what the memory budget leaves
     // beside the string pool.
     int64_t GetMaxLinkCount() const;
+    // What the memory budget leaves for links beside a string pool of that size.
+    static int64_t LinkLimitForPoolBytes(int64_t poolBytes);
     // Now less "NewPageDays", in 100-ns ticks since 1601.
     uint64_t GetNewPageCutoff() const;
 
