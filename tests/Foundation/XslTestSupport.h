@@ -119,7 +119,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const auto& entry : fs::recursive_directory_iterator(m_folder))
-            names.push_back(fs::relative(entry.path(), m_folder).string());
+            names.push_back(entry.path().lexically_relative(m_folder).string());
         std::sort(names.begin(), names.end());
         return names;
     }

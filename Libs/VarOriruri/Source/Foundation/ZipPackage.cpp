@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <sys/stat.h>
@@ -167,14 +168,23 @@ std::string ResolveCopyPath(const utfstring& copy, const OsString& resourcesFold
     const std::string root = RealPath(folder);
     if (root.empty())
         ThrowRefused("copy outside the resources folder", copy);
+    const std::string prefix = root == "/" ? root : root + "/";
     const std::string file = RealPath(path);
     if (file.empty())
     {
+        // A file that is missing is named only when it would lie inside the
+        // folder; anything else is refused without a word about it.
         const int code = CurrentErrno(ENOENT);
+        std::error_code ignored;
+        const std::string wanted = std::filesystem::absolute(path, ignored).lexically_normal().string();
+        std::string given = std::filesystem::absolute(folder, ignored).lexically_normal().string();
+        if (given.empty() || given.back() != '/')
+            given += '/';
+        if (wanted.compare(0, prefix.size(), prefix) != 0 && wanted.compare(0, given.size(), given) != 0)
+            ThrowRefused("copy outside the resources folder", copy);
         g_theLog.Log(kLogError, "WriteZipPackage: %hs could not be read errno=%d\n", path.c_str(), code);
         throw new CReadError(Utf8ToOs(path), code, __FILE__, __LINE__);
     }
-    const std::string prefix = root == "/" ? root : root + "/";
     if (file.compare(0, prefix.size(), prefix) != 0)
         ThrowRefused("copy outside the resources folder", copy);
     return file;
