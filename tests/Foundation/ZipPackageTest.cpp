@@ -4,6 +4,7 @@
 #include "Foundation/ZipPackage.h"
 #include "Foundation/XmlDoc.h"
 #include "Foundation/XslDoc.h"
+#include "Settings/Prefs.h"
 #include "XslTestSupport.h"
 
 #include <unistd.h>
@@ -169,6 +170,24 @@ TEST_F(ZipPackage, AnArchiveThatCannotBeWrittenRaisesTheWriteError)
     // An empty package is still an archive: the end record alone.
     WriteZip("<ZipPackage/>");
     EXPECT_EQ(Read("out.zip"), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+}
+
+TEST_F(ZipPackage, ATransformationCopiesFromTheSettingsResourcesFolder)
+{
+    Write("copy.xsl", R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="/"><ZipPackage><File name="media/a.png" copy="./Templates/a.png"/></ZipPackage></xsl:template>
+</xsl:stylesheet>)");
+    CXslDoc xsl;
+    xsl.Load(Wide("copy.xsl"));
+    CXmlDoc doc;
+    doc.LoadXML("<r/>");
+    const OsString saved = g_thePrefs.m_rootDir;
+    g_thePrefs.m_rootDir = Wide("res/");
+    const Thrown thrown = Catch([&] { doc.TransformToFile(xsl, Wide("out.zip")); });
+    g_thePrefs.m_rootDir = saved;
+    ASSERT_FALSE(thrown.thrown) << thrown.kind;
+    ExpectArchiveTests();
+    EXPECT_EQ(Entry("media/a.png"), Read("res/Templates/a.png"));
 }
 
 TEST_F(ZipPackage, AnOfficeDocumentFromATemplate)

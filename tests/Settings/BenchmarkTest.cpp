@@ -1,10 +1,19 @@
 // Benchmarks and their history text: counting, the exact text written, and
 // reading it back, also with class ids that need escaping.
+#include "Foundation/ArchiveHeader.h"
+#include "Foundation/ObjIStream.h"
+#include "Foundation/ObjOStream.h"
 #include "Foundation/XmlDoc.h"
 #include "Foundation/XmlLibraries.h"
 #include "Settings/BenchmarkSet.h"
+#include "Settings/Prefs.h"
+#include "Settings/PrefsStore.h"
+#include "Support/TestHome.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -198,4 +207,72 @@ TEST_F(BenchmarkHistory, ReadingToleratesOddRecords)
     }
     EXPECT_EQ(history.m_recent.size(), 2u);
     EXPECT_EQ(history.m_working.size(), 1u);
+}
+
+TEST_F(BenchmarkHistory, ADocumentHoldsTheHistoryAsOneString)
+{
+    TestHome home;
+    const std::filesystem::path path = home.Root() / "history.site";
+    CBenchmarkSet written;
+    written.m_recent = {SampleRecord()};
+    written.m_week = {SampleRecord()};
+    {
+        CObjOStream out;
+        out.SetCodes(kSiteDocumentCodes);
+        out.Open(path.wstring(), written.CountObjects());
+        out.WriteObject(&written);
+        out.WriteObjects();
+    }
+    utfstring expected;
+    written.BuildXml(expected, CBenchmarkSet::kAllLists);
+
+    // A history with no text of its own takes every list; one with a text
+    // only replaces its working list.
+    for (const bool hasText : {false, true})
+    {
+        SCOPED_TRACE(hasText);
+        CObjIStream in;
+        in.SetExpectedCodes(kSiteDocumentCodes);
+        in.Open(path.wstring());
+        CBenchmarkSet read;
+        if (hasText)
+            read.m_text.m_value = "<benchmarks/>";
+        EXPECT_EQ(in.ReadObject(&read), &read);
+        in.Close();
+        EXPECT_EQ(read.m_working.size(), 1u);
+        EXPECT_EQ(read.m_recent.size(), hasText ? 0u : 1u);
+        EXPECT_EQ(read.m_week.size(), hasText ? 0u : 1u);
+        if (!hasText)
+        {
+            utfstring text;
+            read.BuildXml(text, CBenchmarkSet::kAllLists);
+            EXPECT_EQ(text, expected);
+        }
+    }
+    const PersistentClassEntry* entry = LookupPersistentClass(MakeClassTag("BSet"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->m_schema, 1);
+}
+
+TEST_F(BenchmarkHistory, TheSettingsWriteTheHistory)
+{
+    TestHome home;
+    {
+        CPrefs prefs("", true);
+        prefs.m_benchmarks.m_recent = {SampleRecord()};
+        prefs.Write();
+        ClosePrefsStore();
+    }
+    std::ifstream in(GetPrefsFilePath());
+    const std::string file((std::istreambuf_iterator<char>(in)), {});
+    const size_t at = file.find("key=\"Benchmarks\"");
+    ASSERT_NE(at, std::string::npos) << file;
+    EXPECT_NE(file.find("benchmarks&gt;&lt;recent&gt;&lt;benchmark timestamp=", at), std::string::npos)
+        << file;
+
+    // The store never gives the text back, so a new settings object starts
+    // with an empty history.
+    CPrefs again("", true);
+    EXPECT_TRUE(again.m_benchmarks.m_recent.empty());
+    ClosePrefsStore();
 }

@@ -7,6 +7,7 @@
 #include "Foundation/XmlDoc.h"
 #include "Foundation/XmlElement.h"
 #include "Foundation/XmlNodeList.h"
+#include "Settings/Prefs.h"
 
 #include <libxml/xmlsave.h>
 #include <minizip/zip.h>
@@ -264,11 +265,6 @@ void CopyFileIntoEntry(EntryWriter& entry, const std::string& path)
     }
 }
 
-OsString ApplicationResourcesFolder()
-{
-    return Utf8ToOs(QUORV_SOURCE_RESOURCES) + L"/";
-}
-
 } // namespace
 
 utfstring GetZipEntryName(const CXmlNode& element)
@@ -286,7 +282,7 @@ utfstring GetZipEntryName(const CXmlNode& element)
 
 void WriteZipPackage(const CXmlDoc& result, const OsString& path)
 {
-    WriteZipPackage(result, path, ApplicationResourcesFolder());
+    WriteZipPackage(result, path, g_thePrefs.m_rootDir);
 }
 
 void WriteZipPackage(const CXmlDoc& result, const OsString& path, const OsString& resourcesFolder)

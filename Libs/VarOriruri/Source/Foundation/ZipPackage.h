@@ -27,5 +27,5 @@ utfstring GetZipEntryName(const CXmlNode& element);
 // CReadError with the file's path when a copy file cannot be read, and
 // CXslTransformError for an entry name or copy file that is refused.
 void WriteZipPackage(const CXmlDoc& result, const OsString& path, const OsString& resourcesFolder);
-// The same with the application's resources folder.
+// The same with the resources folder of the settings (g_thePrefs).
 void WriteZipPackage(const CXmlDoc& result, const OsString& path);

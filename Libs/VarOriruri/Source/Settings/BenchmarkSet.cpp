@@ -1,8 +1,17 @@
 #include "Settings/BenchmarkSet.h"
 
 #include "Foundation/Error.h"
+#include "Foundation/ObjIStream.h"
+#include "Foundation/ObjOStream.h"
 #include "Foundation/XmlDoc.h"
 #include "Foundation/XmlNodeList.h"
+
+namespace
+{
+
+const CPersistentClass<CBenchmarkSet> s_benchmarkSetClass;
+
+} // namespace
 
 CBenchmarkSet::~CBenchmarkSet()
 {
@@ -11,6 +20,34 @@ CBenchmarkSet::~CBenchmarkSet()
     m_month.clear();
     m_week.clear();
     m_day.clear();
+}
+
+void CBenchmarkSet::Load()
+{
+    m_text.Load();
+    if (!m_text.m_value.empty())
+        ParseXml(m_text.m_value, kAllLists);
+}
+
+void CBenchmarkSet::Save()
+{
+    BuildXml(m_text.m_value, kAllLists);
+    m_text.Save();
+}
+
+void CBenchmarkSet::Read(CObjIStream& in)
+{
+    const utfstring text = in.ReadStringUtf8();
+    if (text.empty())
+        return;
+    ParseXml(text, m_text.m_value.empty() ? kAllLists : kWorkingList);
+}
+
+void CBenchmarkSet::Write(CObjOStream& out)
+{
+    utfstring text;
+    BuildXml(text, kAllLists);
+    out.WriteStringUtf8(text);
 }
 
 void CBenchmarkSet::ReadList(const CXmlNode& document, const wchar_t* xpath, std::deque<CBenchmark>& list)

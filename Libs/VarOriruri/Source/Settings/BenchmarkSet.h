@@ -7,21 +7,38 @@
 //     <classes><issues maxpriority='1' classid='…' pages='…' pagestotal='…' />…</classes>
 //   </benchmark></recent><day>…</day><week>…</week><month>…</month></benchmarks>
 //
-// Only the recent list carries class entries.
+// Only the recent list carries class entries. The settings object keeps the
+// text under the key "Benchmarks"; a saved document holds it as one string.
+#include "Foundation/PersistentObj.h"
 #include "Foundation/StringTypes.h"
 #include "Settings/Benchmark.h"
+#include "Settings/PrefsValue.h"
 
 #include <deque>
 
-class CBenchmarkSet
+class CBenchmarkSet : public CPersistentObj
 {
 public:
+    static constexpr uint32_t kClassTag = MakeClassTag("BSet");
     // Modes of ParseXml and BuildXml.
     static constexpr int kAllLists = 0;    // recent, day, week and month
     static constexpr int kWorkingList = 1; // the working list as "recent"
 
     CBenchmarkSet() = default;
-    virtual ~CBenchmarkSet();
+    ~CBenchmarkSet() override;
+
+    // A document's history: one UTF-8 string (an empty one changes nothing).
+    void Read(CObjIStream& in) override;
+    void Write(CObjOStream& out) override;
+    bool IsValid() const override { return true; }
+    uint32_t GetClassTag() const override { return kClassTag; }
+    uint16_t GetSchema() const override { return 1; }
+    bool CanPreCreate() const override { return false; }
+
+    // The settings store's text, parsed in mode 0 when there is one.
+    void Load();
+    // The history built in mode 0 becomes the stored text.
+    void Save();
 
     // Reads the records of a history text. In mode 1 the working list is
     // replaced by the recent records; in any other mode the records are
@@ -33,6 +50,7 @@ public:
     // classes in the recent list only.
     void BuildXml(utfstring& out, int mode) const;
 
+    CPrefsUtfStr m_text{L"Benchmarks"};
     std::deque<CBenchmark> m_working;
     std::deque<CBenchmark> m_recent;
     std::deque<CBenchmark> m_month;
