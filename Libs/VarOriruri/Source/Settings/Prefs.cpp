@@ -240,6 +240,7 @@ void CPrefs::Read()
     m_spellingOptions.m_value |= 16;
     if (m_style.m_value == -1 || !IsValidStyleNumber(m_style.m_value))
         m_style.m_value = 2;
+    m_benchmarks.Load();
     ClosePrefsStore();
 }
 
@@ -297,6 +298,7 @@ void CPrefs::Write()
     m_reportLanguage.Save();
     m_spellingLanguage.Save();
     WriteNumber(m_spellingOptions);
+    m_benchmarks.Save();
     ClosePrefsStore();
 }
 
