@@ -47,7 +47,10 @@ public:
 
     int yylex(const char** value, CRepLocation* location) override
     {
-        return m_scanner.yylex(value, location);
+        const int code = m_scanner.yylex(value, location);
+        if (code != 0)
+            lastLine = location->begin.line;
+        return code;
     }
     void Parse() override { result = RunGrammar(); }
     void EndRecord() override { calls.push_back("end"); }
@@ -65,6 +68,8 @@ public:
 
     std::vector<std::string> calls;
     int result = -1;
+    // The line of the last token read.
+    long lastLine = 0;
 
 private:
     std::istringstream m_input;
