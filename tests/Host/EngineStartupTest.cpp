@@ -1,5 +1,6 @@
 #include "Crawl/WebStandIn.h"
-#include "Css/CssEngineStandIn.h"
+#include "Css/CssEngine.h"
+#include "Css/CssStyleSheet.h"
 #include "Foundation/LogTestSupport.h"
 #include "Foundation/TextConversion.h"
 #include "Foundation/VarOriruri.h"
@@ -48,7 +49,7 @@ TEST_F(EngineStartupTest, HostStartsAndStopsTheEngineWithRules)
               (std::vector<OsString>{L"Loading rules", L"Loading dictionaries", L""}));
     EXPECT_TRUE(g_theRuleSet.IsLoaded());
     EXPECT_EQ(g_theWeb.GetStatusImages().size(), 7u);
-    EXPECT_TRUE(CCssEngine::HasDefaultStyleSheet());
+    EXPECT_FALSE(CCssEngine::GetDefaultStyleSheet().rules.empty());
     EXPECT_EQ(g_stopWords, "at the of or to and in it &");
     EXPECT_EQ(g_thePrefs.m_siteFileExt, L".site");
     EXPECT_EQ(GetLibraryInstanceCount(), m_instances + 1);
@@ -56,7 +57,7 @@ TEST_F(EngineStartupTest, HostStartsAndStopsTheEngineWithRules)
     AppTerm();
     EXPECT_EQ(AppGetState(), kHostTerminating);
     EXPECT_FALSE(g_theRuleSet.IsLoaded());
-    EXPECT_FALSE(CCssEngine::HasDefaultStyleSheet());
+    EXPECT_TRUE(CCssEngine::GetDefaultStyleSheet().rules.empty());
     EXPECT_EQ(g_thePrefs.m_termCalls, m_termCalls + 1);
     EXPECT_EQ(GetLibraryInstanceCount(), m_instances);
     // Term shows nothing further.
@@ -87,7 +88,7 @@ TEST_F(EngineStartupTest, WithoutRulesEveryOtherStepStillRuns)
     EXPECT_EQ(m_host.GetProgress(), kStartProgress);
     EXPECT_EQ(m_host.GetStatusTexts(), (std::vector<OsString>{L"Loading dictionaries", L""}));
     EXPECT_FALSE(g_theRuleSet.IsLoaded());
-    EXPECT_TRUE(CCssEngine::HasDefaultStyleSheet());
+    EXPECT_FALSE(CCssEngine::GetDefaultStyleSheet().rules.empty());
     CVarOriruri::Term();
     EXPECT_EQ(Entries(), (std::vector<std::string>{
                              "CVarOriruri::Init: not loading g_theRuleSet\n",

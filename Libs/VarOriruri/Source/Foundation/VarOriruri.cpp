@@ -5,7 +5,7 @@
 
 #include "Checking/TextAnalysisStandIn.h"
 #include "Crawl/WebStandIn.h"
-#include "Css/CssEngineStandIn.h"
+#include "Css/CssEngine.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/TextConversion.h"
 #include "Foundation/XmlLibraries.h"

@@ -1,0 +1,132 @@
+// URL parsing speed: URLs per second and time per URL over the inputs of the
+// web-platform-tests URL suite and over real links (every href of Debian's
+// postgresql-doc-15 pages, extracted once by bench/extract-links.sh).
+#include "WebAccess/UrlParser.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct Link
+{
+    std::string input;
+    std::string base; // empty: no base
+};
+
+std::string SharedTestData()
+{
+    if (const char* env = std::getenv("QUORV_SHARED_TESTDATA"))
+        return env;
+    return QUORV_SHARED_TESTDATA;
+}
+
+const std::vector<Link>& SuiteInputs()
+{
+    static const std::vector<Link> links = []
+    {
+        std::vector<Link> out;
+        std::ifstream in(SharedTestData() + "/url/urltestdata.json");
+        if (!in)
+            return out;
+        for (const auto& c : nlohmann::json::parse(in))
+        {
+            if (c.is_object())
+                out.push_back({c["input"], c["base"].is_string() ? c["base"].get<std::string>() : ""});
+        }
+        return out;
+    }();
+    return links;
+}
+
+// Each href with the address of its page as the base.
+const std::vector<Link>& RealLinks()
+{
+    static const std::vector<Link> links = []
+    {
+        std::vector<Link> out;
+        std::ifstream in(std::string(QUORV_BENCH_DATA_DIR) + "/postgresql-links.tsv");
+        std::string line;
+        while (std::getline(in, line))
+        {
+            const size_t tab = line.find('\t');
+            if (tab != std::string::npos)
+                out.push_back(
+                    {line.substr(tab + 1), "https://www.postgresql.org/docs/15/" + line.substr(0, tab)});
+        }
+        return out;
+    }();
+    return links;
+}
+
+// The same links once resolved: absolute addresses parsed without a base.
+const std::vector<Link>& ResolvedRealLinks()
+{
+    static const std::vector<Link> links = []
+    {
+        std::vector<Link> out;
+        for (const Link& link : RealLinks())
+        {
+            const CUrlParser url(link.input.c_str(), link.base.c_str());
+            if (url.IsValid())
+                out.push_back({url.m_href, ""});
+        }
+        return out;
+    }();
+    return links;
+}
+
+void Run(benchmark::State& state, const std::vector<Link>& links, const char* missing)
+{
+    if (links.empty())
+    {
+        state.SkipWithError(missing);
+        return;
+    }
+    size_t valid = 0;
+    for (auto _ : state)
+    {
+        for (const Link& link : links)
+        {
+            const CUrlParser url(link.input.c_str(), link.base.empty() ? nullptr : link.base.c_str());
+            valid += url.IsValid();
+            benchmark::DoNotOptimize(url.m_href.data());
+        }
+    }
+    benchmark::DoNotOptimize(valid);
+    const auto count = static_cast<double>(links.size());
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * links.size()));
+    state.counters["URLs"] = count;
+    state.counters["URLs/s"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["per_URL"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
+}
+
+void BM_ParseSuiteInputs(benchmark::State& state)
+{
+    Run(state, SuiteInputs(), "url/urltestdata.json not found (set QUORV_SHARED_TESTDATA)");
+}
+
+void BM_ParseRealLinksAgainstPage(benchmark::State& state)
+{
+    Run(state, RealLinks(), "bench/data/postgresql-links.tsv missing: run bench/extract-links.sh");
+}
+
+void BM_ParseResolvedRealLinks(benchmark::State& state)
+{
+    Run(state, ResolvedRealLinks(), "bench/data/postgresql-links.tsv missing: run bench/extract-links.sh");
+}
+
+} // namespace
+
+BENCHMARK(BM_ParseSuiteInputs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseRealLinksAgainstPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseResolvedRealLinks)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,74 @@
+// libFuzzer target for the URL parser. Besides crashes, hangs and sanitizer
+// reports it checks what every parse must keep:
+//  - the constructor and the length-taking basic parser agree;
+//  - the internal pointer guard never fires;
+//  - a URL that parsed has a non-empty, valid UTF-8 href that parses again
+//    to the same href (serialising is idempotent);
+//  - the serialisation forms, origin, host and trustworthiness never fail.
+// Input layout: the bytes before the first 0xFF are the input, the bytes after
+// it the base (0xFF never occurs in UTF-8); the length picks the mode.
+#include "Foundation/TextConversion.h"
+#include "WebAccess/UrlParser.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace
+{
+
+void Check(bool condition, const char* what, const std::string& input, const std::string& href)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "URL parser invariant broken: %s\ninput: %s\nhref: %s\n", what, input.c_str(),
+                 href.c_str());
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const size_t split = bytes.find('\xFF');
+    const std::string input(bytes.substr(0, split));
+    const bool hasBase = split != std::string_view::npos;
+    const std::string base = hasBase ? std::string(bytes.substr(split + 1)) : std::string();
+    const int mode = static_cast<int>(size % 4);
+
+    // The whole text, zero code points included, through the basic parser.
+    CUrlParser whole;
+    CUrlParser::BasicParse(input, whole, nullptr);
+    Check(whole.m_errorCode != CUrlParser::kPointerOutOfRange, "pointer guard", input, whole.m_href);
+
+    const CUrlParser url(input.c_str(), hasBase ? base.c_str() : nullptr, mode);
+    Check(url.m_errorCode != CUrlParser::kPointerOutOfRange, "pointer guard", input, url.m_href);
+    if (!hasBase && input.find('\0') == std::string::npos)
+    {
+        Check(whole.m_href == url.m_href, "constructor and basic parser agree", input, url.m_href);
+        Check(whole.m_errorCode >= 2 || url.m_errorCode < 2, "constructor and basic parser agree", input,
+              url.m_href);
+    }
+
+    (void)url.GetOrigin();
+    (void)url.GetHost();
+    (void)url.IsPotentiallyTrustworthy();
+    (void)url.Serialize(CUrlParser::kSerializeDecoded | CUrlParser::kSerializeSchemeAndAuthority);
+    (void)FileUrlToPath(input.c_str());
+    if (!url.IsValid())
+    {
+        Check(url.m_href.empty(), "no href after a failure", input, url.m_href);
+        return 0;
+    }
+    Check(!url.m_href.empty(), "href after a success", input, url.m_href);
+    Check(IsValidUtf8(std::string_view(url.m_href)), "href is UTF-8", input, url.m_href);
+    const CUrlParser again(url.m_href.c_str(), nullptr);
+    Check(again.IsValid(), "href parses again", input, url.m_href);
+    Check(again.m_href == url.m_href, "href parses to itself", input,
+          url.m_href + "\nagain: " + again.m_href);
+    Check(again.GetOrigin() == url.GetOrigin(), "origin survives", input, url.m_href);
+    return 0;
+}
