@@ -76,7 +76,11 @@ TEST_F(EngineStartupTest, HostStartsAndStopsTheEngineWithRules)
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries[0].rfind("Start logging ", 0), 0u);
     entries.erase(entries.begin());
+    // The host's browser control logs its start when this process makes it.
+    std::erase_if(entries, [](const std::string& entry)
+                  { return entry.rfind("CBrowserControl::Init curl version ", 0) == 0; });
     EXPECT_EQ(entries, expected);
+    EXPECT_NE(AppGetBrowserControl(), nullptr);
     EXPECT_EQ(g_theLog.Log(kLogAll, "CTest::After\n"), 0);
 }
 
