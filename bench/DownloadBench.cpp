@@ -3,7 +3,7 @@
 // client holds no part of a page in memory, so the growth stays small and
 // does not follow the body's size.
 #include "Host/HeadlessBrowserControl.h"
-#include "WebAccess/BrowserSettings.h"
+#include "Settings/Prefs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -115,9 +115,7 @@ void BM_StreamBodyToCacheFile(benchmark::State& state)
         state.SkipWithError("no temporary folder");
         return;
     }
-    CBrowserSettings settings;
-    settings.m_pageTimeoutMs = 120000;
-    SetBrowserSettingsStandIn(settings);
+    g_thePrefs.m_pageTimeout.m_value = 120000;
     CHeadlessBrowserControl control;
     control.Init();
     BodyServer server;

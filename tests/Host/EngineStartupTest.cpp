@@ -1,10 +1,11 @@
 #include "Crawl/WebStandIn.h"
-#include "Css/CssEngineStandIn.h"
+#include "Css/CssEngine.h"
+#include "Css/CssStyleSheet.h"
 #include "Foundation/LogTestSupport.h"
 #include "Foundation/TextConversion.h"
 #include "Foundation/VarOriruri.h"
 #include "Host/HostTestSupport.h"
-#include "Settings/PrefsStandIn.h"
+#include "Settings/Prefs.h"
 #include "Settings/RuleSetStandIn.h"
 
 namespace
@@ -19,7 +20,6 @@ protected:
         CrawlerHostState.store(kHostUninitialised);
         AppResetProgress();
         m_host.Install();
-        m_termCalls = g_thePrefs.m_termCalls;
         m_instances = GetLibraryInstanceCount();
     }
     void TearDown() override
@@ -29,8 +29,16 @@ protected:
         LogFixture::TearDown();
     }
 
+    // The shut-down wrote the settings and removed the process's temporary folder.
+    void ExpectSettingsWrittenAndTempFolderGone() const
+    {
+        EXPECT_TRUE(std::filesystem::exists(m_home.Root() / "config" / "Quorvane Software" / "Quorvane" /
+                                            "Settings.xml"));
+        ASSERT_FALSE(g_thePrefs.m_tmpDir.empty());
+        EXPECT_FALSE(std::filesystem::exists(OsToUtf8(g_thePrefs.m_tmpDir)));
+    }
+
     CHeadlessHost m_host;
-    int m_termCalls = 0;
     int m_instances = 0;
 };
 
@@ -48,16 +56,16 @@ TEST_F(EngineStartupTest, HostStartsAndStopsTheEngineWithRules)
               (std::vector<OsString>{L"Loading rules", L"Loading dictionaries", L""}));
     EXPECT_TRUE(g_theRuleSet.IsLoaded());
     EXPECT_EQ(g_theWeb.GetStatusImages().size(), 7u);
-    EXPECT_TRUE(CCssEngine::HasDefaultStyleSheet());
-    EXPECT_EQ(g_stopWords, "at the of or to and in it &");
-    EXPECT_EQ(g_thePrefs.m_siteFileExt, L".site");
+    EXPECT_FALSE(CCssEngine::GetDefaultStyleSheet().rules.empty());
+    EXPECT_EQ(g_thePrefs.m_junkWords, "at the of or to and in it &");
+    EXPECT_EQ(g_thePrefs.m_documentExtension, L".site");
     EXPECT_EQ(GetLibraryInstanceCount(), m_instances + 1);
 
     AppTerm();
     EXPECT_EQ(AppGetState(), kHostTerminating);
     EXPECT_FALSE(g_theRuleSet.IsLoaded());
-    EXPECT_FALSE(CCssEngine::HasDefaultStyleSheet());
-    EXPECT_EQ(g_thePrefs.m_termCalls, m_termCalls + 1);
+    EXPECT_TRUE(CCssEngine::GetDefaultStyleSheet().rules.empty());
+    ExpectSettingsWrittenAndTempFolderGone();
     EXPECT_EQ(GetLibraryInstanceCount(), m_instances);
     // Term shows nothing further.
     EXPECT_EQ(m_host.GetProgress(), kStartProgress);
@@ -70,16 +78,21 @@ TEST_F(EngineStartupTest, HostStartsAndStopsTheEngineWithRules)
         "CVarOriruri::Init: g_theRuleSet.Init()\n",   "CVarOriruri::Init: g_theWeb.Init()\n",
         "CVarOriruri::Init: CTextAnalysis::Init()\n", "CVarOriruri::Init: complete\n",
         "CVarOriruri::Term: CTextAnalysis::Term()\n", "CVarOriruri::Term: g_theRuleSet.Term()\n",
-        "#########Dumping CPrefs##########\n",        "\n",
+        "#########Dumping CPrefs##########\n",
     };
     auto entries = Entries();
-    ASSERT_FALSE(entries.empty());
+    ASSERT_GE(entries.size(), expected.size() + 2);
     EXPECT_EQ(entries[0].rfind("Start logging ", 0), 0u);
     entries.erase(entries.begin());
     // The host's browser control logs its start when this process makes it.
     std::erase_if(entries, [](const std::string& entry)
                   { return entry.rfind("CBrowserControl::Init curl version ", 0) == 0; });
+    // The last entry is the full settings dump.
+    const std::string dump = entries.back();
+    entries.pop_back();
     EXPECT_EQ(entries, expected);
+    EXPECT_EQ(dump.rfind("m_sitesMapped\t ", 0), 0u);
+    EXPECT_TRUE(dump.ends_with("m_mapStyle nullptr\n\n"));
     EXPECT_NE(AppGetBrowserControl(), nullptr);
     EXPECT_EQ(g_theLog.Log(kLogAll, "CTest::After\n"), 0);
 }
@@ -91,7 +104,7 @@ TEST_F(EngineStartupTest, WithoutRulesEveryOtherStepStillRuns)
     EXPECT_EQ(m_host.GetProgress(), kStartProgress);
     EXPECT_EQ(m_host.GetStatusTexts(), (std::vector<OsString>{L"Loading dictionaries", L""}));
     EXPECT_FALSE(g_theRuleSet.IsLoaded());
-    EXPECT_TRUE(CCssEngine::HasDefaultStyleSheet());
+    EXPECT_FALSE(CCssEngine::GetDefaultStyleSheet().rules.empty());
     CVarOriruri::Term();
     EXPECT_EQ(Entries(), (std::vector<std::string>{
                              "CVarOriruri::Init: not loading g_theRuleSet\n",
@@ -109,7 +122,7 @@ TEST_F(EngineStartupTest, WithTheLogOffNothingIsWrittenButEveryStepRuns)
     EXPECT_TRUE(g_theRuleSet.IsLoaded());
     EXPECT_EQ(m_host.GetProgress(), kStartProgress);
     AppTerm();
-    EXPECT_EQ(g_thePrefs.m_termCalls, m_termCalls + 1);
+    ExpectSettingsWrittenAndTempFolderGone();
     EXPECT_FALSE(std::filesystem::exists(LogPath()));
 }
 

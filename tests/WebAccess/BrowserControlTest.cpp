@@ -32,11 +32,10 @@ protected:
     void SetUp() override
     {
         LogFixture::SetUp();
-        m_settings.m_pageTimeoutMs = 5000;
-        m_settings.m_userAgent = "QuorvTest/1.0";
-        const std::string tmp = (m_home.Root() / "tmp").string() + "/";
-        m_settings.m_tmpDir = OsString(tmp.begin(), tmp.end());
-        SetBrowserSettingsStandIn(m_settings);
+        m_settings.SetTimeout(5000);
+        m_settings.SetUserAgent(L"QuorvTest/1.0");
+        m_settings.SetAutoLogin(0);
+        m_settings.SetTempFolder(m_home.Root() / "tmp");
         m_control.Init();
         m_control.SetProxyResolver(std::make_unique<FixedProxies>(std::vector<utfstring>{}));
         auto store = std::make_unique<CMemoryCredentialStore>();
@@ -46,12 +45,9 @@ protected:
     void TearDown() override
     {
         m_control.Term();
-        SetBrowserSettingsStandIn(CBrowserSettings());
         CrawlerHostState.exchange(kHostUninitialised);
         LogFixture::TearDown();
     }
-
-    void ApplySettings() { SetBrowserSettingsStandIn(m_settings); }
 
     std::unique_ptr<TestPage> MakePage(const std::string& address, const std::string& name = "page.cache")
     {
@@ -60,7 +56,7 @@ protected:
 
     std::filesystem::path CookieFile() const { return m_home.Root() / "tmp" / "cookies.txt"; }
 
-    CBrowserSettings m_settings;
+    ClientSettings m_settings;
     CHeadlessBrowserControl m_control;
     CMemoryCredentialStore* m_store = nullptr;
     TestHttpServer m_server;
@@ -215,8 +211,7 @@ TEST_F(BrowserControlTest, TransferFailuresGetTheirStatuses)
     };
     for (const auto& row : cases)
     {
-        m_settings.m_pageTimeoutMs = row.timeoutMs;
-        ApplySettings();
+        m_settings.SetTimeout(row.timeoutMs);
         auto page = MakePage(row.address);
         const auto start = std::chrono::steady_clock::now();
         const CPageHeaders headers = m_control.DownloadPage(*page);
@@ -259,6 +254,9 @@ TEST_F(BrowserControlTest, BadCertificateGivesTheTlsStatus)
     tls.Get().Get("/", [](const httplib::Request&, httplib::Response& response)
                   { response.set_content("secure", "text/plain"); });
     tls.Start();
+    // A handshake may be slow on a loaded machine; the certificate, not the
+    // clock, must end it.
+    m_settings.SetTimeout(30000);
     auto page = MakePage(tls.Url("/", "localhost", "https"));
     EXPECT_EQ(m_control.DownloadPage(*page).m_status, 901);
     EXPECT_EQ(m_control.DownloadHeaders(tls.Url("/", "localhost", "https")).m_status, 901);
@@ -310,8 +308,7 @@ TEST_F(BrowserControlTest, AFailingCacheFileFailsTheRequest)
         EXPECT_EQ(m_control.DownloadPage(page).m_status, 500) << path;
     }
     // A cache file that cannot be made at all, with no waiting.
-    m_settings.m_pageTimeoutMs = 0;
-    ApplySettings();
+    m_settings.SetTimeout(0);
     TestPage nowhere(m_server.Url("/small"), m_home.Root() / "missing-folder" / "page.cache");
     EXPECT_EQ(m_control.DownloadPage(nowhere).m_status, 500);
 }
@@ -405,8 +402,7 @@ protected:
 
 TEST_F(BrowserAuthTest, A401IsAskedOnceMoreAndTheBodyStartsAfresh)
 {
-    m_settings.m_autoLogin = kAutoLoginAllowPlainBasic;
-    ApplySettings();
+    m_settings.SetAutoLogin(kAutoLoginAllowPlainBasic);
     auto page = MakePage(m_server.Url("/secret"));
     const CPageHeaders headers = m_control.DownloadPage(*page);
     EXPECT_EQ(headers.m_status, 401);
@@ -419,8 +415,7 @@ TEST_F(BrowserAuthTest, A401IsAskedOnceMoreAndTheBodyStartsAfresh)
 TEST_F(BrowserAuthTest, AStoredPasswordAnswersTheChallenge)
 {
     m_store->Store(m_space, {"me", "secret"});
-    m_settings.m_autoLogin = kAutoLoginAllowPlainBasic;
-    ApplySettings();
+    m_settings.SetAutoLogin(kAutoLoginAllowPlainBasic);
     auto page = MakePage(m_server.Url("/secret"));
     const CPageHeaders headers = m_control.DownloadPage(*page);
     EXPECT_EQ(headers.m_status, 200);
@@ -449,8 +444,7 @@ TEST_F(BrowserAuthTest, PasswordsStayHomeUnlessTheSettingsAllowThem)
     };
     for (const auto& row : cases)
     {
-        m_settings.m_autoLogin = row.autoLogin;
-        ApplySettings();
+        m_settings.SetAutoLogin(row.autoLogin);
         auto page = MakePage(m_server.Url("/secret"));
         EXPECT_EQ(m_control.DownloadPage(*page).m_status, row.status) << row.autoLogin;
         auto form = MakePage(m_server.Url("/secret"), "form.cache");
@@ -485,8 +479,7 @@ TEST_F(BrowserAuthTest, APasswordNeverFollowsARedirectToAnotherHost)
                            response.set_redirect(other.Url("/landing", "localhost"), 302);
                        });
     m_store->Store(m_space, {"me", "secret"});
-    m_settings.m_autoLogin = kAutoLoginAllowPlainBasic;
-    ApplySettings();
+    m_settings.SetAutoLogin(kAutoLoginAllowPlainBasic);
 
     auto page = MakePage(m_server.Url("/away"));
     const CPageHeaders headers = m_control.DownloadPage(*page);

@@ -2,6 +2,7 @@
 // Servers on 127.0.0.1 for the HTTP client's tests: an in-process
 // cpp-httplib server (plain or TLS with a certificate made by openssl), a
 // tinyproxy, a page for the client's requests, and body encoders.
+#include "Settings/Prefs.h"
 #include "Support/TestHome.h"
 #include "WebAccess/BrowserPage.h"
 #include "WebAccess/BrowserSettings.h"
@@ -79,6 +80,49 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = 0;
+};
+
+// Sets what the client reads of the global settings for the life of the
+// object, and puts the old values back afterwards.
+class ClientSettings
+{
+public:
+    ClientSettings()
+        : m_timeout(g_thePrefs.m_pageTimeout.m_value), m_autoLogin(g_thePrefs.m_autoLogin.m_value),
+          m_agentChoice(g_thePrefs.m_userAgent.m_value), m_agent(g_thePrefs.m_userAgentString.m_value),
+          m_tmpDir(g_thePrefs.m_tmpDir)
+    {
+    }
+    ~ClientSettings()
+    {
+        g_thePrefs.m_pageTimeout.m_value = m_timeout;
+        g_thePrefs.m_autoLogin.m_value = m_autoLogin;
+        g_thePrefs.m_userAgent.m_value = m_agentChoice;
+        g_thePrefs.m_userAgentString.m_value = m_agent;
+        g_thePrefs.m_tmpDir = m_tmpDir;
+    }
+    ClientSettings(const ClientSettings&) = delete;
+    ClientSettings& operator=(const ClientSettings&) = delete;
+
+    void SetTimeout(int64_t milliseconds) { g_thePrefs.m_pageTimeout.m_value = milliseconds; }
+    void SetAutoLogin(int64_t value) { g_thePrefs.m_autoLogin.m_value = value; }
+    void SetUserAgent(const OsString& agent)
+    {
+        g_thePrefs.m_userAgent.m_value = 2;
+        g_thePrefs.m_userAgentString.m_value = agent;
+    }
+    void SetTempFolder(const std::filesystem::path& folder)
+    {
+        const std::string text = folder.string() + "/";
+        g_thePrefs.m_tmpDir = OsString(text.begin(), text.end());
+    }
+
+private:
+    int64_t m_timeout;
+    int64_t m_autoLogin;
+    int64_t m_agentChoice;
+    OsString m_agent;
+    OsString m_tmpDir;
 };
 
 // A page of the crawl as the client sees it, with its cache file in a

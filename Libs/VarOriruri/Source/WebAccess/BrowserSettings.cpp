@@ -1,25 +1,17 @@
-// STAND-IN, until the settings object is built: the defaults of the
-// settings the client reads, changeable by tests through
-// SetBrowserSettingsStandIn. With the settings object in place this file
-// reads g_thePrefs instead.
 #include "WebAccess/BrowserSettings.h"
 
-#include <mutex>
-
-namespace
-{
-std::mutex g_mutex;
-CBrowserSettings g_settings;
-} // namespace
-
-void SetBrowserSettingsStandIn(const CBrowserSettings& settings)
-{
-    std::lock_guard<std::mutex> hold(g_mutex);
-    g_settings = settings;
-}
+#include "Foundation/TextConversion.h"
+#include "Settings/Prefs.h"
 
 CBrowserSettings ReadBrowserSettings()
 {
-    std::lock_guard<std::mutex> hold(g_mutex);
-    return g_settings;
+    CBrowserSettings settings;
+    settings.m_pageTimeoutMs = g_thePrefs.m_pageTimeout.m_value;
+    settings.m_autoLogin = g_thePrefs.m_autoLogin.m_value;
+    OsString agent;
+    g_thePrefs.GetUserAgent(agent, -1);
+    settings.m_userAgent = OsToUtf8(agent);
+    settings.m_tmpDir = g_thePrefs.m_tmpDir;
+    settings.m_useContentSniffing = g_thePrefs.m_useContentSniffing.m_value != 0;
+    return settings;
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The settings the HTTP client reads for each request, taken from the
-// global settings object in one place.
+// global settings object (g_thePrefs) in one place.
 #include "Foundation/StringTypes.h"
 
 #include <cstdint>
 
-// AutoLogin values: 0 never sends a stored password; 1 answers challenges
+// "AutoLogin" values: 0 never sends a stored password; 1 answers challenges
 // with one, but Basic authentication only over https; 2 also allows Basic
 // over plain http.
 inline constexpr int64_t kAutoLoginOff = 0;
@@ -22,6 +22,3 @@ struct CBrowserSettings
 };
 
 CBrowserSettings ReadBrowserSettings();
-
-// STAND-IN, until the settings object is built: what the next reads give.
-void SetBrowserSettingsStandIn(const CBrowserSettings& settings);
