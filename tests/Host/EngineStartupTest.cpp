@@ -81,15 +81,19 @@ TEST_F(EngineStartupTest, HostStartsAndStopsTheEngineWithRules)
         "#########Dumping CPrefs##########\n",
     };
     auto entries = Entries();
-    ASSERT_EQ(entries.size(), expected.size() + 2);
+    ASSERT_GE(entries.size(), expected.size() + 2);
     EXPECT_EQ(entries[0].rfind("Start logging ", 0), 0u);
     entries.erase(entries.begin());
+    // The host's browser control logs its start when this process makes it.
+    std::erase_if(entries, [](const std::string& entry)
+                  { return entry.rfind("CBrowserControl::Init curl version ", 0) == 0; });
     // The last entry is the full settings dump.
     const std::string dump = entries.back();
     entries.pop_back();
     EXPECT_EQ(entries, expected);
     EXPECT_EQ(dump.rfind("m_sitesMapped\t ", 0), 0u);
     EXPECT_TRUE(dump.ends_with("m_mapStyle nullptr\n\n"));
+    EXPECT_NE(AppGetBrowserControl(), nullptr);
     EXPECT_EQ(g_theLog.Log(kLogAll, "CTest::After\n"), 0);
 }
 

@@ -1,0 +1,17 @@
+#include "WebAccess/BrowserSettings.h"
+
+#include "Foundation/TextConversion.h"
+#include "Settings/Prefs.h"
+
+CBrowserSettings ReadBrowserSettings()
+{
+    CBrowserSettings settings;
+    settings.m_pageTimeoutMs = g_thePrefs.m_pageTimeout.m_value;
+    settings.m_autoLogin = g_thePrefs.m_autoLogin.m_value;
+    OsString agent;
+    g_thePrefs.GetUserAgent(agent, -1);
+    settings.m_userAgent = OsToUtf8(agent);
+    settings.m_tmpDir = g_thePrefs.m_tmpDir;
+    settings.m_useContentSniffing = g_thePrefs.m_useContentSniffing.m_value != 0;
+    return settings;
+}
