@@ -2,7 +2,7 @@
 // The full dump goes into the log when it stops; the dump of changes goes
 // into support requests. User names and passwords inside addresses never
 // appear in the clear.
-#include "Foundation/FormatUtf8.h"
+#include "Foundation/FormatString.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/TextConversion.h"
 #include "Settings/Prefs.h"
@@ -63,7 +63,7 @@ public:
     void FullNarrowText(const char* name, const utfstring& value)
     {
         if (m_full)
-            Line(FormatUtf8("%hs\t %hs\n", name, MaskCredentials(value).c_str()));
+            Line(FormatString("%hs\t %hs\n", name, MaskCredentials(value).c_str()));
     }
 
     // Lists count as changed when their number of elements differs.
@@ -85,10 +85,10 @@ public:
     {
         if (scans.empty())
             return;
-        Line(FormatUtf8("%hs...\n", name));
+        Line(FormatString("%hs...\n", name));
         for (const auto& scan : scans)
-            Line(FormatUtf8("  %hs (%li)\n", MaskCredentials(scan.m_text).c_str(),
-                            static_cast<long>(scan.m_number)));
+            Line(FormatString("  %hs (%li)\n", MaskCredentials(scan.m_text).c_str(),
+                              static_cast<long>(scan.m_number)));
     }
 
     void Line(const utfstring& line) { m_text += line; }
@@ -97,7 +97,7 @@ public:
 private:
     void Number(const char* name, int64_t value)
     {
-        Line(FormatUtf8("%hs\t %ld\n", name, static_cast<long>(value)));
+        Line(FormatString("%hs\t %ld\n", name, static_cast<long>(value)));
     }
 
     void ChangedText(const char* name, const OsString& value, const OsString& defaultValue)
@@ -105,21 +105,21 @@ private:
         // Length or any character; wide texts are written through UTF-8 so
         // that no character can make the line fail.
         if (m_full || value != defaultValue)
-            Line(FormatUtf8("%hs\t %hs\n", name, MaskCredentials(OsToUtf8(value)).c_str()));
+            Line(FormatString("%hs\t %hs\n", name, MaskCredentials(OsToUtf8(value)).c_str()));
     }
 
     void ListLines(const char* name, const std::vector<utfstring>& list)
     {
-        Line(FormatUtf8("%hs...\n", name));
+        Line(FormatString("%hs...\n", name));
         for (const auto& item : list)
-            Line(FormatUtf8("  %hs\n", MaskCredentials(item).c_str()));
+            Line(FormatString("  %hs\n", MaskCredentials(item).c_str()));
     }
 
     void ListLines(const char* name, const std::vector<OsString>& list)
     {
-        Line(FormatUtf8("%hs...\n", name));
+        Line(FormatString("%hs...\n", name));
         for (const auto& item : list)
-            Line(FormatUtf8("  %hs\n", MaskCredentials(OsToUtf8(item)).c_str()));
+            Line(FormatString("  %hs\n", MaskCredentials(OsToUtf8(item)).c_str()));
     }
 
     const CPrefs& m_prefs;
