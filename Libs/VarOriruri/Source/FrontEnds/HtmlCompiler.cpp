@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -68,6 +69,11 @@ const char* ByteOrderMarkLabel(const unsigned char* bytes, size_t length)
     return nullptr;
 }
 
+bool IsUtf16Label(const char* label)
+{
+    return label && std::strcmp(label, "utf-16") == 0;
+}
+
 // A UTF-16 page (after its byte-order mark) as UTF-8, so the byte-oriented
 // scanner sees its markup.
 std::string TranscodeUtf16(std::string_view bytes)
@@ -91,8 +97,8 @@ uint64_t CHtmlCompiler::PackPosition(int line, int column)
     return static_cast<uint32_t>(line) | (static_cast<uint64_t>(static_cast<uint32_t>(column)) << 32);
 }
 
-void CHtmlCompiler::ParseFile(CHtmlPageSink& page, const OsString& path,
-                              const CHtmlCompilerSettings& settings, uint64_t fixedPosition)
+CHtmlParseStats CHtmlCompiler::ParseFile(CHtmlPageSink& page, const OsString& path,
+                                         const CHtmlCompilerSettings& settings, uint64_t fixedPosition)
 {
     if (settings.parseTimer)
         settings.parseTimer->Start();
@@ -116,37 +122,40 @@ void CHtmlCompiler::ParseFile(CHtmlPageSink& page, const OsString& path,
             settings.parseTimer->Stop();
         throw "couldn't open file";
     }
-    if (label && label[5] == '1')
+    CHtmlParseStats stats;
+    if (IsUtf16Label(label))
     {
         // UTF-16: the whole page is transcoded before it is scanned.
         const std::string bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
         std::istringstream transcoded(bytes.size() >= 2 ? TranscodeUtf16(bytes) : std::string());
-        Run(page, transcoded, label, true, settings, fixedPosition);
+        stats = Run(page, transcoded, label, true, settings, fixedPosition);
     }
     else
-        Run(page, input, label, false, settings, fixedPosition);
+        stats = Run(page, input, label, false, settings, fixedPosition);
     if (settings.parseTimer)
         settings.parseTimer->Stop();
+    return stats;
 }
 
-void CHtmlCompiler::ParseText(CHtmlPageSink& page, std::string_view bytes,
-                              const CHtmlCompilerSettings& settings, uint64_t fixedPosition)
+CHtmlParseStats CHtmlCompiler::ParseText(CHtmlPageSink& page, std::string_view bytes,
+                                         const CHtmlCompilerSettings& settings, uint64_t fixedPosition)
 {
     const char* label = ByteOrderMarkLabel(reinterpret_cast<const unsigned char*>(bytes.data()),
                                            std::min<size_t>(bytes.size(), 3));
-    const bool utf16 = label && label[5] == '1';
+    const bool utf16 = IsUtf16Label(label);
     std::istringstream input(utf16 ? TranscodeUtf16(bytes) : std::string(bytes));
-    Run(page, input, label, utf16, settings, fixedPosition);
+    return Run(page, input, label, utf16, settings, fixedPosition);
 }
 
-void CHtmlCompiler::ParseStream(CHtmlPageSink& page, std::istream& input, const CHtmlCompilerSettings& settings,
-                                uint64_t fixedPosition)
+CHtmlParseStats CHtmlCompiler::ParseStream(CHtmlPageSink& page, std::istream& input,
+                                           const CHtmlCompilerSettings& settings, uint64_t fixedPosition)
 {
-    Run(page, input, nullptr, false, settings, fixedPosition);
+    return Run(page, input, nullptr, false, settings, fixedPosition);
 }
 
-void CHtmlCompiler::Run(CHtmlPageSink& page, std::istream& input, const char* label, bool transcoded,
-                        const CHtmlCompilerSettings& settings, uint64_t fixedPosition)
+CHtmlParseStats CHtmlCompiler::Run(CHtmlPageSink& page, std::istream& input, const char* label,
+                                   bool transcoded, const CHtmlCompilerSettings& settings,
+                                   uint64_t fixedPosition)
 {
     CHtmlScanner scanner(input, &page);
     if (transcoded)
@@ -155,8 +164,13 @@ void CHtmlCompiler::Run(CHtmlPageSink& page, std::istream& input, const char* la
     compiler.m_scanner = &scanner;
     if (label)
         page.SetCharset(label, kCharsetFromByteOrderMark);
-    Parse(compiler);
+    CHtmlParseStats stats;
+    stats.result = Parse(compiler);
     compiler.Finish();
+    stats.tokens = compiler.m_numTokens;
+    stats.syntaxErrors = compiler.GetSyntaxErrorCount();
+    stats.links = compiler.m_item;
+    return stats;
 }
 
 // The end of a parse: what is still pending is finished, and a page without

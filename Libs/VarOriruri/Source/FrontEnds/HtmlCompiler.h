@@ -28,6 +28,15 @@ struct CHtmlCompilerSettings
     CLogTimer* parseTimer = nullptr;
 };
 
+// How one parse went, for the log, tests and benchmarks.
+struct CHtmlParseStats
+{
+    int result = 0; // CHtmlParserDriver::Parse's result
+    int64_t tokens = 0;
+    int64_t syntaxErrors = 0;
+    int64_t links = 0; // links made (handed over or not)
+};
+
 class CHtmlCompiler final : public CHtmlParserDriver
 {
 public:
@@ -38,15 +47,15 @@ public:
     // to the page. A fixed position other than 0 is stamped on every link
     // instead of its source position. Throws the bare text "couldn't open
     // file" when the file cannot be opened.
-    static void ParseFile(CHtmlPageSink& page, const OsString& path, const CHtmlCompilerSettings& settings,
-                          uint64_t fixedPosition);
+    static CHtmlParseStats ParseFile(CHtmlPageSink& page, const OsString& path,
+                                     const CHtmlCompilerSettings& settings, uint64_t fixedPosition);
     // The same over the page's bytes in memory.
-    static void ParseText(CHtmlPageSink& page, std::string_view bytes, const CHtmlCompilerSettings& settings,
-                          uint64_t fixedPosition);
+    static CHtmlParseStats ParseText(CHtmlPageSink& page, std::string_view bytes,
+                                     const CHtmlCompilerSettings& settings, uint64_t fixedPosition);
     // The same over an open stream of the page's bytes, whose UTF-8
     // byte-order mark (if any) the scanner finds itself.
-    static void ParseStream(CHtmlPageSink& page, std::istream& input, const CHtmlCompilerSettings& settings,
-                            uint64_t fixedPosition);
+    static CHtmlParseStats ParseStream(CHtmlPageSink& page, std::istream& input,
+                                       const CHtmlCompilerSettings& settings, uint64_t fixedPosition);
 
     // The packed form of a position: line low, column high.
     static uint64_t PackPosition(int line, int column);
@@ -97,8 +106,8 @@ private:
     // The steps of one parse over the open input; label is the character
     // set a byte-order mark gave (or null), transcoded says the input is the
     // UTF-8 transcription of a UTF-16 page.
-    static void Run(CHtmlPageSink& page, std::istream& input, const char* label, bool transcoded,
-                    const CHtmlCompilerSettings& settings, uint64_t fixedPosition);
+    static CHtmlParseStats Run(CHtmlPageSink& page, std::istream& input, const char* label, bool transcoded,
+                               const CHtmlCompilerSettings& settings, uint64_t fixedPosition);
     void Finish();
 
     // Page text in the character set of the scanned bytes to UTF-8.
