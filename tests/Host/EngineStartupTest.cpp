@@ -5,7 +5,7 @@
 #include "Foundation/TextConversion.h"
 #include "Foundation/VarOriruri.h"
 #include "Host/HostTestSupport.h"
-#include "Settings/PrefsStandIn.h"
+#include "Settings/Prefs.h"
 #include "Settings/RuleSetStandIn.h"
 
 namespace
@@ -20,7 +20,6 @@ protected:
         CrawlerHostState.store(kHostUninitialised);
         AppResetProgress();
         m_host.Install();
-        m_termCalls = g_thePrefs.m_termCalls;
         m_instances = GetLibraryInstanceCount();
     }
     void TearDown() override
@@ -30,8 +29,16 @@ protected:
         LogFixture::TearDown();
     }
 
+    // The shut-down wrote the settings and removed the process's temporary folder.
+    void ExpectSettingsWrittenAndTempFolderGone() const
+    {
+        EXPECT_TRUE(std::filesystem::exists(m_home.Root() / "config" / "Quorvane Software" / "Quorvane" /
+                                            "Settings.xml"));
+        ASSERT_FALSE(g_thePrefs.m_tmpDir.empty());
+        EXPECT_FALSE(std::filesystem::exists(OsToUtf8(g_thePrefs.m_tmpDir)));
+    }
+
     CHeadlessHost m_host;
-    int m_termCalls = 0;
     int m_instances = 0;
 };
 
@@ -50,15 +57,15 @@ TEST_F(EngineStartupTest, HostStartsAndStopsTheEngineWithRules)
     EXPECT_TRUE(g_theRuleSet.IsLoaded());
     EXPECT_EQ(g_theWeb.GetStatusImages().size(), 7u);
     EXPECT_FALSE(CCssEngine::GetDefaultStyleSheet().rules.empty());
-    EXPECT_EQ(g_stopWords, "at the of or to and in it &");
-    EXPECT_EQ(g_thePrefs.m_siteFileExt, L".site");
+    EXPECT_EQ(g_thePrefs.m_junkWords, "at the of or to and in it &");
+    EXPECT_EQ(g_thePrefs.m_documentExtension, L".site");
     EXPECT_EQ(GetLibraryInstanceCount(), m_instances + 1);
 
     AppTerm();
     EXPECT_EQ(AppGetState(), kHostTerminating);
     EXPECT_FALSE(g_theRuleSet.IsLoaded());
     EXPECT_TRUE(CCssEngine::GetDefaultStyleSheet().rules.empty());
-    EXPECT_EQ(g_thePrefs.m_termCalls, m_termCalls + 1);
+    ExpectSettingsWrittenAndTempFolderGone();
     EXPECT_EQ(GetLibraryInstanceCount(), m_instances);
     // Term shows nothing further.
     EXPECT_EQ(m_host.GetProgress(), kStartProgress);
@@ -71,13 +78,18 @@ TEST_F(EngineStartupTest, HostStartsAndStopsTheEngineWithRules)
         "CVarOriruri::Init: g_theRuleSet.Init()\n",   "CVarOriruri::Init: g_theWeb.Init()\n",
         "CVarOriruri::Init: CTextAnalysis::Init()\n", "CVarOriruri::Init: complete\n",
         "CVarOriruri::Term: CTextAnalysis::Term()\n", "CVarOriruri::Term: g_theRuleSet.Term()\n",
-        "#########Dumping CPrefs##########\n",        "\n",
+        "#########Dumping CPrefs##########\n",
     };
     auto entries = Entries();
-    ASSERT_FALSE(entries.empty());
+    ASSERT_EQ(entries.size(), expected.size() + 2);
     EXPECT_EQ(entries[0].rfind("Start logging ", 0), 0u);
     entries.erase(entries.begin());
+    // The last entry is the full settings dump.
+    const std::string dump = entries.back();
+    entries.pop_back();
     EXPECT_EQ(entries, expected);
+    EXPECT_EQ(dump.rfind("m_sitesMapped\t ", 0), 0u);
+    EXPECT_TRUE(dump.ends_with("m_mapStyle nullptr\n\n"));
     EXPECT_EQ(g_theLog.Log(kLogAll, "CTest::After\n"), 0);
 }
 
@@ -106,7 +118,7 @@ TEST_F(EngineStartupTest, WithTheLogOffNothingIsWrittenButEveryStepRuns)
     EXPECT_TRUE(g_theRuleSet.IsLoaded());
     EXPECT_EQ(m_host.GetProgress(), kStartProgress);
     AppTerm();
-    EXPECT_EQ(g_thePrefs.m_termCalls, m_termCalls + 1);
+    ExpectSettingsWrittenAndTempFolderGone();
     EXPECT_FALSE(std::filesystem::exists(LogPath()));
 }
 

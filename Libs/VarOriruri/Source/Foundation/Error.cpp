@@ -1,7 +1,7 @@
 // Errors, their texts and their reporting.
 #include "Foundation/Error.h"
 
-#include "Foundation/FormatUtf8.h"
+#include "Foundation/FormatString.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/TextConversion.h"
 #include "Foundation/WinPort.h"
@@ -70,12 +70,12 @@ const char* FindMessage(long code)
 utfstring LibraryErrorText(long code)
 {
     if (code < INT_MIN || code > INT_MAX)
-        return FormatUtf8("Unknown error %ld", code);
+        return FormatString("Unknown error %ld", code);
     char buffer[kReportBufferSize] = "";
     const char* text = StrErrorResult(strerror_r(static_cast<int>(code), buffer, sizeof buffer), buffer);
     buffer[sizeof buffer - 1] = 0;
     if (!*text)
-        return FormatUtf8("Unknown error %ld", code);
+        return FormatString("Unknown error %ld", code);
     return utfstring(text, strnlen(text, kReportBufferSize - 1));
 }
 
@@ -108,8 +108,8 @@ OsString HostText(uint32_t id, const OsString* path)
     wchar_t text[kHostTextSize];
     AppLoadString(id, text, kHostTextSize);
     if (!path)
-        return FormatOs(L"%ls", text);
-    return FormatOs(text, path->c_str());
+        return OsString(text);
+    return FormatStringW(text, path->c_str());
 }
 
 // The static out-of-memory error. It is constant-initialised, so it exists
@@ -143,7 +143,13 @@ utfstring CError::CodeText(long code, const wchar_t* argument)
 {
     utfstring text;
     if (const char* entry = code >= 0xE0003 && code <= 0xE002B ? FindMessage(code) : nullptr)
-        text = strstr(entry, "%ls") ? FormatUtf8(entry, argument ? argument : L"") : utfstring(entry);
+    {
+        // Every table text has words besides its "%ls": an empty result means
+        // the argument could not be formatted, and the bare text is shown.
+        text = strstr(entry, "%ls") ? FormatString(entry, argument ? argument : L"") : utfstring();
+        if (text.empty())
+            text = entry;
+    }
     else
         text = LibraryErrorText(code);
     CutUtf8(text, kReportBufferSize - 1);

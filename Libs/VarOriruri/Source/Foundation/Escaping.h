@@ -25,3 +25,9 @@ utfstring PercentEncode(const char* text, int mode, bool* hadEscapes = nullptr);
 
 // Appends the terminated text (if any) to the string.
 void AppendText(utfstring& target, const char* text);
+
+// An address prepared for an HTML attribute: parsed as a URL (a local path
+// when linkKind is kLinkKindLocalFile and it starts with "/") and serialised,
+// or taken as it is when it has no scheme; then escaped with HtmlEscape.
+inline constexpr int kLinkKindLocalFile = 2;
+utfstring HtmlEscapeUrl(const char* address, int linkKind);

@@ -1,11 +1,11 @@
 // The diagnostic log.
 #include "Foundation/LogContext.h"
 
-#include "Foundation/FormatUtf8.h"
+#include "Foundation/FormatString.h"
 #include "Foundation/TextConversion.h"
 #include "Foundation/WinPort.h"
 #include "Host/AppHost.h"
-#include "Settings/PrefsStandIn.h"
+#include "Settings/Prefs.h"
 
 #include <cstring>
 #include <ctime>
@@ -72,10 +72,10 @@ int CLogContext::WriteEntry(uint32_t level, const char* format, va_list args)
     struct tm local;
     if (localtime_r(&now, &local))
         strftime(clock, sizeof clock, "%H:%M:%S", &local);
-    utfstring entry = FormatUtf8("[%s %lu] ", clock, GetThreadId());
+    utfstring entry = FormatString("[%s %lu] ", clock, GetThreadId());
     if (level & kLogError)
         entry += kLogErrorBanner;
-    entry += VFormatUtf8(format ? format : "", args);
+    entry += VFormatString(format ? format : "", args);
 
     fwrite(entry.data(), 1, entry.size(), m_file);
     fflush(m_file);

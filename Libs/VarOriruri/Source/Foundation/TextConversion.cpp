@@ -287,21 +287,38 @@ utfstring ConvertToUtf8(const char* text, const char* label)
     return ConvertToUtf8(std::string_view(text ? text : ""), label);
 }
 
-size_t ReplaceAll(OsString& text, const wchar_t* what, const wchar_t* replacement)
+namespace
 {
-    const size_t whatLen = what ? std::wcslen(what) : 0;
-    if (whatLen == 0)
+
+template <class String>
+size_t ReplaceEvery(String& text, std::basic_string_view<typename String::value_type> what,
+                    std::basic_string_view<typename String::value_type> with)
+{
+    if (what.empty())
         return 0;
-    const OsString with(replacement ? replacement : L"");
     size_t count = 0;
     size_t pos = 0;
-    while ((pos = text.find(what, pos, whatLen)) != OsString::npos)
+    while ((pos = text.find(what, pos)) != String::npos)
     {
-        text.replace(pos, whatLen, with);
+        text.replace(pos, what.size(), with);
         pos += with.size();
         ++count;
     }
     return count;
+}
+
+} // namespace
+
+size_t ReplaceAll(OsString& text, const wchar_t* what, const wchar_t* replacement)
+{
+    return ReplaceEvery(text, std::wstring_view(what ? what : L""),
+                        std::wstring_view(replacement ? replacement : L""));
+}
+
+size_t ReplaceAll(std::string& text, const char* what, const char* replacement)
+{
+    return ReplaceEvery(text, std::string_view(what ? what : ""),
+                        std::string_view(replacement ? replacement : ""));
 }
 
 std::string MakeString(const char* text)

@@ -119,6 +119,7 @@ void StripNonAscii(std::string& text);
 
 // Replaces every occurrence of what, left to right; returns the count.
 size_t ReplaceAll(OsString& text, const wchar_t* what, const wchar_t* replacement);
+size_t ReplaceAll(std::string& text, const char* what, const char* replacement);
 
 std::string MakeString(const char* text);
 OsString MakeOsString(const wchar_t* text);

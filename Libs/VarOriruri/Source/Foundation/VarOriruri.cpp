@@ -10,8 +10,27 @@
 #include "Foundation/TextConversion.h"
 #include "Foundation/XmlLibraries.h"
 #include "Host/AppHost.h"
-#include "Settings/PrefsStandIn.h"
+#include "Settings/Prefs.h"
 #include "Settings/RuleSetStandIn.h"
+
+namespace
+{
+
+// The process's private temporary folder could not be made: say so rather
+// than fall back to a folder someone else may own.
+void ReportMissingTempFolder()
+{
+    if (!g_thePrefs.m_tmpDir.empty())
+        return;
+    g_theLog.Log(kLogError, "CVarOriruri::Init: no private temporary folder: %hs\n",
+                 g_thePrefs.m_tmpDirError.c_str());
+    const OsString message = L"Quorv could not make its private temporary folder (" +
+                             Utf8ToOs(g_thePrefs.m_tmpDirError) +
+                             L"). Pages cannot be downloaded until TMPDIR names a folder it can write to.";
+    AppMessageBox(message.c_str(), kMessageBoxWarning);
+}
+
+} // namespace
 
 void CVarOriruri::Init(int loadRules)
 {
@@ -19,6 +38,7 @@ void CVarOriruri::Init(int loadRules)
     AppProgress(0);
     IncrementLibraryInstances();
     LoadStopWords();
+    ReportMissingTempFolder();
     InitXmlLibraries();
     AppProgress(10);
     CPageRes::Init();

@@ -1,11 +1,11 @@
 // The host's engine start and stop.
 #include "Foundation/VarOriruri.h"
 #include "Host/AppHost.h"
-#include "Settings/PrefsStandIn.h"
+#include "Settings/Prefs.h"
 
 void AppInit()
 {
-    g_thePrefs.m_siteFileExt = OsString(L".") + L"site";
+    g_thePrefs.m_documentExtension = OsString(L".") + L"site";
     CVarOriruri::Init(1);
     AppGetBrowserControl();
     CrawlerHostState.exchange(kHostIdle);

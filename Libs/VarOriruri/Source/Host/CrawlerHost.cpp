@@ -1,6 +1,6 @@
 // The host functions over the host's sink and main queue: state, progress,
 // status texts, counts, message boxes, identity, sleeping and hooks.
-#include "Foundation/FormatUtf8.h"
+#include "Foundation/FormatString.h"
 #include "Foundation/TextConversion.h"
 #include "Host/AppHost.h"
 #include "Host/HostSink.h"
@@ -124,7 +124,9 @@ OsString FormatStatus(uint32_t id, va_list args)
     AppLoadString(id, text, kStatusIdTextSize);
     if (!*text)
         return {};
-    OsString status = VFormatOs(text, args);
+    // Formatted as UTF-8, so that a narrow argument that is not valid UTF-8
+    // still shows (its bad bytes as U+FFFD) instead of failing the text.
+    OsString status = Utf8ToOs(VFormatString(OsToUtf8(text).c_str(), args));
     if (status.size() > kStatusTextSize - 1)
         status.resize(kStatusTextSize - 1);
     return status;
@@ -305,9 +307,9 @@ void AppShowCounts(int64_t scanned, int64_t found, int64_t seconds)
     int64_t left = scanned > 0 ? (found - scanned) * seconds / scanned : 0;
     if (left < 10)
         left = 10;
-    PostToSink([scanned = FormatUtf8("%li", static_cast<long>(scanned)),
-                found = FormatUtf8("%li", static_cast<long>(found)),
-                left = FormatUtf8("%li", static_cast<long>(left))](CHostSink& sink)
+    PostToSink([scanned = FormatString("%li", static_cast<long>(scanned)),
+                found = FormatString("%li", static_cast<long>(found)),
+                left = FormatString("%li", static_cast<long>(left))](CHostSink& sink)
                { sink.UpdateCounts(scanned, found, left); });
 }
 

@@ -1,0 +1,68 @@
+// Jobs that run in place, and the pause wait of the engine's loops.
+#include "Foundation/WorkerThread.h"
+
+#include "Foundation/Error.h"
+#include "Foundation/LogContext.h"
+#include "Host/AppHost.h"
+
+namespace
+{
+
+constexpr int32_t kPauseStepMs = 1500;
+
+} // namespace
+
+CWorkerThread::~CWorkerThread()
+{
+    CError::Release(TakePendingError());
+}
+
+void CWorkerThread::RunThread()
+{
+    g_theLog.Log(kLogThread, "CWorkerThread::RunThread IN\n");
+    RunThreadProc();
+    if (CError* error = TakePendingError())
+    {
+        g_theLog.Log(kLogError, "CWorkerThread::RunThread rethrowing exception\n");
+        throw error;
+    }
+    g_theLog.Log(kLogThread, "CWorkerThread::RunThread OUT\n");
+}
+
+void CWorkerThread::RunThreadProc()
+{
+    // Clears the running flag however ThreadProc ends.
+    struct RunningFlag
+    {
+        std::atomic<uint8_t>& running;
+        explicit RunningFlag(std::atomic<uint8_t>& flag) : running(flag) { running.store(1); }
+        ~RunningFlag() { running.store(0); }
+    };
+    g_theLog.Log(kLogThread, "CWorkerThread::ThreadProc IN\n");
+    {
+        RunningFlag flag(m_running);
+        ThreadProc();
+    }
+    g_theLog.Log(kLogThread, "CWorkerThread::ThreadProc OUT\n");
+}
+
+void CWorkerThread::SetPendingError(CError* error)
+{
+    CError::Release(m_pendingError.exchange(error));
+}
+
+CError* CWorkerThread::TakePendingError()
+{
+    return m_pendingError.exchange(nullptr);
+}
+
+int32_t WaitWhilePaused()
+{
+    int32_t state = AppGetState();
+    while (state == kHostPaused)
+    {
+        AppSleep(kPauseStepMs);
+        state = AppGetState();
+    }
+    return state;
+}
