@@ -2,6 +2,7 @@
 // character sets and flags reach the page.
 #include "FrontEnds/HtmlCompiler.h"
 #include "FrontEnds/HtmlTestPage.h"
+#include "Settings/Prefs.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,18 @@ Links LinksOf(const std::string& text, const CHtmlCompilerSettings& settings = {
 {
     HtmlTestPage page;
     return Parse(page, text, settings).LinkTexts();
+}
+
+TEST(HtmlCompiler, SettingsComeFromTheSettingsObject)
+{
+    CPrefs prefs("", false);
+    prefs.m_useREP.m_value = 0;
+    prefs.m_useParamTags.m_value = 1;
+    prefs.m_useJavaScript.m_value = 2;
+    const CHtmlCompilerSettings settings = CHtmlCompilerSettings::FromPrefs(prefs);
+    EXPECT_FALSE(settings.useRobotProtocol);
+    EXPECT_TRUE(settings.useParamTags);
+    EXPECT_TRUE(settings.parseJavaScript);
 }
 
 TEST(HtmlCompiler, LinksByTagAndAttribute)

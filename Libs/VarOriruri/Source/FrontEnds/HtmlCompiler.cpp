@@ -5,6 +5,7 @@
 #include "FrontEnds/HtmlParser.hh"
 #include "FrontEnds/HtmlScanner.h"
 #include "Host/AppHost.h"
+#include "Settings/Prefs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +84,15 @@ std::string TranscodeUtf16(std::string_view bytes)
 }
 
 } // namespace
+
+CHtmlCompilerSettings CHtmlCompilerSettings::FromPrefs(const CPrefs& prefs)
+{
+    CHtmlCompilerSettings settings;
+    settings.useRobotProtocol = prefs.m_useREP.m_value != 0;
+    settings.useParamTags = prefs.m_useParamTags.m_value != 0;
+    settings.parseJavaScript = prefs.m_useJavaScript.m_value != 0;
+    return settings;
+}
 
 CHtmlCompiler::CHtmlCompiler(CHtmlPageSink& page, const CHtmlCompilerSettings& settings,
                              uint64_t fixedPosition)

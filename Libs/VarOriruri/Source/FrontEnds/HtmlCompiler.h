@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 
+class CPrefs;
 struct CLogTimer;
 
 // The settings the extractor reads, taken by the caller from the settings
@@ -26,6 +27,9 @@ struct CHtmlCompilerSettings
     bool parseJavaScript = false; // ParseJavaScript: page checking finds the page's links instead
     // The crawl's "Parse Tag Soup" timer, or none.
     CLogTimer* parseTimer = nullptr;
+
+    // The settings of a crawl's settings object.
+    static CHtmlCompilerSettings FromPrefs(const CPrefs& prefs);
 };
 
 // How one parse went, for the log, tests and benchmarks.
