@@ -1,13 +1,14 @@
-// STAND-IN, until the HTTP client is built: the header request of alias
-// resolution goes through the application's browser control, which does not
-// exist yet; the request then fails as a connection failure would, so no
-// alias is ever recorded. The HTTP client's merge replaces the body with
-// CBrowserControl::DownloadHeaders.
+// The header request of alias resolution: a header-only request through the
+// application's browser control. A transport failure comes back as an
+// engine status in the record, never as an error.
 #include "Crawl/LinkResolve.h"
-#include "Foundation/PageStatus.h"
+#include "Host/AppHost.h"
+#include "WebAccess/BrowserControl.h"
 
-CPageHeaders RequestHeadersThroughBrowser(const utfstring&)
+CPageHeaders RequestHeadersThroughBrowser(const utfstring& url)
 {
+    if (CBrowserControl* browser = AppGetBrowserControl())
+        return browser->DownloadHeaders(url);
     CPageHeaders headers;
     headers.SetStatus(kStatusCannotConnect);
     return headers;

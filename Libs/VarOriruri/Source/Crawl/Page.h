@@ -12,6 +12,7 @@
 #include "Foundation/StringTypes.h"
 #include "Foundation/TimeTicks.h"
 #include "FrontEnds/ScriptPageSink.h"
+#include "WebAccess/ContentHash.h"
 #include "WebAccess/PageHeaders.h"
 
 #include <atomic>
@@ -191,12 +192,9 @@ private:
 // image in memory.
 void RecountThumbnails();
 
-// The engine's string hash: 5381, then hash * 33 + each byte as a signed
-// 8-bit value, optionally passing over TAB, LF, FF, CR and space.
-constexpr uint64_t HashInit()
-{
-    return 5381;
-}
+// The engine's string hash over text: from HashInit (5381), hash * 33 + each
+// byte as a signed 8-bit value, optionally passing over TAB, LF, FF, CR and
+// space.
 uint64_t HashBytes(uint64_t hash, const void* bytes, size_t count, bool skipWhiteSpace);
 // Stores the hash as 8 bytes, least significant first (under the web lock).
 void SetHashBlob(uint64_t hash, std::vector<uint8_t>& blob);
