@@ -184,6 +184,40 @@ TEST_F(ArchiveWriterTest, NullRootReadsBackAsNone)
     EXPECT_EQ(read.m_in.GetToc().GetCount(), 1u);
 }
 
+TEST_F(ArchiveWriterTest, PooledStringsAreWrittenAsTextAndInternedWhenRead)
+{
+    SharedPool& pool = SharedStringPool();
+    PooledString mime = pool.Empty();
+    pool.Assign(mime, "text/archive-test");
+    const auto path = PathOf("pooled.site");
+    {
+        CObjOStream out;
+        out.SetCodes(kSiteDocumentCodes);
+        out.Open(path.wstring(), 0);
+        out.WritePooledString(mime);
+        out.WritePooledString(pool.Empty());
+        out.WriteStringUtf8("a\xE9"
+                            "b");
+        out.WriteObjects();
+    }
+    ReadArchive read;
+    read.m_in.SetExpectedCodes(kSiteDocumentCodes);
+    read.m_in.Open(path.wstring());
+    PooledString first = pool.Empty();
+    PooledString second = pool.Empty();
+    PooledString third = pool.Empty();
+    pool.Assign(second, "replaced");
+    read.m_in.ReadPooledString(first);
+    read.m_in.ReadPooledString(second);
+    read.m_in.ReadPooledString(third);
+    EXPECT_EQ(first, mime);
+    EXPECT_EQ(pool.GetRefCount(mime), 2);
+    EXPECT_TRUE(pool.IsEmpty(second));
+    EXPECT_EQ(*third, "ab");
+    for (PooledString handle : {mime, first, third})
+        pool.Release(handle);
+}
+
 TEST(ArchiveHeaderTest, VersionTextIsCutAt63Bytes)
 {
     struct Case

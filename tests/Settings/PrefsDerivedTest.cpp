@@ -1,5 +1,6 @@
 // Derived settings: user agents, the recent scans and the other lists,
 // custom colours, folders and templates.
+#include "Foundation/StringPool.h"
 #include "Foundation/TextConversion.h"
 #include "Foundation/TimeTicks.h"
 #include "Host/AppHost.h"
@@ -257,4 +258,27 @@ TEST_F(PrefsDerivedTest, ExternalHostsOfSocialServicesGiveFewPages)
         prefs.m_maxExternalPageCount.m_value = c.setting;
         EXPECT_EQ(prefs.GetMaxExternalPageCount(c.address), c.pages) << c.address << " " << c.setting;
     }
+}
+
+TEST_F(PrefsDerivedTest, TheLinkLimitComesFromTheSettingOrTheMemoryBudget)
+{
+    CPrefs prefs("", false);
+    const int64_t poolBytes = SharedStringPool().GetByteCount();
+    EXPECT_EQ(prefs.GetMaxLinkCount(), (499999832 - poolBytes) / 80);
+    if (poolBytes == 0)
+    {
+        EXPECT_EQ(prefs.GetMaxLinkCount(), 6249997);
+    }
+
+    const struct
+    {
+        int64_t poolBytes;
+        int64_t links;
+    } budget[] = {{0, 6249997},   {80, 6249996},  {499999751, 1},
+                  {499999831, 0}, {499999832, 0}, {INT64_MAX / 2, 0}};
+    for (const auto& b : budget)
+        EXPECT_EQ(CPrefs::LinkLimitForPoolBytes(b.poolBytes), b.links) << b.poolBytes;
+
+    prefs.m_maxLinkCount.m_value = 1000;
+    EXPECT_EQ(prefs.GetMaxLinkCount(), 1000);
 }

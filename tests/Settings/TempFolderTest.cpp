@@ -16,6 +16,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,8 +42,10 @@ void ExpectPrivate(const fs::path& folder)
 pid_t StartChild(const fs::path& tmp)
 {
     std::vector<std::string> variables;
+    // The child's listing must not overwrite this run's report files.
     for (char** variable = environ; *variable; ++variable)
-        variables.emplace_back(*variable);
+        if (std::string_view(*variable).rfind("GTEST_", 0) != 0)
+            variables.emplace_back(*variable);
     variables.push_back("QUORV_TEST_CHILD_TMPDIR=" + tmp.string());
     std::vector<char*> environment;
     for (auto& variable : variables)

@@ -25,3 +25,7 @@ bool DeleteFolderContents(const wchar_t* folder);
 
 // Seconds after its copy that CopyFolder stamps on each copied file.
 inline constexpr long kCopiedFileTimeOffset = 2592000;
+
+// Copies a folder tree with CopyFolder for callers that go on whatever the
+// outcome (a failure is logged).
+void CopyFolderTree(const wchar_t* source, const wchar_t* target);

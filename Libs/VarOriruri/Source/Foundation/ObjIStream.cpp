@@ -295,6 +295,12 @@ utfstring CObjIStream::ReadStringUtf8()
     return text;
 }
 
+void CObjIStream::ReadPooledString(PooledString& text)
+{
+    const utfstring value = ReadStringUtf8();
+    SharedStringPool().Assign(text, value.data(), static_cast<ptrdiff_t>(value.size()));
+}
+
 RECT CObjIStream::ReadRect()
 {
     RECT rect;

@@ -14,6 +14,7 @@
 // them (the root owns the rest); the stream never deletes them, also not
 // when reading fails.
 #include "Foundation/ObjStream.h"
+#include "Foundation/StringPool.h"
 #include "Foundation/StringTypes.h"
 #include "Foundation/WinPort.h"
 
@@ -78,6 +79,9 @@ public:
     std::string ReadString();
     // UTF-8 text, repaired with SanitizeUtf8.
     utfstring ReadStringUtf8();
+    // Text read as ReadStringUtf8 does, interned in the shared pool into the
+    // handle (whose previous text loses one reference).
+    void ReadPooledString(PooledString& text);
     RECT ReadRect();
     std::vector<uint8_t> ReadBlob();
     // Skips the block that old files kept where a bitmap was.

@@ -191,6 +191,14 @@ void CObjOStream::WriteStringUtf8(std::string_view text)
     WriteBlob(text.data(), text.size());
 }
 
+void CObjOStream::WritePooledString(PooledString text)
+{
+    if (text)
+        WriteBlob(text->data(), text->size());
+    else
+        WriteBlob(nullptr, 0);
+}
+
 void CObjOStream::WriteRect(const RECT& rect)
 {
     for (const int64_t coordinate : {rect.left, rect.top, rect.right, rect.bottom})

@@ -14,6 +14,7 @@
 // CloseFile and discard it. SaveArchive does all of this through a
 // temporary file.
 #include "Foundation/ObjStream.h"
+#include "Foundation/StringPool.h"
 #include "Foundation/StringTypes.h"
 #include "Foundation/WinPort.h"
 
@@ -56,6 +57,8 @@ public:
     void WriteDouble(double value);
     void WriteString(std::string_view text);
     void WriteStringUtf8(std::string_view text);
+    // The pooled string's text, in the same form (none: the empty text).
+    void WritePooledString(PooledString text);
     // Each coordinate in 32 bits.
     void WriteRect(const RECT& rect);
     void WriteBlob(const void* data, size_t size);

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+class CXslDoc;
+
 class CXmlDoc
 {
 public:
@@ -61,6 +63,16 @@ public:
     // copy of its root element as the last child of the parent and returns
     // it; an empty node when the parent is empty.
     CXmlNode AppendXml(const CXmlNode& parent, const utfstring& fragment);
+
+    // Applies the stylesheet to this document, or with a node to a document
+    // holding only a copy of that node, and writes the result to the path:
+    // a result whose root element is ZipPackage as that ZIP archive, any
+    // other as the stylesheet's output settings say. The file is replaced
+    // only once the new content is complete. Throws CXslTransformError when
+    // the stylesheet does not compile, the transformation fails or it tried
+    // something the engine refuses (writing files, creating folders, the
+    // network); CWriteError when the result cannot be written.
+    void TransformToFile(CXslDoc& stylesheet, const OsString& path, const CXmlNode& node = CXmlNode()) const;
 
     xmlDocPtr GetDoc() const { return m_doc; }
     xmlXPathContextPtr GetContext() const { return m_context; }

@@ -105,6 +105,7 @@ constexpr HostText kHostTexts[] = {
     {50048, L"Blocked by Robots.txt or Blocked Links"},
     {50058, L"Unable to open the file %ls.\n"},
     {50059, L"Unable to save the file %ls.\n"},
+    {50060, L"Linked from: %s"},
     {50063, L"Saving results..."},
     {50069, L"Invalid XSL.\n"},
     {50070, L"Server Error"},

@@ -83,6 +83,11 @@ struct FcPatternFree
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
 using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternFree>;
+struct FcConfigFree
+{
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using FcConfigPtr = std::unique_ptr<FcConfig, FcConfigFree>;
 
 } // namespace
 
@@ -134,16 +139,19 @@ OsString GetOSVersionString()
 namespace
 {
 
-// The family that fontconfig picks for the desktop's sans-serif text.
+// The family that fontconfig picks for the desktop's sans-serif text. A
+// configuration of our own, released afterwards, leaves fontconfig's
+// process-wide one to the drawing layer.
 OsString FindDefaultFont()
 {
     OsString family = L"Liberation Sans";
+    const FcConfigPtr config(FcInitLoadConfigAndFonts());
     FcPatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:size=12")));
-    if (!pattern || !FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
+    if (!config || !pattern || !FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern))
         return family;
     FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    FcPatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+    FcPatternPtr match(FcFontMatch(config.get(), pattern.get(), &result));
     FcChar8* name = nullptr;
     if (match && FcPatternGetString(match.get(), FC_FAMILY, 0, &name) == FcResultMatch && name && *name)
         family = Utf8ToOs(reinterpret_cast<const char*>(name));

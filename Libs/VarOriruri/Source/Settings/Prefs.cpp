@@ -5,6 +5,7 @@
 #include "Foundation/LogContext.h"
 #include "Foundation/TextConversion.h"
 #include "Foundation/TimeTicks.h"
+#include "Foundation/Utilities.h"
 #include "Foundation/WinPort.h"
 #include "Host/AppHost.h"
 #include "Settings/PrefsStore.h"
@@ -239,6 +240,7 @@ void CPrefs::Read()
     m_spellingOptions.m_value |= 16;
     if (m_style.m_value == -1 || !IsValidStyleNumber(m_style.m_value))
         m_style.m_value = 2;
+    m_benchmarks.Load();
     ClosePrefsStore();
 }
 
@@ -296,6 +298,7 @@ void CPrefs::Write()
     m_reportLanguage.Save();
     m_spellingLanguage.Save();
     WriteNumber(m_spellingOptions);
+    m_benchmarks.Save();
     ClosePrefsStore();
 }
 
@@ -321,7 +324,5 @@ OsString GetAppDataFolder()
 
 void LoadStopWords()
 {
-    wchar_t buffer[256];
-    AppLoadString(kTextStopWords, buffer, 256);
-    g_thePrefs.m_junkWords = OsToUtf8(buffer);
+    g_thePrefs.m_junkWords = LoadStringUtf8(kTextStopWords);
 }

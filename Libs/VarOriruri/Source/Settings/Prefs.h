@@ -7,6 +7,7 @@
 // are read and assigned directly; there is no lock (the interface changes
 // settings only while no crawl runs).
 #include "Foundation/StringTypes.h"
+#include "Settings/BenchmarkSet.h"
 #include "Settings/PrefsValue.h"
 
 #include <cstdint>
@@ -57,6 +58,8 @@ public:
     // The link limit: "MaxLinkCount", or what the memory budget leaves
     // beside the string pool.
     int64_t GetMaxLinkCount() const;
+    // What the memory budget leaves for links beside a string pool of that size.
+    static int64_t LinkLimitForPoolBytes(int64_t poolBytes);
     // Now less "NewPageDays", in 100-ns ticks since 1601.
     uint64_t GetNewPageCutoff() const;
 
@@ -174,6 +177,10 @@ public:
     CPrefsLong m_thumbWidth{L"ThumbWidth"};
     CPrefsLong m_thumbHeight{L"ThumbHeight"};
     CPrefsLong m_autoUpdate{L"AutoUpdate"};
+
+    // The history of scan results, loaded last by Read and saved last by
+    // Write under "Benchmarks".
+    CBenchmarkSet m_benchmarks;
 
     // Derived values. Folders end with "/".
     int32_t m_schemasLocation = 1;

@@ -88,7 +88,7 @@ public:
         Line(FormatString("%hs...\n", name));
         for (const auto& scan : scans)
             Line(FormatString("  %hs (%li)\n", MaskCredentials(scan.m_text).c_str(),
-                            static_cast<long>(scan.m_number)));
+                              static_cast<long>(scan.m_number)));
     }
 
     void Line(const utfstring& line) { m_text += line; }

@@ -1,6 +1,7 @@
 // Derived settings that turn raw values into limits and times, and the
 // address of the update-information page.
 #include "Foundation/Escaping.h"
+#include "Foundation/StringPool.h"
 #include "Foundation/TextConversion.h"
 #include "Foundation/TimeTicks.h"
 #include "Host/AppHost.h"
@@ -68,6 +69,21 @@ int64_t CPrefs::GetMaxExternalPageCount(const char* address) const
         if (ContainsIgnoringCase(address ? address : "", prefix))
             return few;
     return setting;
+}
+
+int64_t CPrefs::GetMaxLinkCount() const
+{
+    if (m_maxLinkCount.m_value != std::numeric_limits<int64_t>::max())
+        return m_maxLinkCount.m_value;
+    return LinkLimitForPoolBytes(SharedStringPool().GetByteCount());
+}
+
+int64_t CPrefs::LinkLimitForPoolBytes(int64_t poolBytes)
+{
+    // A budget of 500,000,000 bytes, less 168, at 80 bytes a link.
+    if (poolBytes < 0 || poolBytes + 168 > 499999999)
+        return 0;
+    return (499999832 - poolBytes) / 80;
 }
 
 uint64_t CPrefs::GetNewPageCutoff() const

@@ -1,0 +1,401 @@
+// Building a link from an address text: how each link type stores its
+// address, resolving a found address into the absolute one the crawl
+// compares, the scheme type, the destination class, and the discovery of
+// folder/index-page aliases while a crawl runs.
+#include "Crawl/LinkResolve.h"
+#include "Crawl/Link.h"
+#include "Crawl/LinkText.h"
+#include "Crawl/Page.h"
+#include "Crawl/Site.h"
+#include "Crawl/Web.h"
+#include "Foundation/LogContext.h"
+#include "Foundation/StringSearch.h"
+#include "Foundation/TextConversion.h"
+#include "Settings/Prefs.h"
+#include "WebAccess/UrlParser.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sys/stat.h>
+
+extern CLogContext g_theLog;
+
+namespace
+{
+// The resolution's working buffer holds this many characters at most.
+constexpr size_t kMaxAddressChars = 8191;
+
+const char* const kIndexPageNames[] = {
+    "index.html",     "index.htm",     "index.shtml",  "index.xhtml",   "index.cfm",     "index.cgi",
+    "index.aspx",     "index.asp",     "index.jsp",    "index.php3",    "index.php4",    "index.php5",
+    "index.php",      "default.html",  "default.htm",  "default.shtml", "default.xhtml", "default.aspx",
+    "default.asp",    "overview.html", "overview.php", "home.html",     "home.htm",      "homepage.htm",
+    "main/home.aspx", "home.aspx",     "home",         "index",
+};
+
+struct SchemeName
+{
+    const char* name;
+    uint8_t scheme;
+};
+
+constexpr SchemeName kSchemeNames[] = {
+    {"ftp", CLink::schemeFtp},     {"http", CLink::schemeHttp},
+    {"https", CLink::schemeHttp},  {"file", CLink::schemeFile},
+    {"news", CLink::schemeNews},   {"mailto", CLink::schemeMailto},
+    {"socks", CLink::schemeSocks}, {"javascript", CLink::schemeJavascript},
+    {"res", CLink::schemeRes},     {"data", CLink::schemeData},
+    {"about", CLink::schemeAbout}, {"upload", CLink::schemeUpload},
+};
+
+bool IsAddressSpace(wchar_t c)
+{
+    return c == L'\t' || c == L'\n' || c == L'\r' || c == L' ';
+}
+
+// Drops ignored and repeated query parameters. The query stays exactly as
+// written unless something was dropped; then the kept parameters follow the
+// '?' in ascending name order.
+void RewriteQuery(OsString& buffer)
+{
+    const size_t question = buffer.find(L'?');
+    if (question == OsString::npos)
+        return;
+    struct Parameter
+    {
+        OsString value;
+        bool keep;
+    };
+    std::map<OsString, Parameter> parameters;
+    for (const utfstring& name : g_thePrefs.m_ignoredParams.m_value)
+        parameters.emplace(Utf8ToOs(name), Parameter{OsString(), false});
+
+    bool changed = false;
+    size_t start = question + 1;
+    while (start <= buffer.size())
+    {
+        size_t end = buffer.find(L'&', start);
+        if (end == OsString::npos)
+            end = buffer.size();
+        const OsString piece = buffer.substr(start, end - start);
+        const size_t equals = piece.find(L'=');
+        if (equals != OsString::npos)
+        {
+            const auto inserted =
+                parameters.emplace(piece.substr(0, equals), Parameter{piece.substr(equals + 1), true});
+            if (!inserted.second)
+                changed = true;
+        }
+        start = end + 1;
+    }
+    if (!changed)
+        return;
+    OsString query;
+    for (const auto& [name, parameter] : parameters)
+    {
+        if (!parameter.keep)
+            continue;
+        if (!query.empty())
+            query += L'&';
+        query += name;
+        query += L'=';
+        query += parameter.value;
+    }
+    buffer.resize(question + 1);
+    buffer += query;
+}
+
+// The index-page or folder address that may reach the same page as the
+// address; empty when there is none.
+utfstring AliasCandidate(const utfstring& url)
+{
+    for (const char* name : kIndexPageNames)
+    {
+        const char* found = StrStrI(url.c_str(), name);
+        if (!found || found == url.c_str() || found[-1] != '/')
+            continue;
+        const char* after = found + strlen(name);
+        if (*after == 0 || (after[0] == '/' && after[1] == 0))
+            return url.substr(0, static_cast<size_t>(found - url.c_str()));
+    }
+    const size_t dot = url.rfind('.');
+    const size_t slash = url.rfind('/');
+    const bool dotAfterSlash = dot != utfstring::npos && (slash == utfstring::npos || dot > slash);
+    if (!dotAfterSlash && !url.empty() && url.back() != '/')
+        return url + '/';
+    if (url.size() >= 10 && url.find(kStandardsHost) != utfstring::npos && dotAfterSlash)
+        return url.substr(0, dot);
+    return {};
+}
+} // namespace
+
+// The default request of alias resolution: the browser control's header
+// request.
+static CPageHeaders DefaultHeaderRequest(const utfstring& url)
+{
+    return RequestHeadersThroughBrowser(url);
+}
+
+AliasHeaderRequest g_aliasHeaderRequest = &DefaultHeaderRequest;
+
+uint8_t SchemeTypeOfName(std::string_view scheme)
+{
+    for (const SchemeName& entry : kSchemeNames)
+        if (scheme == entry.name)
+            return entry.scheme;
+    return CLink::schemeOther;
+}
+
+void ResolveAgainstBase(OsString& address, uint8_t& scheme, const CPage* source)
+{
+    const utfstring text = OsToUtf8(address);
+    const char* base = nullptr;
+    if (source && source->m_baseLink && !source->m_baseLink->Url().empty())
+        base = source->m_baseLink->Url().c_str();
+    const CUrlParser parsed(text.c_str(), base);
+    if (parsed.IsValid())
+        address = Utf8ToOs(parsed.m_href);
+    if (!parsed.m_scheme.empty())
+        scheme = SchemeTypeOfName(parsed.m_scheme);
+    else
+        scheme = source && source->m_link ? source->m_link->m_scheme : CLink::schemeOther;
+}
+
+void CLink::InitLink(CPage* source, const char* address, int type)
+{
+    m_position = 0;
+    m_source = source;
+    m_target = nullptr;
+    m_type = static_cast<uint8_t>(type);
+    m_dest = destNone;
+    m_scheme = schemeOther;
+    m_flags = flagExists;
+    m_depth = source ? source->m_depth : 0;
+    m_contextHash = 0;
+
+    switch (type)
+    {
+    case typeUnknown:
+    {
+        struct stat info;
+        if (address[0] && stat(address, &info) == 0)
+        {
+            m_type = typeFile;
+            InitFileAddress(address);
+        }
+        else
+        {
+            m_type = typeLink;
+            ResolveAddress(address);
+        }
+        break;
+    }
+    case typeFile:
+        InitFileAddress(address);
+        break;
+    case typeBlock:
+        SetPooled(m_url, address);
+        SetPooled(m_rawUrl, address);
+        break;
+    case typeUserPage:
+        SetPooled(m_url, "");
+        SetPooled(m_rawUrl, "");
+        break;
+    default:
+        ResolveAddress(address);
+        break;
+    }
+    Classify(address, type);
+}
+
+void CLink::Classify(const char* text, int givenType)
+{
+    switch (m_type)
+    {
+    case typeUserPage:
+    case typePage:
+    case typeLinkElement:
+    case typeRobotsTxt:
+    case typeFormAction:
+    case typeCanonical:
+    case typeSrcDoc:
+        break;
+    case typeLink:
+    case typeFrame:
+        if (IsPageScheme(m_scheme))
+            break;
+        return;
+    default:
+        return;
+    }
+
+    if (givenType == typeRobotsTxt)
+    {
+        m_dest = destOnSite;
+        return;
+    }
+    if (!m_source)
+    {
+        m_dest = destHome;
+        return;
+    }
+    const bool route = IsJavaScriptRoutingUrl(text);
+    if (text[0] == '#' && !route)
+    {
+        m_dest = destSamePage;
+        return;
+    }
+    CSite* site = m_source->m_site;
+    if (!site || !site->IsOnSite(*this))
+    {
+        m_dest = destOffSite;
+        const CLink* home = site ? site->GetHomeLink() : nullptr;
+        g_theLog.Log(kLogTrace, "CLink::InitLink %.255hs destOffSite site=%hs\n", text,
+                     home ? home->Url().c_str() : "");
+        return;
+    }
+    const CLink* home = site->GetHomeLink();
+    if (home && home->m_dest == destOffSite)
+    {
+        m_dest = destOffSite;
+        return;
+    }
+    if (m_source->m_link && IsSameUrl(*m_source->m_link) && !route)
+        m_dest = destSamePage;
+    else if (home && IsSameUrl(*home))
+        m_dest = destHome;
+    else
+        m_dest = destOnSite;
+}
+
+void CLink::InitFileAddress(const char* text)
+{
+    m_flags &= static_cast<uint8_t>(~flagExists);
+    char resolved[PATH_MAX];
+    if (text[0] && realpath(text, resolved))
+    {
+        struct stat info;
+        if (stat(resolved, &info) == 0)
+            m_flags |= flagExists;
+        const size_t length = strlen(text);
+        const size_t resolvedLength = strlen(resolved);
+        if (text[length - 1] == '/' && resolvedLength + 1 < sizeof resolved &&
+            !(resolvedLength > 0 && resolved[resolvedLength - 1] == '/'))
+        {
+            resolved[resolvedLength] = '/';
+            resolved[resolvedLength + 1] = 0;
+        }
+        const CUrlParser parsed = CUrlParser::FromPath(resolved);
+        if (parsed.IsValid())
+            SetPooled(m_url, parsed.m_href);
+    }
+    SetPooled(m_rawUrl, text);
+    m_scheme = schemeFile;
+}
+
+void CLink::ResolveAddress(const char* text)
+{
+    while (*text == '\t' || *text == '\n' || *text == '\r' || *text == ' ')
+        ++text;
+    const utfstring raw = text;
+
+    if (raw.rfind("data:", 0) == 0)
+    {
+        m_scheme = schemeData;
+        SetPooled(m_url, raw);
+        SetPooled(m_rawUrl, raw);
+    }
+    else
+    {
+        OsString buffer = Utf8ToOs(raw);
+        if (!buffer.empty() && buffer[0] == L'"')
+        {
+            buffer.erase(0, 1);
+            if (buffer.size() > kMaxAddressChars)
+                buffer.resize(kMaxAddressChars);
+            if (!buffer.empty() && buffer.back() == L'"')
+                buffer.pop_back();
+        }
+        else if (buffer.size() > kMaxAddressChars)
+            buffer.resize(kMaxAddressChars);
+        if (buffer.size() >= 2 && buffer[0] == L'.' && (buffer[1] == L'/' || buffer[1] == L'\\'))
+            buffer.erase(0, 2);
+        const size_t hash = buffer.find(L'#');
+        if (hash != OsString::npos && m_type != typeFormAction && !IsJavaScriptRoutingUrl(raw))
+            buffer.resize(hash);
+        RewriteQuery(buffer);
+        ResolveAgainstBase(buffer, m_scheme, m_source);
+        SetPooled(m_url, OsToUtf8(buffer));
+        SetPooled(m_rawUrl, raw);
+    }
+
+    if (g_theWeb.m_traverseMode != TraverseMode::Idle || g_theWeb.m_importInProgress)
+        ResolveAlias();
+}
+
+void CLink::ResolveAlias()
+{
+    if (const CLink* known = g_theWeb.FindLink(*this))
+    {
+        AssignPooledString(m_url, known->m_url);
+        AssignPooledString(m_aliasUrl, known->m_aliasUrl);
+        return;
+    }
+    const utfstring url = Url();
+    if (url.find('?') != utfstring::npos)
+        return;
+
+    bool onHomeSite = true;
+    if (const CSite* home = g_theWeb.GetHomeSite())
+    {
+        onHomeSite = home->IsOnSite(*this);
+        if (home->IsBlockedByRobots(*this))
+            return;
+    }
+    if (g_theWeb.IsBlocked(*this) || m_scheme != schemeHttp || !onHomeSite || m_type == typeImage)
+        return;
+
+    const utfstring candidate = AliasCandidate(url);
+    if (candidate.empty())
+        return;
+
+    CSite* site = m_source ? m_source->m_site : nullptr;
+    if (site && site->m_aliasState == 2)
+        return;
+    if (site && site->m_aliasState == 1)
+    {
+        SetPooled(m_aliasUrl, candidate);
+        return;
+    }
+
+    g_theLog.Log(kLogTrace, "****resolving alias %hs and %hs\n", candidate.c_str(), url.c_str());
+    g_theWeb.WaitBetweenPages(*this, 0);
+    CPageHeaders candidateHeaders = g_aliasHeaderRequest(candidate);
+    const CPageHeaders urlHeaders = g_aliasHeaderRequest(url);
+    if (urlHeaders.GetStatus() >= 300 && urlHeaders.GetStatus() <= 399)
+        candidateHeaders.SetStatus(200);
+
+    const bool sameEtag =
+        url.find(kStandardsHost) != utfstring::npos || candidateHeaders.m_etag == urlHeaders.m_etag;
+    const bool same = candidateHeaders.GetStatus() == urlHeaders.GetStatus() &&
+                      candidateHeaders.m_contentLength == urlHeaders.m_contentLength && sameEtag &&
+                      (candidateHeaders.m_flags & CPageHeaders::kFlagIbmHttpServer) == 0;
+    if (same)
+    {
+        SetPooled(m_aliasUrl, candidate);
+        if (site)
+            site->m_aliasState = 1;
+        g_theLog.Log(kLogTrace, "****resolved alias %hs and %hs\n", candidate.c_str(), url.c_str());
+    }
+    else
+    {
+        g_theLog.Log(kLogTrace, "didn't alias %hs status=%d,len=%ld and %hs status=%d,len=%ld\n",
+                     candidate.c_str(), candidateHeaders.GetStatus(),
+                     static_cast<long>(candidateHeaders.m_contentLength), url.c_str(), urlHeaders.GetStatus(),
+                     static_cast<long>(urlHeaders.m_contentLength));
+        if (site)
+            site->m_aliasState = 2;
+    }
+}

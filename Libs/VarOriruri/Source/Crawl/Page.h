@@ -1,0 +1,207 @@
+#pragma once
+// One resource of a crawl: a page, frame, image, style sheet, robots.txt
+// file or user-made page. A page holds its links in and out, its own and
+// base links, its response headers and status, its texts, flags, download
+// state and cache file, its thumbnail handle and its content hashes.
+//
+// Fields that a download thread and the scan thread both touch are read and
+// written under the web lock (g_theWeb.GetLock()); the operations say which
+// ones take it. The lock is recursive.
+#include "Foundation/PersistentObj.h"
+#include "Foundation/StringPool.h"
+#include "Foundation/StringTypes.h"
+#include "Foundation/TimeTicks.h"
+#include "FrontEnds/ScriptPageSink.h"
+#include "WebAccess/PageHeaders.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <vector>
+
+class CLink;
+class CSite;
+class CXmlDoc;
+class CXmlNode;
+
+// Page flag bits.
+namespace PageFlag
+{
+inline constexpr uint16_t Visited = 0x0001;
+inline constexpr uint16_t FollowLinks = 0x0002;
+inline constexpr uint16_t Visible = 0x0004;
+inline constexpr uint16_t RecheckRequested = 0x0008;
+inline constexpr uint16_t TreeLinks = 0x0010;
+inline constexpr uint16_t XmlDeclaration = 0x0020;
+inline constexpr uint16_t Reexamine = 0x0040;
+inline constexpr uint16_t ThumbnailTaken = 0x0080;
+inline constexpr uint16_t RedirectAlias = 0x0100;
+inline constexpr uint16_t Hidden = 0x0200;
+inline constexpr uint16_t Expanded = 0x0400;
+inline constexpr uint16_t ViewSourceDirty = 0x0800;
+inline constexpr uint16_t ThumbnailInWorkFolder = 0x1000;
+// FollowLinks, Visible, TreeLinks, Expanded and ThumbnailInWorkFolder.
+inline constexpr uint16_t Initial = 0x1416;
+} // namespace PageFlag
+
+namespace DownloadState
+{
+inline constexpr uint8_t None = 0;
+inline constexpr uint8_t Running = 1;
+inline constexpr uint8_t Done = 2;
+} // namespace DownloadState
+
+// Host text ids of the page's status texts.
+inline constexpr uint32_t kTextUserCreatedPage = 50035;
+inline constexpr uint32_t kTextStatusUnvisited = 50036;
+inline constexpr uint32_t kTextStatusTimedOut = 50037;
+inline constexpr uint32_t kTextStatusHtmlError = 50038;
+inline constexpr uint32_t kTextStatusNotFound = 50040;
+inline constexpr uint32_t kTextStatusUnknownFileType = 50041;
+inline constexpr uint32_t kTextReferrerNote = 50060;
+
+// Thumbnail handle that means "only as a file".
+inline constexpr int64_t kThumbnailInFile = -1;
+// In-memory thumbnails kept at most.
+inline constexpr int32_t kMaxThumbnailsInMemory = 300;
+
+// Orders pooled strings by the bytes of their texts.
+struct PooledStringLess
+{
+    bool operator()(PooledString a, PooledString b) const { return *a < *b; }
+};
+
+class CPage : public CPersistentObj, public CScriptPageSink
+{
+public:
+    static constexpr uint32_t kClassTag = MakeClassTag("Page");
+    static constexpr uint16_t kSchema = 16;
+    static constexpr size_t kMaxTitleBytes = 255;
+    static constexpr size_t kShortTitleTarget = 25;
+
+    // An empty page for reading: no site, no links.
+    CPage();
+    // A page of the site for the incoming link (copied, not kept).
+    CPage(CSite* site, const CLink& link);
+    ~CPage() override;
+
+    CPage(const CPage&) = delete;
+    CPage& operator=(const CPage&) = delete;
+
+    // Flags and states (under the web lock).
+    void SetFlags(unsigned bits, bool on);
+    bool TestFlag(unsigned bits) const;
+    uint16_t GetFlags() const;
+    void SetDownloadState(uint8_t state);
+    uint8_t GetDownloadState() const;
+    // Takes over a downloaded response, keeping a charset of higher priority.
+    void SetHeaders(const CPageHeaders& headers);
+    // Sets the status and chooses its status text (not locked).
+    void SetStatus(int32_t status);
+    int32_t GetStatus() const { return m_headers.GetStatus(); }
+    const utfstring& GetStatusText() const { return m_headers.m_statusText; }
+
+    // Links.
+    void AddLinkIn(CLink* link);
+    void SetBaseLink(CLink* link);
+    void DeleteOrphanLinksIn();
+    int32_t GetMinLinkInDepth() const;
+    // Links out with the type and, unless 255, the destination.
+    int CountLinksOut(int type, int dest = 255) const;
+    // The address of the page the own link was found on; null when none.
+    const char* GetReferrerUrl() const;
+    bool IsOnCurrentSite() const;
+    const std::vector<CLink*>& GetLinksIn() const { return m_linksIn; }
+    const std::vector<CLink*>& GetLinksOut() const { return m_linksOut; }
+
+    // Texts.
+    void SetTitle(const char* text);
+    void MakeShortTitle();
+    utfstring ShortenTitle() const;
+    utfstring GetTitleBeforeSeparator() const;
+    utfstring GetTitleAfterSeparator() const;
+    const utfstring& Title() const { return *m_title; }
+    const utfstring& ShortTitle() const { return *m_shortTitle; }
+    void SetShortTitle(std::string_view text);
+    void SetMeta(const char* name, const char* value);
+    // The meta value of the name, or null.
+    const utfstring* GetMeta(std::string_view name) const;
+    // Loads the data XML into the document and returns its root, or an empty
+    // node when the page has none.
+    CXmlNode GetDataXml(CXmlDoc& document) const;
+    utfstring GetUrlWithoutFragment() const;
+    // The address relative to the folder of the site's root link.
+    utfstring GetShortUrl() const;
+    const utfstring& Url() const;
+
+    // Content.
+    void HashLocalFile();
+    bool HasContentHash() const;
+    bool HasSameContent(const CPage& other) const;
+
+    // Estimates.
+    long CountObjects() const override;
+    int64_t GetMemorySize() const;
+
+    // The thumbnail images held in memory by all pages.
+    static std::atomic<int32_t> s_thumbnailCount;
+
+    // CScriptPageSink.
+    utfstring GetLogAddress() const override;
+    utfstring GetCharset() const override;
+    void AddScriptLink(const utfstring& address, int linkType) override;
+
+    // Persistence.
+    void Read(CObjIStream& in) override;
+    void Write(CObjOStream& out) override;
+    uint32_t GetClassTag() const override { return kClassTag; }
+    uint16_t GetSchema() const override { return kSchema; }
+    bool CanPreCreate() const override { return true; }
+
+    std::vector<CLink*> m_linksIn;  // not owned, except links without a source
+    std::vector<CLink*> m_linksOut; // owned
+    CSite* m_site = nullptr;
+    CLink* m_link = nullptr;     // owned
+    CLink* m_baseLink = nullptr; // owned
+    PooledString m_title;
+    PooledString m_shortTitle;
+    PooledString m_docType;
+    PooledString m_expectedMimeType;
+    int64_t m_thumbnail = 0;
+    int32_t m_resourceImage = 0;
+    int32_t m_depth = 0;
+    int32_t m_id = 0;
+    CPageHeaders m_headers;
+    std::map<PooledString, PooledString, PooledStringLess> m_meta;
+    utfstring m_dataXml;
+    utfstring m_notes;
+    std::vector<uint8_t> m_contentHash;
+    std::vector<uint8_t> m_textHash;
+    TimeTicks m_linkRecordTime = 0;
+    utfstring m_linkRecord;
+    OsString m_localFile;
+
+private:
+    uint16_t m_flags = PageFlag::Initial;
+    uint8_t m_downloadState = DownloadState::None;
+};
+
+// Sets the thumbnail count to the number of pages of the web holding an
+// image in memory.
+void RecountThumbnails();
+
+// The engine's string hash: 5381, then hash * 33 + each byte as a signed
+// 8-bit value, optionally passing over TAB, LF, FF, CR and space.
+constexpr uint64_t HashInit()
+{
+    return 5381;
+}
+uint64_t HashBytes(uint64_t hash, const void* bytes, size_t count, bool skipWhiteSpace);
+// Stores the hash as 8 bytes, least significant first (under the web lock).
+void SetHashBlob(uint64_t hash, std::vector<uint8_t>& blob);
+
+// Title helpers.
+void RemoveWords(utfstring& text, const char* words);
+// Cuts or pads a pooled string to a byte length.
+void ResizePooledString(PooledString& text, size_t length, char fill);

@@ -1,0 +1,101 @@
+#include "Foundation/ReplacingFile.h"
+
+#include "Foundation/TextConversion.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CReplacingFile::~CReplacingFile()
+{
+    Discard();
+}
+
+int CReplacingFile::Create(const OsString& target)
+{
+    Discard();
+    static std::atomic<unsigned> counter{0};
+    m_target = OsToNarrow(target);
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        std::string temp = m_target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        m_fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0)
+        {
+            m_temp = std::move(temp);
+            return 0;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return errno ? errno : EEXIST;
+}
+
+int CReplacingFile::Write(const void* data, size_t size)
+{
+    if (m_fd < 0)
+        return EBADF;
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t written = write(m_fd, bytes, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+void CReplacingFile::CloseFd()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+}
+
+int CReplacingFile::Commit()
+{
+    if (m_temp.empty())
+        return EBADF;
+    int error = 0;
+    // A writer that opened the file by name has finished with it; this
+    // descriptor still reaches the same file for the flush.
+    if (m_fd < 0)
+        m_fd = open(m_temp.c_str(), O_WRONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        error = errno;
+    struct stat existing
+    {
+    };
+    if (error == 0 && stat(m_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        fchmod(m_fd, existing.st_mode & 07777);
+    if (error == 0 && fsync(m_fd) != 0)
+        error = errno;
+    if (m_fd >= 0 && close(m_fd) != 0 && error == 0)
+        error = errno;
+    m_fd = -1;
+    if (error == 0 && rename(m_temp.c_str(), m_target.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+    {
+        Discard();
+        return error;
+    }
+    m_temp.clear();
+    return 0;
+}
+
+void CReplacingFile::Discard()
+{
+    CloseFd();
+    if (!m_temp.empty())
+        unlink(m_temp.c_str());
+    m_temp.clear();
+}

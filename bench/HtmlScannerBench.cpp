@@ -1,0 +1,226 @@
+// HTML front end speed in MB/s over every page of Debian's postgresql-doc-15
+// manual: the scanner alone, the scanner with the tag grammar, the whole link
+// extractor, and libxml2's HTML parser building its tree from the same bytes.
+#include "FrontEnds/HtmlCompiler.h"
+#include "FrontEnds/HtmlParser.hh"
+#include "FrontEnds/HtmlParserDriver.h"
+#include "FrontEnds/HtmlScanner.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/HTMLparser.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string>& Pages()
+{
+    static const std::vector<std::string> pages = []
+    {
+        std::vector<fs::path> files;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/usr/share/doc/postgresql-doc-15/html", error))
+            if (entry.path().extension() == ".html")
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        std::vector<std::string> out;
+        for (const fs::path& file : files)
+        {
+            std::ifstream in(file, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            out.push_back(text.str());
+        }
+        return out;
+    }();
+    return pages;
+}
+
+int64_t TotalBytes()
+{
+    int64_t total = 0;
+    for (const std::string& page : Pages())
+        total += static_cast<int64_t>(page.size());
+    return total;
+}
+
+// A read-only stream over bytes in memory, without copying them.
+class MemoryBuffer : public std::streambuf
+{
+public:
+    explicit MemoryBuffer(const std::string& bytes)
+    {
+        char* begin = const_cast<char*>(bytes.data());
+        setg(begin, begin, begin + bytes.size());
+    }
+};
+
+// A driver that does nothing but skip script bodies, as the extractor does.
+class NullDriver : public CHtmlParserDriver
+{
+public:
+    explicit NullDriver(CHtmlScanner& scanner) { m_scanner = &scanner; }
+    void SetTagPosition(const yy::location&) override {}
+    void AttrURL(const char*, int, const yy::location&) override {}
+    void AttrISMAP() override {}
+    void AddIdOrName(const char*) override {}
+    void SetLinkRel(const char*) override {}
+    void AttrRev(const char*) override {}
+    void AttrTitle(const char*) override {}
+    void SetMetaName(const char*) override {}
+    void SetMetaHttpEquiv(const char*) override {}
+    void SetMetaContent(const char*) override {}
+    void SetMetaCharset(const char*) override {}
+    void AddMeta(const yy::location&) override {}
+    void SetParamName(const char*) override {}
+    void SetParamValue(const char*) override {}
+    void AddParam(const yy::location&) override {}
+    void AddConvertedURL(const char*, int, const yy::location&) override {}
+    void AddURL(const utfstring&, int, const yy::location&) override {}
+    void AddURL() override {}
+    void EndApplet() override {}
+    void SetTitleText(const char*) override {}
+    void StartScript() override
+    {
+        if (m_currentToken != yy::CHtmlParser::token::SCRIPT_END)
+            m_scanner->StartElementContent(yy::CHtmlParser::token::SCRIPT_START);
+    }
+    void UnexpectedToken(int) override {}
+    void SetDoctype(const char*) override {}
+    void NoteOnClick() override {}
+    void ScannerFailed(const char*) override {}
+};
+
+// A page that keeps nothing.
+class NullPage : public CHtmlPageSink
+{
+public:
+    utfstring GetAddress() const override { return "http://bench.test/page.html"; }
+    utfstring GetCharset() const override { return "utf-8"; }
+    void SetCharset(std::string_view, int32_t) override {}
+    void SetContentType(std::string_view) override {}
+    void AddHeader(std::string_view, std::string_view) override {}
+    bool FollowsLinks() const override { return true; }
+    void StopFollowingLinks() override {}
+    void LeavePageTree() override {}
+    void SetXmlDeclaration() override {}
+    void SetReexamine() override {}
+    bool OwnLinkExists() const override { return true; }
+    bool HasTitle() const override { return false; }
+    void SetTitle(const utfstring&) override {}
+    bool HasDocType() const override { return false; }
+    void SetDocType(const utfstring&) override {}
+    void SetMeta(const utfstring&, const utfstring&) override {}
+    void AddLinkOut(const CHtmlFoundLink& link) override { benchmark::DoNotOptimize(link.address.data()); }
+    void SetBaseLink(const CHtmlFoundLink&) override {}
+    bool IsThisPage(const utfstring&) const override { return false; }
+    bool IsOwnUrl(const utfstring&) const override { return false; }
+    bool SetRedirectUrl(const utfstring&) override { return true; }
+    bool IsHomePageOfHomeSite() const override { return false; }
+    void BlockHomeSite() override {}
+    bool IsTypedAsHtml() const override { return true; }
+    void NoteRule(const char*, uint64_t) override {}
+    void ParseFailed(const char*) override {}
+    void EnterName(const OsString&, const OsString&) override {}
+};
+
+bool HavePages(benchmark::State& state)
+{
+    if (Pages().empty())
+    {
+        state.SkipWithError("postgresql-doc-15 is not installed");
+        return false;
+    }
+    return true;
+}
+
+void BM_HtmlScanner(benchmark::State& state)
+{
+    if (!HavePages(state))
+        return;
+    int64_t tokens = 0;
+    for (auto _ : state)
+        for (const std::string& page : Pages())
+        {
+            MemoryBuffer buffer(page);
+            std::istream input(&buffer);
+            CHtmlScanner scanner(input, nullptr);
+            const char* value = nullptr;
+            yy::location location;
+            int code;
+            while ((code = scanner.yylex(&value, &location)) != 0)
+            {
+                ++tokens;
+                if (code == yy::CHtmlParser::token::SCRIPT_START)
+                    scanner.StartElementContent(code);
+            }
+        }
+    state.SetBytesProcessed(state.iterations() * TotalBytes());
+    state.counters["tokens"] = static_cast<double>(tokens) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_HtmlScanner)->Unit(benchmark::kMillisecond);
+
+void BM_HtmlScannerAndGrammar(benchmark::State& state)
+{
+    if (!HavePages(state))
+        return;
+    for (auto _ : state)
+        for (const std::string& page : Pages())
+        {
+            MemoryBuffer buffer(page);
+            std::istream input(&buffer);
+            CHtmlScanner scanner(input, nullptr);
+            NullDriver driver(scanner);
+            benchmark::DoNotOptimize(CHtmlParserDriver::Parse(driver));
+        }
+    state.SetBytesProcessed(state.iterations() * TotalBytes());
+}
+BENCHMARK(BM_HtmlScannerAndGrammar)->Unit(benchmark::kMillisecond);
+
+void BM_HtmlLinkExtractor(benchmark::State& state)
+{
+    if (!HavePages(state))
+        return;
+    NullPage page;
+    const CHtmlCompilerSettings settings;
+    for (auto _ : state)
+        for (const std::string& bytes : Pages())
+        {
+            MemoryBuffer buffer(bytes);
+            std::istream input(&buffer);
+            benchmark::DoNotOptimize(CHtmlCompiler::ParseStream(page, input, settings, 0));
+        }
+    state.SetBytesProcessed(state.iterations() * TotalBytes());
+}
+BENCHMARK(BM_HtmlLinkExtractor)->Unit(benchmark::kMillisecond);
+
+void BM_Libxml2HtmlParser(benchmark::State& state)
+{
+    if (!HavePages(state))
+        return;
+    const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+    for (auto _ : state)
+        for (const std::string& page : Pages())
+        {
+            htmlDocPtr document =
+                htmlReadMemory(page.data(), static_cast<int>(page.size()), "page.html", "utf-8", options);
+            benchmark::DoNotOptimize(document);
+            xmlFreeDoc(document);
+        }
+    state.SetBytesProcessed(state.iterations() * TotalBytes());
+}
+BENCHMARK(BM_Libxml2HtmlParser)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
