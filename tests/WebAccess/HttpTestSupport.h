@@ -71,8 +71,9 @@ public:
 private:
     void Configure()
     {
-        // Bounded in time: a stuck request never holds a test.
-        m_server->set_read_timeout(5, 0);
+        // Bounded in time: a stuck request never holds a test, and a request
+        // the server cannot read (a TLS greeting to plain http) ends soon.
+        m_server->set_read_timeout(1, 0);
         m_server->set_write_timeout(5, 0);
         m_server->set_keep_alive_max_count(1);
     }
