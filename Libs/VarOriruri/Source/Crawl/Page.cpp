@@ -466,7 +466,5 @@ utfstring CPage::GetCharset() const
 void CPage::AddScriptLink(const utfstring& address, int linkType)
 {
     auto* link = new CLink(this, address.c_str(), linkType);
-    CCriticalSectionLock hold(g_theWeb.GetLock());
-    link->SetFlag(CLink::flagSeen, true);
-    m_linksOut.push_back(link);
+    AddLinkOut(link, 0);
 }

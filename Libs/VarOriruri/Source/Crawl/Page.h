@@ -23,6 +23,7 @@
 
 class CLink;
 class CSite;
+class CValidator;
 class CXmlDoc;
 class CXmlNode;
 
@@ -115,6 +116,19 @@ public:
     bool IsOnCurrentSite() const;
     const std::vector<CLink*>& GetLinksIn() const { return m_linksIn; }
     const std::vector<CLink*>& GetLinksOut() const { return m_linksOut; }
+
+    // Links out, redirects and canonical links (PageLinksOut.cpp). AddLinkOut
+    // takes the link; the handle is null afterwards when it was dropped. A
+    // depth limit of 0 means 12.
+    CPage* AddLinkOut(CLink*& link, int64_t depthLimit = 0);
+    void RemoveStaleLinks();
+    void RemoveLinkOut(CLink* link);
+    CPage* SetRedirectURL(const char* address, bool fromCanonical);
+    void MoveLinksIn(CPage* target);
+    void FixupLinks();
+    // Reads the stored HTML page (FrontEnds/HtmlPageRecord.cpp). Throws the
+    // bare text "couldn't open file" when the file cannot be opened.
+    void ParseFile(const OsString& localPath, CValidator* validator, uint64_t fixedPosition);
 
     // Texts.
     void SetTitle(const char* text);

@@ -134,6 +134,16 @@ public:
     void EnterName(const OsString&, const OsString&) override {}
 };
 
+// The bytes read, as the byte rate and as a counter in decimal megabytes per
+// second.
+void ReportThroughput(benchmark::State& state)
+{
+    const int64_t bytes = state.iterations() * TotalBytes();
+    state.SetBytesProcessed(bytes);
+    state.counters["MB/s"] =
+        benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsRate);
+}
+
 bool HavePages(benchmark::State& state)
 {
     if (Pages().empty())
@@ -165,7 +175,7 @@ void BM_HtmlScanner(benchmark::State& state)
                     scanner.StartElementContent(code);
             }
         }
-    state.SetBytesProcessed(state.iterations() * TotalBytes());
+    ReportThroughput(state);
     state.counters["tokens"] = static_cast<double>(tokens) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HtmlScanner)->Unit(benchmark::kMillisecond);
@@ -183,7 +193,7 @@ void BM_HtmlScannerAndGrammar(benchmark::State& state)
             NullDriver driver(scanner);
             benchmark::DoNotOptimize(CHtmlParserDriver::Parse(driver));
         }
-    state.SetBytesProcessed(state.iterations() * TotalBytes());
+    ReportThroughput(state);
 }
 BENCHMARK(BM_HtmlScannerAndGrammar)->Unit(benchmark::kMillisecond);
 
@@ -200,7 +210,7 @@ void BM_HtmlLinkExtractor(benchmark::State& state)
             std::istream input(&buffer);
             benchmark::DoNotOptimize(CHtmlCompiler::ParseStream(page, input, settings, 0));
         }
-    state.SetBytesProcessed(state.iterations() * TotalBytes());
+    ReportThroughput(state);
 }
 BENCHMARK(BM_HtmlLinkExtractor)->Unit(benchmark::kMillisecond);
 
@@ -217,7 +227,7 @@ void BM_Libxml2HtmlParser(benchmark::State& state)
             benchmark::DoNotOptimize(document);
             xmlFreeDoc(document);
         }
-    state.SetBytesProcessed(state.iterations() * TotalBytes());
+    ReportThroughput(state);
 }
 BENCHMARK(BM_Libxml2HtmlParser)->Unit(benchmark::kMillisecond);
 
