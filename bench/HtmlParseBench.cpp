@@ -140,8 +140,7 @@ void ReportThroughput(benchmark::State& state)
 {
     const int64_t bytes = state.iterations() * TotalBytes();
     state.SetBytesProcessed(bytes);
-    state.counters["MB/s"] =
-        benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MB"] = benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsRate);
 }
 
 bool HavePages(benchmark::State& state)

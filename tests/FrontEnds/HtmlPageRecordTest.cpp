@@ -225,6 +225,14 @@ TEST_F(HtmlPageRecordTest, AMissingFileFailsWithItsText)
     }
 }
 
+TEST_F(HtmlPageRecordTest, AFileThatBreaksWhileReadEndsOnlyItsOwnParse)
+{
+    // A folder opens but cannot be read: the scanning engine fails.
+    EXPECT_NO_THROW(m_page->ParseFile(fs::temp_directory_path().wstring(), nullptr, 0));
+    EXPECT_EQ(m_page->Title(), m_page->Url());
+    EXPECT_TRUE(m_page->GetLinksOut().empty());
+}
+
 TEST_F(HtmlPageRecordTest, TheCrawlSpreadsFromPageToPage)
 {
     // Each fixture page read as the page its address names: the links of one
