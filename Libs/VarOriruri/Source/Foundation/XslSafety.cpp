@@ -102,6 +102,9 @@ size_t CXslAccessRefusedError::GetMessage(wchar_t* buffer, size_t size) const
     case XslRefusal::WriteFile:
         what = L"write the file";
         break;
+    case XslRefusal::ReadFile:
+        what = L"read the file";
+        break;
     case XslRefusal::CreateFolder:
         what = L"create the folder";
         break;

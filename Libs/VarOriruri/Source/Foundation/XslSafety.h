@@ -16,6 +16,7 @@ enum class XslRefusal
 {
     None,
     WriteFile,
+    ReadFile,
     CreateFolder,
     ReadNetwork,
     WriteNetwork,
