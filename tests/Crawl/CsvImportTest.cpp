@@ -9,6 +9,7 @@
 #include "Support/TestHome.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <fstream>
 
 namespace
@@ -208,6 +209,25 @@ TEST_F(CsvImport, FilesThatAreNotCsvOrCannotBeRead)
     }
     EXPECT_EQ(code, ENOENT);
     EXPECT_FALSE(g_theWeb.m_importInProgress);
+}
+
+TEST(CsvImportHelpers, TheEnvironmentsLocaleGivesThePunctuation)
+{
+    const char* kept = std::getenv("LC_ALL");
+    const std::string saved = kept ? kept : "";
+    for (const char* name : {"C", "no_SUCH.locale"})
+    {
+        SCOPED_TRACE(name);
+        setenv("LC_ALL", name, 1);
+        const CsvNumberFormat format = CsvNumberFormat::FromEnvironment();
+        EXPECT_EQ(format.m_decimalPoint, ".");
+        EXPECT_EQ(format.m_thousandsSeparator, "");
+        EXPECT_EQ(format.m_negativeSign, "-");
+    }
+    if (kept)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 TEST(CsvImportHelpers, StreamTextEndsAtItsFirstNul)
