@@ -77,6 +77,9 @@ public:
     // none was made.
     virtual bool SaveThumbnail(CBrowserPage& page, const CPageHeaders& headers, int number,
                                const OsString& path);
+    // Whether the web view can show a downloaded page: it must support the
+    // type, the type must be plain text, HTML, XHTML or SVG, and the cache
+    // file must look like text. Never without a web view.
     virtual bool CanDisplayFile(const OsString& path, const utfstring& mimeType);
     // The document the page's scripts build, while a scan is mapping.
     virtual bool GetDomSnapshot(CBrowserPage& page, utfstring& snapshot);
