@@ -305,3 +305,30 @@ TEST_F(PageTreeTest, SiteAndWebStructures)
     EXPECT_EQ(ParentOf(a), "");
 }
 } // namespace
+
+namespace
+{
+TEST_F(PageTreeTest, ADamagedTreeIsTakenApart)
+{
+    CPage* a = Link(m_home, "a.html");
+    CPage* b = Link(m_home, "b.html");
+    CPage* c = Link(m_home, "c.html");
+    BuildTree();
+    EXPECT_TRUE(CheckPageTree(g_theWeb));
+    EXPECT_EQ(ChildrenOf(m_home), (std::vector<std::string>{"a.html", "b.html", "c.html"}));
+
+    // b forgets its neighbours, who still point at it.
+    Node(b)->Unlink();
+    EXPECT_FALSE(CheckPageTree(g_theWeb));
+    for (const CPage* page : {m_home, a, b, c})
+    {
+        EXPECT_EQ(ParentOf(page), "-");
+        EXPECT_EQ(Node(page)->GetFirstChild(), nullptr);
+        EXPECT_EQ(Node(page)->GetNextSibling(), nullptr);
+        EXPECT_FALSE(Node(page)->IsPlaced());
+    }
+    BuildTree(true);
+    EXPECT_TRUE(CheckPageTree(g_theWeb));
+    EXPECT_EQ(ChildrenOf(m_home), (std::vector<std::string>{"a.html", "b.html", "c.html"}));
+}
+} // namespace

@@ -12,6 +12,8 @@
 
 #include <strings.h>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 extern CLogContext g_theLog;
@@ -98,6 +100,12 @@ void AddRemainingChild(CPage* page, void*)
 {
     CTreePageStruct::AddRemainingChildren(page);
 }
+
+void CollectNode(CPage* page, void* data)
+{
+    if (CTreePageStruct* node = page->GetTreeNode())
+        static_cast<std::vector<std::pair<CPage*, CTreePageStruct*>>*>(data)->emplace_back(page, node);
+}
 } // namespace
 
 // The page's node.
@@ -139,6 +147,12 @@ void CTreePageStruct::AppendChild(CTreePageStruct* child)
         m_firstChild = child;
     child->m_parent = this;
     child->m_placed = true;
+}
+
+void CTreePageStruct::Unlink()
+{
+    m_parent = m_next = m_previous = m_firstChild = m_preferredParent = nullptr;
+    m_placed = false;
 }
 
 void CTreePageStruct::Detach()
@@ -585,4 +599,70 @@ void BuildPageTree(CTreeWebStruct& tree, bool update)
         }
     }
     tree.Build(update ? 1 : 0);
+}
+
+bool CheckPageTree(CWeb& web)
+{
+    CCriticalSectionLock hold(web.GetLock());
+    std::vector<std::pair<CPage*, CTreePageStruct*>> nodes;
+    web.ForEachPage(&CollectNode, &nodes);
+    std::unordered_set<const CTreePageStruct*> known;
+    for (const auto& entry : nodes)
+        known.insert(entry.second);
+
+    const auto sound = [&]
+    {
+        const auto isKnown = [&](const CTreePageStruct* node) { return !node || known.count(node) != 0; };
+        for (const auto& [page, node] : nodes)
+        {
+            if (node->GetPage() != page || !isKnown(node->GetParent()) || !isKnown(node->GetNextSibling()) ||
+                !isKnown(node->GetPreviousSibling()) || !isKnown(node->GetFirstChild()))
+                return false;
+            if (!node->GetParent() && (node->GetNextSibling() || node->GetPreviousSibling()))
+                return false;
+            if (node->GetNextSibling() && node->GetNextSibling()->GetPreviousSibling() != node)
+                return false;
+            if (node->GetPreviousSibling() && node->GetPreviousSibling()->GetNextSibling() != node)
+                return false;
+        }
+        // Each child list, walked once from its first child, holds exactly
+        // the nodes that name its owner as their parent.
+        std::unordered_map<const CTreePageStruct*, const CTreePageStruct*> listedUnder;
+        for (const auto& entry : nodes)
+        {
+            const CTreePageStruct* parent = entry.second;
+            const CTreePageStruct* first = parent->GetFirstChild();
+            if (first && first->GetPreviousSibling())
+                return false;
+            for (const CTreePageStruct* child = first; child; child = child->GetNextSibling())
+                if (child->GetParent() != parent || !listedUnder.emplace(child, parent).second)
+                    return false;
+        }
+        for (const auto& entry : nodes)
+            if (entry.second->GetParent() && !listedUnder.count(entry.second))
+                return false;
+        // No node is its own ancestor: every chain of parents ends within as
+        // many steps as there are nodes, checked once per node.
+        std::unordered_set<const CTreePageStruct*> rooted;
+        for (const auto& entry : nodes)
+        {
+            std::vector<const CTreePageStruct*> chain;
+            const CTreePageStruct* node = entry.second;
+            while (node && !rooted.count(node))
+            {
+                chain.push_back(node);
+                if (chain.size() > nodes.size())
+                    return false;
+                node = node->GetParent();
+            }
+            rooted.insert(chain.begin(), chain.end());
+        }
+        return true;
+    }();
+    if (sound)
+        return true;
+    g_theLog.Log(kLogError, "CheckPageTree: the page tree of the document is damaged and was taken apart\n");
+    for (const auto& entry : nodes)
+        entry.second->Unlink();
+    return false;
 }

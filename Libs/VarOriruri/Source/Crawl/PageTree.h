@@ -92,6 +92,9 @@ public:
     void MoveTo(CPage* target, int mode);
     // Leaves the parent's child list; the node's own children stay with it.
     void Detach();
+    // Forgets every link without touching the nodes it names (for taking a
+    // damaged tree apart).
+    void Unlink();
 
     // Walking for the map styles. A node is shown when its page is visible,
     // not hidden and has an own link that belongs on maps.
@@ -202,3 +205,12 @@ private:
 // site's pages without a node get one, its pages lose PageFlag::Visited,
 // and the build places only nodes that have no place yet.
 void BuildPageTree(CTreeWebStruct& tree, bool update);
+
+// Checks the nodes of the web's pages after a document was read: each node
+// stands for its own page, refers only to nodes of the web's pages, its
+// links are mirrored (a node is in its parent's child list, neighbours point
+// back) and no node is its own ancestor. A damaged tree is taken apart
+// (every node detached, none placed) so that walking it can neither loop
+// nor reach a node that is gone; the next build places the pages again.
+// Answers whether the tree was sound.
+bool CheckPageTree(CWeb& web);
