@@ -332,3 +332,23 @@ TEST_F(PageTreeTest, ADamagedTreeIsTakenApart)
     EXPECT_EQ(ChildrenOf(m_home), (std::vector<std::string>{"a.html", "b.html", "c.html"}));
 }
 } // namespace
+
+namespace
+{
+TEST_F(PageTreeTest, StoredWebStructuresReferToTheGlobalWeb)
+{
+    ArchiveBuilder b;
+    b.Int(1);
+    const uint32_t web = b.Begin(CTreeWebStruct::kClassTag, 1);
+    b.Int(0);
+    b.End(web);
+    TestHome home;
+    const auto path = home.Root() / "web.site";
+    WriteBytesToFile(path, b.Finish());
+    ReadDocument document;
+    const auto* read = dynamic_cast<CTreeWebStruct*>(document.Open(path));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetWeb(), &g_theWeb);
+    EXPECT_TRUE(read->IsValid());
+}
+} // namespace
