@@ -418,6 +418,98 @@ TEST_F(PagePersistenceTest, ShortCollectionsOfSomeBuildsEndAtTheFirstNonLink)
     }
 }
 
+TEST_F(PagePersistenceTest, InlineDocumentsOfTheFirstArchiveFormatRead)
+{
+    ArchiveBuilder b;
+    b.m_version = 1;
+    const uint32_t page = b.BeginInline(CPage::kClassTag, 16);
+    b.Int(0); // links in
+    b.Int(0); // links out
+    b.Int(0); // tree node
+    b.Int(0); // site
+    const uint32_t own = b.BeginInline(CLink::kClassTag, 1);
+    b.Int(0);
+    b.Int(0);
+    b.Int(0);
+    b.Short(CLink::typePage);
+    b.Short(CLink::destOnSite);
+    b.Short(CLink::schemeHttp);
+    b.Int(1);
+    b.Byte(1);
+    b.Text("http://example.com/old.html");
+    b.Text("old.html");
+    b.Byte('/');
+    b.End(own);
+    b.Int(0); // base link
+    b.Byte(1);
+    b.Byte(1);
+    b.Byte(1);
+    b.Int(2);
+    b.Short(200);
+    b.Int(0);
+    b.Text("Old");
+    b.Text("Old");
+    b.Text("");
+    b.Int64(0);
+    b.Int64(0);
+    b.Byte(0);
+    b.Int(0);
+    b.Int(5);
+    b.Byte(1);
+    b.Text("");
+    const uint32_t headers = b.BeginInline(CPageHeaders::kClassTag, 5);
+    b.Short(301);
+    b.Int(0);
+    b.Int64(0);
+    b.Int64(0);
+    for (const char* text : {"http://example.com/new.html", "", "", "Moved", ""})
+        b.Text(text);
+    b.Byte(1);
+    b.Byte(0);
+    b.Int(3);
+    b.Int(0);
+    b.Byte(0);
+    b.Short(1000);
+    b.Int(0);
+    b.Int(0);
+    b.End(headers);
+    b.Int(1);
+    const uint32_t issue = b.BeginInline(CIssue::kClassTag, 1);
+    b.Int(0);
+    b.Int(0);
+    b.Int(1);
+    b.Int64(12);
+    b.Int(0);
+    b.End(issue);
+    b.Text("");
+    b.Int(0); // meta
+    b.Text("");
+    b.Text("");
+    b.Int(PageFlag::Initial);
+    b.Int(0); // content hash
+    b.Int(1);
+    const uint32_t change = b.BeginInline(CChange::kClassTag, 1);
+    b.Int64(3);
+    b.Text("c");
+    b.End(change);
+    b.Int(0); // text hash
+    b.End(page);
+
+    ReadDocument document;
+    const CPage* read = Read(document, b.Finish());
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->m_link, nullptr);
+    EXPECT_EQ(read->Url(), "http://example.com/old.html");
+    EXPECT_EQ(read->GetStatus(), 301);
+    EXPECT_EQ(read->GetStatusText(), "Moved");
+    EXPECT_EQ(read->m_headers.m_location, "http://example.com/new.html");
+    EXPECT_EQ(read->m_id, 5);
+    ASSERT_EQ(read->m_issues.size(), 1u);
+    EXPECT_EQ(read->m_issues[0].GetLocations(), std::vector<uint64_t>{12});
+    ASSERT_EQ(read->m_changes.size(), 1u);
+    EXPECT_EQ(read->m_changes[0].Text(), "c");
+}
+
 TEST_F(PagePersistenceTest, ATruncatedRecordFails)
 {
     ArchiveBuilder b;
