@@ -185,6 +185,16 @@ TEST_F(PageTreeTest, WalkersSkipHiddenAndInvisiblePages)
         });
     EXPECT_EQ(visited, (std::vector<std::string>{"", "a.html", "a1.html", "a2.html", "b.html", "c.html"}));
     EXPECT_EQ(last, 6);
+    visited.clear();
+    Node(a)->VisitPages(
+        [&](CPage* page)
+        {
+            visited.push_back(page->Url().substr(std::string(kSite).size()));
+            return 0L;
+        });
+    EXPECT_EQ(visited, (std::vector<std::string>{"a.html", "a1.html", "a2.html"}))
+        << "a walk stays in its subtree";
+    EXPECT_EQ(Node(a)->CountShownDescendants(), 2);
 }
 
 TEST_F(PageTreeTest, MovingNodes)

@@ -456,11 +456,31 @@ CTreePageStruct* CTreePageStruct::NextShownSibling() const
 
 int CTreePageStruct::CountShownDescendants() const
 {
+    // Walked without recursion: a chain of pages each found on the one
+    // before makes a tree as deep as the crawl is long.
     int count = 0;
-    for (const CTreePageStruct* child = m_firstChild; child; child = child->m_next)
-        if (child->IsShown())
-            count += 1 + child->CountShownDescendants();
+    const CTreePageStruct* node = m_firstChild;
+    while (node)
+    {
+        if (node->IsShown())
+        {
+            ++count;
+            if (node->m_firstChild)
+            {
+                node = node->m_firstChild;
+                continue;
+            }
+        }
+        node = NextInSubtree(node);
+    }
     return count;
+}
+
+const CTreePageStruct* CTreePageStruct::NextInSubtree(const CTreePageStruct* node) const
+{
+    while (node && node != this && !node->m_next)
+        node = node->m_parent;
+    return node && node != this ? node->m_next : nullptr;
 }
 
 CTreePageStruct* CTreePageStruct::SkipSingleChildChain()
@@ -478,8 +498,12 @@ CTreePageStruct* CTreePageStruct::SkipSingleChildChain()
 long CTreePageStruct::VisitPages(const PageVisitor& visit)
 {
     long result = visit(m_page);
-    for (CTreePageStruct* child = m_firstChild; child; child = child->m_next)
-        result = child->VisitPages(visit);
+    const CTreePageStruct* node = m_firstChild;
+    while (node)
+    {
+        result = visit(node->m_page);
+        node = node->m_firstChild ? node->m_firstChild : NextInSubtree(node);
+    }
     return result;
 }
 

@@ -137,6 +137,8 @@ private:
     void AppendChild(CTreePageStruct* child);
     void ClaimChildren();
     CTreePageStruct* ParentForAddress(const utfstring& probe) const;
+    // The node after the node's subtree in a walk of this node's subtree.
+    const CTreePageStruct* NextInSubtree(const CTreePageStruct* node) const;
 
     CPage* m_page = nullptr;
     CTreePageStruct* m_parent = nullptr;
