@@ -264,9 +264,9 @@ void CTreePageStruct::ClaimChildren()
             continue;
         if (node->m_preferredParent && node->m_preferredParent != this)
             continue;
-        // A node that already has its place as a root, or that holds this
-        // node in its subtree, keeps its place: taking it would break the
-        // tree into a loop.
+        // A node placed as a root keeps its place (it would never join the
+        // child list), and one that holds this node in its subtree too (the
+        // tree would become a loop).
         if (!node->m_parent && !node->m_placed && !(node->m_firstChild && IsAncestorOf(node, this)))
             node->m_parent = this;
         WorkQueue().push_back(node);
