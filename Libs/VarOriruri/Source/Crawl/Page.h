@@ -7,6 +7,8 @@
 // Fields that a download thread and the scan thread both touch are read and
 // written under the web lock (g_theWeb.GetLock()); the operations say which
 // ones take it. The lock is recursive.
+#include "Crawl/Change.h"
+#include "Crawl/Issue.h"
 #include "Foundation/PersistentObj.h"
 #include "Foundation/StringPool.h"
 #include "Foundation/StringTypes.h"
@@ -22,7 +24,9 @@
 #include <vector>
 
 class CLink;
+class CPageStruct;
 class CSite;
+class CTreePageStruct;
 class CValidator;
 class CXmlDoc;
 class CXmlNode;
@@ -155,6 +159,12 @@ public:
     bool HasContentHash() const;
     bool HasSameContent(const CPage& other) const;
 
+    // The page-tree node (under the web lock): a new node replaces and
+    // deletes the old one; none changes nothing.
+    void SetPageStruct(CTreePageStruct* node);
+    // The node as a tree node; none when there is none.
+    CTreePageStruct* GetTreeNode() const;
+
     // Estimates.
     long CountObjects() const override;
     int64_t GetMemorySize() const;
@@ -193,6 +203,9 @@ public:
     utfstring m_notes;
     std::vector<uint8_t> m_contentHash;
     std::vector<uint8_t> m_textHash;
+    std::vector<CIssue> m_issues;
+    std::vector<CChange> m_changes;
+    CPageStruct* m_pageStruct = nullptr; // owned
     TimeTicks m_linkRecordTime = 0;
     utfstring m_linkRecord;
     OsString m_localFile;
