@@ -24,6 +24,9 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
+// Debian's PostgreSQL manual (package postgresql-doc-15): a large real site.
+constexpr const char* kPostgresDocs = "/usr/share/doc/postgresql-doc-15/html";
+
 class CrawlServer : public LogFixture
 {
 protected:
@@ -45,13 +48,17 @@ protected:
 
         httplib::Server& server = m_server.Get();
         server.set_mount_point("/", std::string(QUORV_TEST_SOURCE_DIR) + "/Crawl/data/site");
+        if (std::filesystem::is_directory(kPostgresDocs))
+            server.set_mount_point("/pg", kPostgresDocs);
         server.set_pre_routing_handler(
             [this](const httplib::Request& request, httplib::Response&)
             {
                 std::function<void()> hook;
                 {
                     std::lock_guard<std::mutex> hold(m_mutex);
-                    m_requests.push_back({request.path, Clock::now()});
+                    m_requests.push_back(
+                        {request.method == "GET" ? request.path : request.method + " " + request.path,
+                         Clock::now()});
                     const auto found = m_hooks.find(request.path);
                     if (found != m_hooks.end())
                         hook = found->second;
@@ -256,6 +263,34 @@ TEST_F(CrawlServer, RobotsAnswersThatLeaveTheSiteOpen)
     EXPECT_EQ(g_theWeb.GetStartSite()->GetRobotsTxtPage(), nullptr);
 }
 
+TEST_F(CrawlServer, ExtraAddressesHangOffTheStartPage)
+{
+    g_thePrefs.m_crawlDepth.m_value = 0;
+    AppSetStateMapping();
+    CCrawler(m_server.Url("/index.html"), {m_server.Url("/deep/d2.html")})
+        .Crawl(CrawlCommand::EntireSite, false);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/deep/d2.html", "/index.html", "/robots.txt"}));
+    const CPage* home = g_theWeb.GetStartSite()->GetHomePage();
+    ASSERT_NE(home, nullptr);
+    const CLink* extra = home->m_linksOut.front();
+    EXPECT_EQ(extra->m_source, home);
+    EXPECT_EQ(extra->m_position, 1u | (1ull << 32));
+    EXPECT_EQ(extra->m_target->GetStatus(), 200);
+}
+
+TEST_F(CrawlServer, StartOnlyAddsButVisitsNothing)
+{
+    g_thePrefs.m_useREP.m_value = 0;
+    AppSetStateMapping();
+    g_theWeb.Traverse(new CLink(nullptr, m_server.Url("/index.html").c_str(), CLink::typeLink),
+                      {new CLink(nullptr, m_server.Url("/a.html").c_str(), CLink::typeLink)},
+                      CrawlScope::StartOnly, ScanType::WholeSite, TraverseMode::NewCrawl);
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(g_theWeb.CountPagesAtDepth(-1), 2);
+    EXPECT_EQ(g_theWeb.CountPagesWithStatus(1000), 2);
+    EXPECT_EQ(g_theWeb.m_traverseMode, TraverseMode::Idle);
+}
+
 TEST_F(CrawlServer, FolderScanStaysInTheFolder)
 {
     Crawl("/docs/one.html", CrawlCommand::Scoped);
@@ -299,6 +334,30 @@ TEST_F(CrawlServer, PauseHoldsTheCrawl)
     ASSERT_NE(a, m_requests.end());
     ASSERT_NE(a + 1, m_requests.end());
     EXPECT_GE((a + 1)->when, resumed);
+}
+
+TEST_F(CrawlServer, RealManualPagesAreVisitedOnce)
+{
+    if (!std::filesystem::is_directory(kPostgresDocs))
+        GTEST_SKIP() << "postgresql-doc-15 is not installed";
+    g_thePrefs.m_maxPageCount.m_value = 250;
+    Crawl("/pg/index.html", CrawlCommand::Scoped);
+    const std::vector<std::string> requests = Requests();
+    EXPECT_EQ(std::adjacent_find(requests.begin(), requests.end()), requests.end())
+        << "a page requested twice";
+    const CSite* site = g_theWeb.GetStartSite();
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->GetPageCount(), 250);
+    // Every page was requested and answered (alias resolution adds header
+    // requests of its own).
+    EXPECT_EQ(
+        std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == '/'; }),
+        251); // and robots.txt
+    EXPECT_EQ(g_theWeb.CountPagesWithStatus(200), 250);
+    int64_t links = 0;
+    for (const CPage* page : site->GetPages())
+        links += static_cast<int64_t>(page->m_linksOut.size());
+    EXPECT_GT(links, 2500);
 }
 
 TEST_F(CrawlServer, UnscannableAddressGetsTheMessageAndNoCrawl)

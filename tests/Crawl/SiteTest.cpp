@@ -107,6 +107,24 @@ TEST(RegistrableDomain, FromThePublicSuffixList)
     EXPECT_EQ(GetRegistrableDomain(""), "");
 }
 
+TEST(WebProgress, Formula)
+{
+    struct Case
+    {
+        int64_t visited, max;
+        int mode;
+        int64_t percent;
+    };
+    const Case cases[] = {
+        {100, 16072, 2, 20}, // linear 0, logarithmic 2 x 20
+        {100, 16072, 1, 0},  {100, 16072, 0, 40}, {1, 16072, 2, 0}, {10, 100, 1, 10},
+        {10, 100, 0, 5},     {10, 100, 2, 7},     {100, 0, 1, 0},   {16072, 16072, 2, 92},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CWeb::ProgressPercent(c.visited, c.max, c.mode), c.percent)
+            << c.visited << "/" << c.max << " mode " << c.mode;
+}
+
 TEST_F(SiteFixture, UserPagesBelongToTheStartSite)
 {
     CPage* home = MakeSite("http://example.com/");

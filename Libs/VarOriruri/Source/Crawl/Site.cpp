@@ -48,7 +48,29 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 
 CSite::CSite() = default;
 
-CSite::CSite(const CLink& link) : m_homeLink(CLink::CopyWithKind(link, link.m_type)) {}
+CSite::CSite(const CLink& link)
+    : m_homeLink(CLink::CopyWithKind(link, link.m_type)), m_home(GetAddressParts(*m_homeLink))
+{
+}
+
+const utfstring& CSite::AddressParts::GetRegistrable() const
+{
+    if (!hasRegistrable)
+    {
+        registrable = GetRegistrableDomain(host);
+        hasRegistrable = true;
+    }
+    return registrable;
+}
+
+CSite::AddressParts CSite::GetAddressParts(const CLink& link)
+{
+    const CUrlParser address(link.Url().c_str(), nullptr);
+    AddressParts parts;
+    parts.hostAndPort = ToLowerAscii(address.GetHost());
+    parts.host = ToLowerAscii(address.HostText());
+    return parts;
+}
 
 CSite::~CSite()
 {
@@ -75,10 +97,18 @@ bool CSite::IsOnSite(const CLink& link) const
         return this == g_theWeb.GetStartSite();
     if (link.m_scheme != m_homeLink->m_scheme)
         return false;
-    const CUrlParser address(link.Url().c_str(), nullptr);
-    const CUrlParser home(m_homeLink->Url().c_str(), nullptr);
-    const utfstring hostAndPort = ToLowerAscii(address.GetHost());
-    const bool sameHost = hostAndPort == ToLowerAscii(home.GetHost());
+    return IsOnSite(link, GetAddressParts(link));
+}
+
+bool CSite::IsOnSite(const CLink& link, const AddressParts& parts) const
+{
+    if (!m_homeLink)
+        return false;
+    if (link.m_type == CLink::typeUserPage)
+        return this == g_theWeb.GetStartSite();
+    if (link.m_scheme != m_homeLink->m_scheme)
+        return false;
+    const bool sameHost = parts.hostAndPort == m_home.hostAndPort;
 
     if (m_homeLink->m_scheme != CLink::schemeFile)
     {
@@ -86,12 +116,11 @@ bool CSite::IsOnSite(const CLink& link) const
         if (g_thePrefs.m_visitSubDomains.m_value == 0)
             onSite = sameHost;
         else
-            onSite = GetRegistrableDomain(address.HostText()) == GetRegistrableDomain(home.HostText());
+            onSite = parts.GetRegistrable() == m_home.GetRegistrable();
         if (!onSite)
         {
-            const utfstring host = ToLowerAscii(address.HostText());
             for (const utfstring& entry : g_thePrefs.m_additionalDomains.m_value)
-                if (!entry.empty() && ToLowerAscii(entry) == host)
+                if (!entry.empty() && ToLowerAscii(entry) == parts.host)
                 {
                     onSite = true;
                     break;
@@ -466,6 +495,8 @@ void CSite::Read(CObjIStream& in)
         m_pageCounter = in.ReadLong();
     if (schema >= 6)
         m_robotsPage = in.ReadObjectOf<CPage>();
+    if (m_homeLink)
+        m_home = GetAddressParts(*m_homeLink);
     m_ignoreCase = true;
     m_aliasState = 0;
     m_robotsFetched = true;

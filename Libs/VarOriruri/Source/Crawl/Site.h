@@ -41,8 +41,21 @@ public:
     CSite(const CSite&) = delete;
     CSite& operator=(const CSite&) = delete;
 
+    // The parts of a link's address that decide its site, parsed once for
+    // a search over all sites.
+    struct AddressParts
+    {
+        utfstring hostAndPort; // lower case, with ":" and the port when present
+        utfstring host;        // lower case, without the port
+        mutable utfstring registrable;
+        mutable bool hasRegistrable = false;
+        const utfstring& GetRegistrable() const;
+    };
+    static AddressParts GetAddressParts(const CLink& link);
+
     // Whether the link's address belongs to this site (no lock taken).
     bool IsOnSite(const CLink& link) const;
+    bool IsOnSite(const CLink& link, const AddressParts& parts) const;
     // Whether the site's robots rules or its blocked flag exclude the link.
     bool IsBlockedByRobots(const CLink& link) const;
 
@@ -133,6 +146,8 @@ private:
     static bool TakesPartInTitles(CPage* page);
 
     CLink* m_homeLink = nullptr;
+    // The home link's address parts, taken when the home link is set.
+    AddressParts m_home;
     CLink* m_rootLink = nullptr;
     CPage* m_homePage = nullptr;
     CPage* m_robotsPage = nullptr;

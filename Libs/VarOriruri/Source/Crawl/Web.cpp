@@ -82,8 +82,14 @@ size_t CWeb::Sizeof()
 
 CSite* CWeb::FindSite(const CLink& link) const
 {
+    if (m_sites.empty())
+        return nullptr;
+    if (link.m_type == CLink::typeUserPage)
+        return m_startSite;
+    const CSite::AddressParts parts = CSite::GetAddressParts(link);
     for (const auto& site : m_sites)
-        if (site->IsOnSite(link))
+        if (site->GetHomeLink() && link.m_scheme == site->GetHomeLink()->m_scheme &&
+            site->IsOnSite(link, parts))
             return site.get();
     return nullptr;
 }
@@ -102,6 +108,9 @@ void CWeb::PrepareSiteFor(const CLink& link)
     CSite* site = nullptr;
     {
         CCriticalSectionLock hold(m_lock);
+        // Only a crawl's first site reads a robots.txt.
+        if (m_startSite && m_startSite->HasFetchedRobotsTxt())
+            return;
         site = FindSite(link);
         if (!site)
             site = AddSite(link);
