@@ -24,6 +24,9 @@ CWeb::CWeb()
 
 CWeb::~CWeb()
 {
+    // At exit the settings store may already be gone: engine shut-down has
+    // written the crawl's settings when it cleared the web.
+    m_crawlPrefs.reset();
     Clear();
 }
 
