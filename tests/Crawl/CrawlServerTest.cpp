@@ -223,6 +223,7 @@ TEST_F(CrawlServer, BlockAndRobotsPatterns)
     ASSERT_EQ(site->GetRobotsRules().size(), 2u);
     EXPECT_EQ(site->GetRobotsRules()[0]->Url(), m_server.Url("/deep/*"));
     EXPECT_EQ(site->GetRobotsRules()[0]->m_type, CLink::typeBlock);
+    EXPECT_EQ(site->GetRobotsRules()[0]->AliasUrl(), "/deep/"); // the path as written weighs it
     EXPECT_EQ(site->GetRobotsRules()[1]->m_type, CLink::typeAllow);
     EXPECT_EQ(site->GetRobotsTxtPage()->GetStatus(), 200);
     EXPECT_EQ(site->GetRobotsTxtPage()->m_link->m_type, CLink::typeRobotsTxt);
@@ -289,6 +290,23 @@ TEST_F(CrawlServer, StartOnlyAddsButVisitsNothing)
     EXPECT_EQ(g_theWeb.CountPagesAtDepth(-1), 2);
     EXPECT_EQ(g_theWeb.CountPagesWithStatus(1000), 2);
     EXPECT_EQ(g_theWeb.m_traverseMode, TraverseMode::Idle);
+}
+
+TEST_F(CrawlServer, RescanVisitsTheLoadedWebAgain)
+{
+    Crawl("/index.html");
+    const int64_t pages = g_theWeb.CountPagesAtDepth(-1);
+    const size_t homeLinks = g_theWeb.GetStartSite()->GetHomePage()->m_linksOut.size();
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_requests.clear();
+    }
+    Crawl("/index.html", CrawlCommand::Rescan);
+    std::vector<std::string> expected = kWholeSite;
+    expected.erase(std::find(expected.begin(), expected.end(), "/robots.txt")); // no new site, no robots.txt
+    EXPECT_EQ(Requests(), expected);
+    EXPECT_EQ(g_theWeb.CountPagesAtDepth(-1), pages);
+    EXPECT_EQ(g_theWeb.GetStartSite()->GetHomePage()->m_linksOut.size(), homeLinks);
 }
 
 TEST_F(CrawlServer, FolderScanStaysInTheFolder)

@@ -200,6 +200,12 @@ void CollectCrawlPage(CPage& page)
     if (status != 200 || headersOnly || !page.TestFlag(PageFlag::FollowLinks) ||
         !CCrawlPageSink::IsHtmlPage(page))
         return;
+    {
+        // A page collected before (a re-scan) keeps the links it has.
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        if (g_theWeb.m_traverseMode == TraverseMode::Recheck && !page.m_linksOut.empty())
+            return;
+    }
     AppStatus(kTextAnalyzing, address.c_str());
     const CPrefs* prefs = g_theWeb.GetCrawlPrefs();
     CHtmlCompilerSettings settings = CHtmlCompilerSettings::FromPrefs(prefs ? *prefs : g_thePrefs);
