@@ -39,10 +39,18 @@ protected:
         g_thePrefs.m_junkWords = m_savedJunkWords;
     }
 
-    // A new site whose home page is at the address.
+    // A new site whose home page is at the address. The first site's start
+    // link belongs to the web (CWeb::Clear deletes it); the others' to the
+    // fixture.
     CPage* MakeSite(const char* url)
     {
-        CLink& start = *m_startLinks.emplace_back(std::make_unique<CLink>(nullptr, url, CLink::typeLink));
+        const bool startSite = g_theWeb.GetStartSite() == nullptr;
+        auto owned = std::make_unique<CLink>(nullptr, url, CLink::typeLink);
+        CLink& start = *owned;
+        if (startSite)
+            owned.release();
+        else
+            m_startLinks.push_back(std::move(owned));
         CSite* site = g_theWeb.AddSite(start);
         return site->AddPage(start);
     }

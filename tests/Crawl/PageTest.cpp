@@ -262,8 +262,7 @@ TEST_F(PageTest, OrphanLinksInAreDeletedAndMemoryIsCounted)
     home->AddLinkIn(orphan);
     home->DeleteOrphanLinksIn();
     EXPECT_EQ(home->GetLinksIn().back(), nullptr);
-    EXPECT_EQ(home->GetLinksIn().front(), nullptr); // the fixture's start link went too
-    m_startLinks.front().release();
+    EXPECT_EQ(home->GetLinksIn().front(), nullptr); // the web's start link went too
 }
 
 TEST_F(PageTest, ScriptLinksBecomeLinksOut)

@@ -126,6 +126,10 @@ public:
     utfstring GetLocalPath() const;
     utfstring GetFileName() const;
     utfstring GetExtension() const;
+    // Whether this link's address matches the pattern link ('*' any run of
+    // characters, case-sensitive); raw addresses are compared when both hold
+    // a '#'.
+    bool MatchesPattern(const CLink& pattern) const;
     static int64_t GetMemorySize() { return kMemorySize; }
 
     // Text views of the pooled fields.

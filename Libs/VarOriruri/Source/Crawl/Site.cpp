@@ -1,72 +1,387 @@
+// A site of the crawl: which addresses belong to it, adding pages, the
+// robots test, the pickers, counts, the title index and the stored form.
+// The robots.txt fetch is in SiteRobots.cpp.
 #include "Crawl/Site.h"
 
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
+#include "Crawl/UrlFilters.h"
 #include "Crawl/Web.h"
+#include "Foundation/LogContext.h"
+#include "Foundation/ObjIStream.h"
+#include "Foundation/ObjOStream.h"
+#include "Foundation/PageStatus.h"
 #include "Foundation/StringSearch.h"
+#include "Foundation/TimeTicks.h"
+#include "Host/AppHost.h"
+#include "Settings/Prefs.h"
+#include "WebAccess/UrlParser.h"
 
-CSite::CSite(const CLink& link) : m_homeLink(CLink::CopyWithKind(link, link.m_type)) {}
+namespace
+{
+CPersistentClass<CSite> s_siteClass;
+
+// A page's cached link record is dropped after this long.
+constexpr TimeTicks kLinkRecordTicks = 60ull * 10000000ull;
+
+bool IsExcludedDestination(const CPage* page)
+{
+    return page->m_link &&
+           (page->m_link->m_dest == CLink::destBlockedBySite || page->m_link->m_dest == CLink::destExcluded);
+}
+
+void ExpireLinkRecord(CPage* page, TimeTicks now)
+{
+    if (page->m_linkRecordTime != 0 && now > page->m_linkRecordTime + kLinkRecordTicks)
+    {
+        page->m_linkRecordTime = 0;
+        page->m_linkRecord.clear();
+    }
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() &&
+           ToLowerAscii(text.substr(0, prefix.size())) == ToLowerAscii(prefix);
+}
+} // namespace
+
+CSite::CSite() = default;
+
+CSite::CSite(const CLink& link)
+    : m_homeLink(CLink::CopyWithKind(link, link.m_type)), m_home(GetAddressParts(*m_homeLink))
+{
+}
+
+const utfstring& CSite::AddressParts::GetRegistrable() const
+{
+    if (!hasRegistrable)
+    {
+        registrable = GetRegistrableDomain(host);
+        hasRegistrable = true;
+    }
+    return registrable;
+}
+
+CSite::AddressParts CSite::GetAddressParts(const CLink& link)
+{
+    const CUrlParser address(link.Url().c_str(), nullptr);
+    AddressParts parts;
+    parts.hostAndPort = ToLowerAscii(address.GetHost());
+    parts.host = ToLowerAscii(address.HostText());
+    return parts;
+}
 
 CSite::~CSite()
 {
     for (CPage* page : m_pages)
         delete page;
+    delete m_robotsPage;
+    for (CLink* rule : m_robotsRules)
+        delete rule;
     delete m_homeLink;
     delete m_rootLink;
 }
 
-bool CSite::IsOnSite(const CLink& link) const
+int64_t CSite::GetPageCount() const
 {
-    if (!m_homeLink || link.m_scheme != m_homeLink->m_scheme)
-        return false;
-    return ToLowerAscii(link.GetHost()) == ToLowerAscii(m_homeLink->GetHost());
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    return static_cast<int64_t>(m_pages.size());
 }
 
-bool CSite::IsBlockedByRobots(const CLink&) const
+bool CSite::IsOnSite(const CLink& link) const
 {
-    return m_blocked;
+    if (!m_homeLink)
+        return false;
+    if (link.m_type == CLink::typeUserPage)
+        return this == g_theWeb.GetStartSite();
+    if (link.m_scheme != m_homeLink->m_scheme)
+        return false;
+    return IsOnSite(link, GetAddressParts(link));
+}
+
+bool CSite::IsOnSite(const CLink& link, const AddressParts& parts) const
+{
+    if (!m_homeLink)
+        return false;
+    if (link.m_type == CLink::typeUserPage)
+        return this == g_theWeb.GetStartSite();
+    if (link.m_scheme != m_homeLink->m_scheme)
+        return false;
+    const bool sameHost = parts.hostAndPort == m_home.hostAndPort;
+
+    if (m_homeLink->m_scheme != CLink::schemeFile)
+    {
+        bool onSite = false;
+        if (g_thePrefs.m_visitSubDomains.m_value == 0)
+            onSite = sameHost;
+        else
+            onSite = parts.GetRegistrable() == m_home.GetRegistrable();
+        if (!onSite)
+        {
+            for (const utfstring& entry : g_thePrefs.m_additionalDomains.m_value)
+                if (!entry.empty() && ToLowerAscii(entry) == parts.host)
+                {
+                    onSite = true;
+                    break;
+                }
+        }
+        if (!onSite)
+            return false;
+    }
+
+    // The folder rule narrows the start host to the start address's folder.
+    if (g_theWeb.m_scanType == ScanType::Folder && sameHost)
+    {
+        const utfstring& homeUrl = m_homeLink->Url();
+        const utfstring& url = link.Url();
+        const size_t homeColon = homeUrl.find(':');
+        const size_t colon = url.find(':');
+        if (homeColon != utfstring::npos && colon != utfstring::npos)
+        {
+            const std::string_view homePart = std::string_view(homeUrl).substr(homeColon);
+            const size_t lastSlash = homePart.rfind('/');
+            if (lastSlash != std::string_view::npos)
+                return StartsWithNoCase(std::string_view(url).substr(colon),
+                                        homePart.substr(0, lastSlash + 1));
+        }
+    }
+    return true;
+}
+
+bool CSite::IsBlockedByRobots(const CLink& link) const
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (m_robotsRules.empty())
+        return m_blocked;
+    return IsBlockedByLongestMatch(m_robotsRules, link) || m_blocked;
 }
 
 CPage* CSite::AddPage(CLink& link)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
-    CPage* page = link.m_dest == CLink::destSamePage ? link.m_source : g_theWeb.FindPage(link);
+    if (!link.IsPage())
+        return nullptr;
+    const bool excluded = g_theWeb.IsBlocked(link);
+    if (excluded)
+        link.m_dest = CLink::destExcluded;
+    const bool robots = IsBlockedByRobots(link);
+    CPage* page = nullptr;
+    if (robots)
+    {
+        link.m_dest = CLink::destBlockedBySite;
+        page = g_theWeb.FindPage(link);
+    }
+    else if (link.m_dest == CLink::destSamePage)
+        page = link.m_source;
+    else
+        page = g_theWeb.FindPage(link);
+
     if (!page)
     {
+        int64_t limit = g_theWeb.m_depthLimit;
+        if (g_theWeb.m_scanType == ScanType::PageAndLinks)
+            ++limit;
+        if (link.m_depth > limit)
+            return nullptr;
+        CSite* start = g_theWeb.GetStartSite();
+        if (this != start &&
+            static_cast<int64_t>(m_pages.size()) >= g_thePrefs.GetMaxExternalPageCount(link.Url().c_str()))
+            return nullptr;
+
         page = new CPage(this, link);
-        m_pages.push_back(page);
-        if (!m_homePage)
-            m_homePage = page;
-        if (CSite* start = g_theWeb.GetStartSite())
+        if (start)
             page->m_id = static_cast<int32_t>(++start->m_pageCounter);
-        g_theWeb.IndexLink(page->m_link);
+        const long before = static_cast<long>(m_pages.size());
+        if (excluded || robots)
+        {
+            page->SetStatus(kStatusBlocked);
+            g_theLog.Log(kLogThread, "AddPage: %ld blocked '%hs'\n", before, page->Url().c_str());
+            if (!m_homePage && this == start)
+                m_blocked = true;
+        }
+        else
+            g_theLog.Log(kLogThread, "AddPage: %ld '%hs'\n", before, page->Url().c_str());
+        if (m_pages.empty())
+            m_homePage = page;
+        m_pages.push_back(page);
     }
-    link.m_target = page;
+
     page->AddLinkIn(&link);
+    link.m_target = page;
     g_theWeb.IndexLink(&link);
+    if (link.RawUrl().find('#') != utfstring::npos && link.m_dest != CLink::destSamePage &&
+        page->TestFlag(PageFlag::Visited))
+        page->SetFlags(PageFlag::Reexamine, true);
     return page;
+}
+
+void CSite::AddRobotsBlock(CLink* pattern)
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    m_robotsRules.push_back(pattern);
+}
+
+CPage* CSite::GetNextPageToVisit()
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (AppGetState() == kHostTerminating || m_blocked)
+        return nullptr;
+    const TimeTicks now = GetCurrentTicks();
+    for (CPage* page : m_pages)
+    {
+        if (!page)
+            continue;
+        ExpireLinkRecord(page, now);
+        if (page->TestFlag(PageFlag::Visited) || IsExcludedDestination(page))
+            continue;
+        page->SetFlags(PageFlag::Visited, true);
+        return page;
+    }
+    return nullptr;
+}
+
+CPage* CSite::GetNextPageToDownload()
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (AppGetState() == kHostTerminating || m_blocked)
+        return nullptr;
+    for (auto it = m_pages.rbegin(); it != m_pages.rend(); ++it)
+    {
+        CPage* page = *it;
+        if (!page || page->TestFlag(PageFlag::Visited) || IsExcludedDestination(page) ||
+            page->GetDownloadState() != DownloadState::None)
+            continue;
+        return page;
+    }
+    return nullptr;
+}
+
+CPage* CSite::GetNextFlaggedPage()
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (AppGetState() == kHostTerminating)
+        return nullptr;
+    const TimeTicks now = GetCurrentTicks();
+    for (CPage* page : m_pages)
+    {
+        if (!page)
+            continue;
+        ExpireLinkRecord(page, now);
+        if (page->TestFlag(PageFlag::Reexamine) && !IsExcludedDestination(page))
+        {
+            page->SetFlags(PageFlag::Reexamine, false);
+            return page;
+        }
+    }
+    return nullptr;
+}
+
+void CSite::ResetVisitFlags()
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    for (CPage* page : m_pages)
+        if (page)
+        {
+            page->SetFlags(PageFlag::Visited, false);
+            page->SetDownloadState(DownloadState::None);
+        }
+}
+
+void CSite::ReservePages(size_t count)
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    m_pages.reserve(count);
+}
+
+void CSite::ShrinkPages()
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    m_pages.shrink_to_fit();
+}
+
+int64_t CSite::CountPagesAtDepth(int64_t depth) const
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (depth < 0)
+        return static_cast<int64_t>(m_pages.size());
+    int64_t count = 0;
+    for (const CPage* page : m_pages)
+        if (page && page->m_depth == depth)
+            ++count;
+    return count;
+}
+
+int64_t CSite::CountPagesWithStatus(int32_t status) const
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    int64_t count = 0;
+    for (const CPage* page : m_pages)
+        if (page && page->GetStatus() == status)
+            ++count;
+    return count;
+}
+
+int64_t CSite::CountPagesByLinkKind(int type) const
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    int64_t count = 0;
+    for (const CPage* page : m_pages)
+        if (page && page->m_link && page->m_link->m_type == type)
+            ++count;
+    return count;
+}
+
+int64_t CSite::CountFoundPages() const
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    int64_t count = static_cast<int64_t>(m_pages.size());
+    for (const CPage* page : m_pages)
+        if (page && page->TestFlag(PageFlag::Reexamine))
+            ++count;
+    return count;
+}
+
+bool CSite::HomeLinksToOnePage() const
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (!m_homePage || m_homePage->m_linksOut.empty())
+        return false;
+    const CPage* target = m_homePage->m_linksOut.front() ? m_homePage->m_linksOut.front()->m_target : nullptr;
+    for (const CLink* link : m_homePage->m_linksOut)
+        if (!link || link->m_target != target)
+            return false;
+    return true;
 }
 
 void CSite::SetRootLink(CLink* link)
 {
+    CCriticalSectionLock hold(g_theWeb.GetLock());
     delete m_rootLink;
     m_rootLink = link;
 }
 
-namespace
+size_t CSite::TitleHash::operator()(const utfstring& text) const
 {
-bool TakesPartInTitles(CPage* page)
+    size_t hash = 5381;
+    for (const char c : text)
+        hash = hash * 33 + static_cast<unsigned char>(c);
+    return hash;
+}
+
+bool CSite::TakesPartInTitles(CPage* page)
 {
     return page->TestFlag(PageFlag::Visible) && !page->TestFlag(PageFlag::Hidden) && page->m_link &&
            page->m_link->IsMapLink() && page->m_link->m_type != CLink::typeSpecial;
 }
-} // namespace
 
 void CSite::IndexTitle(CPage* page)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
-    if (!TakesPartInTitles(page))
+    if (!page || !TakesPartInTitles(page))
         return;
+    if (m_titles.empty())
+        m_titles.max_load_factor(1.0f);
     TitleGroup& group = m_titles[page->Title()];
     if (!group.first)
         group.first = page;
@@ -77,6 +392,8 @@ void CSite::IndexTitle(CPage* page)
 void CSite::UnindexTitle(CPage* page)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (!page || !TakesPartInTitles(page))
+        return;
     const auto found = m_titles.find(page->Title());
     if (found == m_titles.end())
         return;
@@ -90,6 +407,99 @@ void CSite::UnindexTitle(CPage* page)
 
 const CSite::TitleGroup* CSite::FindTitleGroup(const utfstring& title) const
 {
+    CCriticalSectionLock hold(g_theWeb.GetLock());
     const auto found = m_titles.find(title);
     return found == m_titles.end() ? nullptr : &found->second;
+}
+
+const CSite::TitleGroup& CSite::FindSameTitlePages(CPage* page) const
+{
+    static const TitleGroup empty;
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (!page || !TakesPartInTitles(page))
+        return empty;
+    const auto found = m_titles.find(page->Title());
+    if (found == m_titles.end() || !found->second.others.count(page))
+        return empty;
+    if (found->second.first && page->HasSameContent(*found->second.first))
+        return empty;
+    return found->second;
+}
+
+size_t CSite::Sizeof() const
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    size_t size = sizeof(CSite) + m_pages.capacity() * sizeof(CPage*);
+    for (const CPage* page : m_pages)
+        if (page)
+            size += static_cast<size_t>(page->GetMemorySize());
+    size += m_robotsRules.size() * static_cast<size_t>(CLink::GetMemorySize());
+    for (const auto& [title, group] : m_titles)
+        size += sizeof(TitleGroup) + title.capacity() + group.others.size() * 40;
+    return size;
+}
+
+long CSite::CountObjects() const
+{
+    long count = 1;
+    if (m_homeLink)
+        count += m_homeLink->CountObjects();
+    for (const CPage* page : m_pages)
+        if (page)
+            count += page->CountObjects();
+    for (const CLink* rule : m_robotsRules)
+        if (rule)
+            count += rule->CountObjects();
+    if (m_rootLink)
+        count += m_rootLink->CountObjects();
+    if (m_robotsPage)
+        count += m_robotsPage->CountObjects();
+    return count;
+}
+
+void CSite::Write(CObjOStream& out)
+{
+    g_theLog.Log(kLogTrace, "CSite::Write\n");
+    // The page-tree node of the site is not stored yet: a null entry.
+    out.WriteObject(nullptr);
+    out.WriteObject(m_homeLink);
+    out.WriteObject(m_homePage);
+    WriteColl(out, m_pages);
+    WriteColl(out, m_robotsRules);
+    out.WriteByte(m_blocked ? 1 : 0);
+    out.WriteObject(m_rootLink);
+    out.WriteLong(static_cast<long>(m_pageCounter));
+    out.WriteObject(m_robotsPage);
+}
+
+void CSite::Read(CObjIStream& in)
+{
+    g_theLog.Log(kLogTrace, "CSite::Read\n");
+    const uint16_t schema = in.GetStoredSchema(this);
+    in.ReadObject(); // the site's page-tree node
+    m_homeLink = in.ReadObjectOf<CLink>();
+    m_homePage = in.ReadObjectOf<CPage>();
+    ReadColl(in, m_pages);
+    ReadColl(in, m_robotsRules);
+    if (schema >= 2)
+        m_blocked = in.ReadByte() != 0;
+    if (schema <= 2 && m_homeLink)
+    {
+        CLink* copy = CLink::CopyWithKind(*m_homeLink, m_homeLink->m_type);
+        delete m_homeLink;
+        m_homeLink = copy;
+    }
+    if (schema >= 4)
+        m_rootLink = in.ReadObjectOf<CLink>();
+    if (schema >= 5)
+        m_pageCounter = in.ReadLong();
+    if (schema >= 6)
+        m_robotsPage = in.ReadObjectOf<CPage>();
+    if (m_homeLink)
+        m_home = GetAddressParts(*m_homeLink);
+    m_ignoreCase = true;
+    m_aliasState = 0;
+    m_robotsFetched = true;
+    if (!m_pages.empty())
+        m_blocked = false;
 }

@@ -1,44 +1,102 @@
 #pragma once
-// The pages of one host of a crawl, with the site's home page, its alias
-// state and its title index.
+// The pages of one host of a crawl, in the order they were found, with the
+// site's home page, its robots.txt page and rules, and an index of page
+// titles. The web creates a site for every host it meets; the first becomes
+// the start site, whose page counter numbers every page of the crawl.
 //
-// INCOMPLETE, until the crawl driver is built: this holds only what links,
-// link resolution, pages and page titles ask of a site. Its IsOnSite is a
-// plain host comparison with the home link, it holds no robots rules and its
-// AddPage knows no limits or filters; the crawl driver completes the class
-// (sub-domains, folders, robots.txt, pickers, the stored form). Callers keep
-// these names.
+// Every operation but IsOnSite takes the web lock itself.
+#include "Foundation/PersistentObj.h"
 #include "Foundation/StringTypes.h"
+#include "WebAccess/BrowserPage.h"
+#include "WebAccess/RobotsPattern.h"
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CLink;
 class CPage;
+class CObjIStream;
+class CObjOStream;
 
-class CSite
+// The registrable domain of a host (the public suffix and one label more,
+// from the Public Suffix List), lower-cased; the host itself when it has
+// none (an address, a bare suffix, a single label).
+utfstring GetRegistrableDomain(std::string_view host);
+
+class CSite : public CPersistentObj, public CRobotsSite
 {
 public:
+    static constexpr uint32_t kClassTag = MakeClassTag("Site");
+    static constexpr uint16_t kSchema = 6;
+
+    // An empty site for reading.
+    CSite();
     // A site for the host of the link; its home link is a copy of the link.
     explicit CSite(const CLink& link);
-    ~CSite();
+    ~CSite() override;
 
     CSite(const CSite&) = delete;
     CSite& operator=(const CSite&) = delete;
 
-    // Whether the link's address belongs to this site.
+    // The parts of a link's address that decide its site, parsed once for
+    // a search over all sites.
+    struct AddressParts
+    {
+        utfstring hostAndPort; // lower case, with ":" and the port when present
+        utfstring host;        // lower case, without the port
+        mutable utfstring registrable;
+        mutable bool hasRegistrable = false;
+        const utfstring& GetRegistrable() const;
+    };
+    static AddressParts GetAddressParts(const CLink& link);
+
+    // Whether the link's address belongs to this site (no lock taken).
     bool IsOnSite(const CLink& link) const;
+    bool IsOnSite(const CLink& link, const AddressParts& parts) const;
     // Whether the site's robots rules or its blocked flag exclude the link.
     bool IsBlockedByRobots(const CLink& link) const;
 
     // The page for the link: a new page numbered by the start site's
-    // counter, or the one the web's index already knows.
+    // counter, or the one the web's index already knows; none when a limit
+    // refuses it.
     CPage* AddPage(CLink& link);
     const std::vector<CPage*>& GetPages() const { return m_pages; }
-    int64_t GetPageCount() const { return static_cast<int64_t>(m_pages.size()); }
+    int64_t GetPageCount() const;
+
+    // robots.txt: fetched for the start site only, when the settings ask
+    // for it. The request runs without the web lock.
+    void FetchRobotsTxt();
+    // Whether FetchRobotsTxt has run (or was not wanted) for this site.
+    bool HasFetchedRobotsTxt() const { return m_robotsFetched; }
+    // Takes one pattern link (block or allow) into the robots rules.
+    void AddRobotsBlock(CLink* pattern);
+    const std::vector<CLink*>& GetRobotsRules() const { return m_robotsRules; }
+    CPage* GetRobotsTxtPage() const { return m_robotsPage; }
+
+    // CRobotsSite
+    utfstring GetServerUrl() const override;
+    utfstring GetHomeUrl() const override;
+    void AddRobotsBlock(CRobotsPattern pattern) override;
+    void SetRobotsResponse(CPageHeaders headers, const OsString& localFile) override;
+
+    // Pickers.
+    CPage* GetNextPageToVisit();
+    CPage* GetNextPageToDownload();
+    CPage* GetNextFlaggedPage();
+    void ResetVisitFlags();
+    // Keeps room for the pages of a crawl; Shrink gives back what is unused.
+    void ReservePages(size_t count);
+    void ShrinkPages();
+
+    // Counts.
+    int64_t CountPagesAtDepth(int64_t depth) const;
+    int64_t CountPagesWithStatus(int32_t status) const;
+    int64_t CountPagesByLinkKind(int type) const;
+    int64_t CountFoundPages() const;
+    bool HomeLinksToOnePage() const;
 
     CLink* GetHomeLink() const { return m_homeLink; }
     // The root link when there is one, else the home link.
@@ -56,17 +114,45 @@ public:
     void IndexTitle(CPage* page);
     void UnindexTitle(CPage* page);
     const TitleGroup* FindTitleGroup(const utfstring& title) const;
+    // The page's group when the page is one of its others with content
+    // unlike the first page's; otherwise an empty group.
+    const TitleGroup& FindSameTitlePages(CPage* page) const;
+
+    size_t Sizeof() const;
+
+    // Persistence.
+    void Read(CObjIStream& in) override;
+    void Write(CObjOStream& out) override;
+    bool IsValid() const override { return true; }
+    long CountObjects() const override;
+    uint32_t GetClassTag() const override { return kClassTag; }
+    uint16_t GetSchema() const override { return kSchema; }
+    bool CanPreCreate() const override { return true; }
 
     int64_t m_pageCounter = 0;
     // 0 not known yet, 1 index pages answer like their folders, 2 they do not.
     int32_t m_aliasState = 0;
     bool m_blocked = false;
     bool m_ignoreCase = true;
+    // The end of the last download from this site (politeness delay).
+    CSiteDownloadTime m_downloadTime;
 
 private:
+    // The 33-multiplier string hash of titles.
+    struct TitleHash
+    {
+        size_t operator()(const utfstring& text) const;
+    };
+    static bool TakesPartInTitles(CPage* page);
+
     CLink* m_homeLink = nullptr;
+    // The home link's address parts, taken when the home link is set.
+    AddressParts m_home;
     CLink* m_rootLink = nullptr;
     CPage* m_homePage = nullptr;
+    CPage* m_robotsPage = nullptr;
+    bool m_robotsFetched = false;
     std::vector<CPage*> m_pages;
-    std::map<utfstring, TitleGroup> m_titles;
+    std::vector<CLink*> m_robotsRules;
+    std::unordered_map<utfstring, TitleGroup, TitleHash> m_titles;
 };

@@ -1,8 +1,16 @@
+// The global web: sites, the link index, adding pages, counts, the
+// politeness delay and clearing. The traversal is in WebTraverse.cpp, the
+// address filters in UrlFilters.cpp.
 #include "Crawl/Web.h"
 
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
+#include "Foundation/StringPool.h"
+#include "Foundation/Utilities.h"
+#include "Host/AppHost.h"
+#include "Settings/Prefs.h"
+#include "WebAccess/BrowserControl.h"
 
 CWeb g_theWeb;
 
@@ -11,10 +19,14 @@ CWeb::CWeb()
     // The shared string pool must outlive the web, whose links and pages
     // release their strings when it is destroyed at exit.
     SharedStringPool();
+    m_depthLimit = 2147483646;
 }
 
 CWeb::~CWeb()
 {
+    // At exit the settings store may already be gone: engine shut-down has
+    // written the crawl's settings when it cleared the web.
+    m_crawlPrefs.reset();
     Clear();
 }
 
@@ -32,10 +44,57 @@ void CWeb::LoadStatusImages()
 void CWeb::Clear()
 {
     CCriticalSectionLock hold(m_lock);
-    // The index first: the links it names go with their pages.
-    m_linkIndex.clear();
+    ClearLinkIndex();
+    // The start link (and any other link without a source page that reached
+    // the home page) belongs to the web.
+    if (m_startSite && m_startSite->GetHomePage())
+        m_startSite->GetHomePage()->DeleteOrphanLinksIn();
     m_startSite = nullptr;
     m_sites.clear();
+    for (CLink* pattern : m_blockPatterns)
+        delete pattern;
+    m_blockPatterns.clear();
+    for (CLink* pattern : m_noDownloadPatterns)
+        delete pattern;
+    m_noDownloadPatterns.clear();
+    if (m_crawlPrefs)
+    {
+        m_crawlPrefs->Write();
+        m_crawlPrefs.reset();
+    }
+    m_linkCount = 0;
+    m_pageCount = 0;
+}
+
+void CWeb::Reset()
+{
+    CCriticalSectionLock hold(m_lock);
+    Clear();
+    RecountThumbnails();
+}
+
+size_t CWeb::Sizeof()
+{
+    CCriticalSectionLock hold(m_lock);
+    size_t size = sizeof(CWeb) + m_linkIndex.size() * 64;
+    for (const auto& site : m_sites)
+        size += site->Sizeof();
+    const int64_t pool = SharedStringPool().GetByteCount();
+    return size + static_cast<size_t>(pool > 0 ? pool : 0);
+}
+
+CSite* CWeb::FindSite(const CLink& link) const
+{
+    if (m_sites.empty())
+        return nullptr;
+    if (link.m_type == CLink::typeUserPage)
+        return m_startSite;
+    const CSite::AddressParts parts = CSite::GetAddressParts(link);
+    for (const auto& site : m_sites)
+        if (site->GetHomeLink() && link.m_scheme == site->GetHomeLink()->m_scheme &&
+            site->IsOnSite(link, parts))
+            return site.get();
+    return nullptr;
 }
 
 CSite* CWeb::AddSite(const CLink& link)
@@ -45,6 +104,72 @@ CSite* CWeb::AddSite(const CLink& link)
     if (!m_startSite)
         m_startSite = m_sites.back().get();
     return m_sites.back().get();
+}
+
+void CWeb::PrepareSiteFor(const CLink& link)
+{
+    CSite* site = nullptr;
+    {
+        CCriticalSectionLock hold(m_lock);
+        // Only a crawl's first site reads a robots.txt.
+        if (m_startSite && m_startSite->HasFetchedRobotsTxt())
+            return;
+        site = FindSite(link);
+        if (!site)
+            site = AddSite(link);
+        if (site->HasFetchedRobotsTxt())
+            return;
+    }
+    // Outside the lock: the robots.txt request of a new start site.
+    site->FetchRobotsTxt();
+}
+
+CPage* CWeb::AddPage(CLink* link)
+{
+    if (!link)
+        return nullptr;
+    const bool isPage = link->IsPage();
+    if (isPage)
+        PrepareSiteFor(*link);
+
+    CCriticalSectionLock hold(m_lock);
+    CPage* result = nullptr;
+    if (isPage)
+    {
+        CSite* site = FindSite(*link);
+        if (!site)
+            site = AddSite(*link);
+        if (m_pageCount >= g_thePrefs.m_maxPageCount.m_value)
+        {
+            g_theLog.Log(kLogTrace, "CWeb::AddPage: didn't add %hs, hit page/link memory limit\n",
+                         link->Url().c_str());
+            result = FindPage(*link);
+            link->m_target = result;
+        }
+        else if (m_scope == CrawlScope::AllSites)
+        {
+            if (site == m_startSite || (link->m_source && link->m_source->m_site == m_startSite))
+                result = site->AddPage(*link);
+            else
+                g_theLog.Log(
+                    kLogTrace,
+                    "CWeb::AddPage: didn't add %hs, not on start site or directly linked to start site\n",
+                    link->Url().c_str());
+        }
+        else if (site == m_startSite)
+            result = site->AddPage(*link);
+        else
+            g_theLog.Log(kLogTrace, "CWeb::AddPage: didn't add %hs, not on start site\n",
+                         link->Url().c_str());
+    }
+    else
+        g_theLog.Log(kLogTrace, "CWeb::AddPage: didn't add %hs, not page\n", link->Url().c_str());
+
+    IndexLink(link);
+    ++m_linkCount;
+    if (result && !result->m_linksIn.empty() && result->m_linksIn.front() == link)
+        ++m_pageCount;
+    return result;
 }
 
 void CWeb::IndexLink(CLink* link)
@@ -120,22 +245,79 @@ size_t CWeb::GetIndexSize()
     return m_linkIndex.size();
 }
 
-bool CWeb::IsBlocked(const CLink&)
+bool CWeb::CanAddLinks()
 {
-    // The address filters come with the crawl driver; until then nothing is
-    // excluded.
-    return false;
+    CCriticalSectionLock hold(m_lock);
+    return m_acceptingLinks && m_linkCount < g_thePrefs.GetMaxLinkCount();
 }
 
-void CWeb::WaitBetweenPages(const CLink&, int)
+void CWeb::WaitBetweenPages(const CLink& link, int countdown)
 {
-    // The politeness delay comes with the download threads.
+    {
+        std::lock_guard<std::mutex> hold(m_waitTimerMutex);
+        GetTimer(WebTimer::Wait).Start();
+    }
+    g_theLog.Log(kLogTrace, "CWeb::WaitBetweenPages: IN\n");
+    const int64_t delay = g_thePrefs.m_pageDelay.m_value;
+    if (link.m_scheme != CLink::schemeFile && AppGetState() == kHostMapping && delay > 0)
+    {
+        const CSiteDownloadTime* site = nullptr;
+        {
+            CCriticalSectionLock hold(m_lock);
+            if (link.m_target && link.m_target->m_site)
+                site = &link.m_target->m_site->m_downloadTime;
+        }
+        const CBrowserControl* browser = AppGetBrowserControl();
+        const int64_t until = (browser ? browser->GetLastDownloadTime(site) : 0) + delay;
+        g_theLog.Log(kLogTrace, "CWeb::WaitBetweenPages: now=%ld, wait till=%ld\n",
+                     static_cast<long>(GetTimeMs()), static_cast<long>(until));
+        int64_t posted = 0;
+        for (int64_t now = GetTimeMs(); now < until; now = GetTimeMs())
+        {
+            const int64_t remaining = until - now;
+            if (countdown && remaining >= 1000 && remaining <= 10999999)
+            {
+                const int64_t seconds = remaining / 1000;
+                if (seconds != posted)
+                {
+                    posted = seconds;
+                    AppStatus(kTextServerLoadDelay, static_cast<int>(seconds));
+                }
+            }
+            AppYield();
+        }
+    }
+    g_theLog.Log(kLogTrace, "CWeb::WaitBetweenPages: OUT\n");
+    std::lock_guard<std::mutex> hold(m_waitTimerMutex);
+    GetTimer(WebTimer::Wait).Stop();
 }
 
 void CWeb::ForEachPage(void (*function)(CPage* page, void* data), void* data)
 {
     CCriticalSectionLock hold(m_lock);
     for (const auto& site : m_sites)
+    {
         for (CPage* page : site->GetPages())
             function(page, data);
+        if (CPage* robots = site->GetRobotsTxtPage())
+            function(robots, data);
+    }
+}
+
+int64_t CWeb::CountPagesAtDepth(int64_t depth)
+{
+    CCriticalSectionLock hold(m_lock);
+    int64_t count = 0;
+    for (const auto& site : m_sites)
+        count += site->CountPagesAtDepth(depth);
+    return count;
+}
+
+int64_t CWeb::CountPagesWithStatus(int32_t status)
+{
+    CCriticalSectionLock hold(m_lock);
+    int64_t count = 0;
+    for (const auto& site : m_sites)
+        count += site->CountPagesWithStatus(status);
+    return count;
 }

@@ -1,25 +1,32 @@
 #pragma once
-// The global web: the one crawl of the process and the recursive web lock
-// that guards the crawl model.
+// The global web: the one crawl of the process. It holds every site found,
+// the index from addresses to links, the block and do-not-download pattern
+// lists, the crawl's settings, counters and timers, the status images, the
+// download-thread records and the recursive web lock that guards the whole
+// crawl model. CWeb::Traverse runs one crawl on the scan thread.
 //
-// INCOMPLETE, until the crawl driver is built: this holds only what engine
-// start-up and shut-down, links and pages ask of the web (the lock, the
-// scope and traverse-mode words, the start site, the link index, the page
-// walk). The crawl driver completes this class and replaces Web.cpp's
-// stand-in parts (the sites list, IsBlocked, WaitBetweenPages); callers keep
-// these names.
+// Network requests (robots.txt, pages, headers) never run while this thread
+// holds the web lock: what a request needs is taken under the lock, the lock
+// is released for the request and taken again to record the answer.
+#include "Foundation/LogContext.h"
 #include "Foundation/StringTypes.h"
 #include "Foundation/ThreadCriticalSection.h"
+#include "Foundation/TimeTicks.h"
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 class CLink;
 class CPage;
+class CPrefs;
 class CSite;
 
 enum class CrawlScope : int32_t
@@ -45,6 +52,41 @@ enum class TraverseMode : int32_t
     Recheck = 2,
 };
 
+// The crawl's timers, in the order the performance log lists them after
+// Traverse and Collect.
+enum class WebTimer : int
+{
+    Traverse,
+    Collect,
+    Wait,
+    ParseTagSoup,
+    ParseValidator,
+    ParseCss,
+    ApplyCss,
+    ParseJs,
+    ApplyJs,
+    Check,
+    CheckRules,
+    Stats,
+    Thumb,
+    ScriptedChanges,
+    ScriptReady,
+    AccName,
+    ViewPage,
+    PdfValidator,
+    ImageValidator,
+    Count
+};
+
+// One download-thread record of the web. The threads themselves come with
+// page download; until then a record only says whether it runs.
+struct CDownloadThreadRecord
+{
+    std::atomic<bool> m_running{false};
+};
+
+inline constexpr int kWebDownloadThreads = 4;
+
 class CWeb
 {
 public:
@@ -56,20 +98,44 @@ public:
 
     // Loads the page-status images and, once, the MIME-type icons.
     void LoadStatusImages();
-    // Under the web's lock, forgets the last crawl: the link index and every
-    // site with its pages.
+    // Under the web lock, forgets the last crawl: the link index, the start
+    // link, every site with its pages, both pattern lists, the crawl's
+    // settings (written back to the store first) and the counters.
     void Clear();
+    // Clear, then a recount of the pages holding thumbnails.
+    void Reset();
     // The estimated size of the crawl in bytes.
-    size_t Sizeof() const { return 0; }
+    size_t Sizeof();
 
     const std::vector<std::string>& GetStatusImages() const { return m_statusImages; }
     CThreadCriticalSection& GetLock() { return m_lock; }
 
+    // The crawl: runs one traversal from the start link (the web takes it
+    // and the extra links). Raises an error held back during the visit once
+    // the traversal has finished.
+    void Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope scope, ScanType scanType,
+                  TraverseMode mode);
+    int64_t VisitPages();
+    CPage* GetNextPageToVisit();
+    void ReportProgress(CPage* page, int64_t visited);
+    int64_t RecheckFlaggedPages(int64_t visited);
+    // Re-collects one page on the calling thread, outside a crawl.
+    void RecheckPage(CPage* page);
+    // The progress percentage after n pages, before the 98 cap.
+    static int64_t ProgressPercent(int64_t visited, int64_t maxPages, int mode);
+
     // Sites. The first site of a crawl is its start site (also called the
     // home site); the web owns every site.
+    // The page the link leads to (new or known), or none. Once offered, the
+    // link is in the index; the caller keeps it.
+    CPage* AddPage(CLink* link);
+    // Creates the site for the link's host; the first becomes the start site.
     CSite* AddSite(const CLink& link);
     CSite* GetStartSite() const { return m_startSite; }
     CSite* GetHomeSite() const { return m_startSite; }
+    // The site the link belongs to, or none (no lock taken).
+    CSite* FindSite(const CLink& link) const;
+    const std::vector<std::unique_ptr<CSite>>& GetSites() const { return m_sites; }
 
     // The link index: address keys (CLink::GetIndexKey of a link's address
     // and alias) to links, not owned. The first link with a target page
@@ -80,28 +146,70 @@ public:
     CPage* FindPage(const CLink& link);
     void ClearLinkIndex();
     size_t GetIndexSize();
+    // While links may still be added (link limit, accepting flag).
+    bool CanAddLinks();
 
-    // Whether the web's block patterns exclude the link.
+    // Address filters.
+    void InstallUrlFilters();
     bool IsBlocked(const CLink& link);
-    // Waits out the politeness delay before a request for the link.
-    void WaitBetweenPages(const CLink& link, int flags);
+    bool IsNotDownloaded(const CLink& link);
+    void AddBlockPattern(CLink* pattern);
+    void AddDoNotDownloadPattern(CLink* pattern);
+    const std::vector<CLink*>& GetBlockPatterns() const { return m_blockPatterns; }
+    const std::vector<CLink*>& GetDoNotDownloadPatterns() const { return m_noDownloadPatterns; }
 
-    // Calls the function for every page of every site in order.
+    // Ends the first n download threads after their current page.
+    void StopDownloadThreads(int count);
+
+    // Waits out the politeness delay before a request for the link; with
+    // the countdown flag the seconds left are posted as the scan status.
+    void WaitBetweenPages(const CLink& link, int countdown);
+
+    // Calls the function for every page of every site in order, each site's
+    // robots.txt page after its pages.
     void ForEachPage(void (*function)(CPage* page, void* data), void* data);
+    int64_t CountPagesAtDepth(int64_t depth);
+    int64_t CountPagesWithStatus(int32_t status);
 
+    // The crawl's settings (built for the start address), or none.
+    CPrefs* GetCrawlPrefs() const { return m_crawlPrefs.get(); }
+    CLogTimer& GetTimer(WebTimer timer) { return m_timers[static_cast<size_t>(timer)]; }
+    int64_t GetLinkCount() const { return m_linkCount; }
+    int64_t GetPageCount() const { return m_pageCount; }
+
+    int64_t m_depthLimit = 0;
     CrawlScope m_scope = CrawlScope::StartSite;
     ScanType m_scanType = ScanType::WholeSite;
     TraverseMode m_traverseMode = TraverseMode::Idle;
     // Set while a CSV map-data import runs.
     bool m_importInProgress = false;
+    bool m_acceptingLinks = true;
+    TimeTicks m_startStamp = 0;
+    TimeTicks m_endStamp = 0;
+    std::time_t m_startTime = 0;
 
 private:
+    // Makes sure the start site's robots.txt was read before a page is added
+    // for the link: the site is created under the lock, the fetch runs
+    // without it.
+    void PrepareSiteFor(const CLink& link);
+    void VisitOnePage(CPage* page, bool regroup);
+
     CThreadCriticalSection m_lock;
     std::vector<std::unique_ptr<CSite>> m_sites;
     CSite* m_startSite = nullptr;
     std::map<utfstring, CLink*> m_linkIndex;
+    std::vector<CLink*> m_blockPatterns;      // owned
+    std::vector<CLink*> m_noDownloadPatterns; // owned
+    std::unique_ptr<CPrefs> m_crawlPrefs;
+    int64_t m_linkCount = 0;
+    int64_t m_pageCount = 0;
+    std::array<CLogTimer, static_cast<size_t>(WebTimer::Count)> m_timers{};
+    // The Wait timer is shared by every thread that requests pages.
+    std::mutex m_waitTimerMutex;
     std::vector<std::string> m_statusImages;
     std::vector<std::string> m_typeIcons;
+    std::array<CDownloadThreadRecord, kWebDownloadThreads> m_downloadThreads;
 };
 
 extern CWeb g_theWeb;

@@ -4,6 +4,8 @@
 
 CRobotsSite::~CRobotsSite() = default;
 
+void CRobotsSite::SetRobotsResponse(CPageHeaders, const OsString&) {}
+
 // Greedy matching with one resumption point: on a mismatch, the last "*"
 // takes one more character and matching resumes after it. Each "*" only
 // ever moves forward, so the cost is at most the product of the lengths and

@@ -9,6 +9,7 @@
 // path as the robots.txt wrote it; the length of that text is the pattern's
 // specificity.
 #include "Foundation/StringTypes.h"
+#include "WebAccess/PageHeaders.h"
 
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     virtual utfstring GetHomeUrl() const = 0;
     // Takes one pattern into the site's robots list; the site owns it.
     virtual void AddRobotsBlock(CRobotsPattern pattern) = 0;
+    // Keeps the answer to the robots.txt request (headers and the file that
+    // holds the body); a site without a robots.txt page ignores it.
+    virtual void SetRobotsResponse(CPageHeaders headers, const OsString& localFile);
 };
 
 // True when the pattern matches the whole address, "*" standing for any run

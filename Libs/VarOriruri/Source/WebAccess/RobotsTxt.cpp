@@ -2,6 +2,7 @@
 
 #include "Foundation/LogContext.h"
 #include "Foundation/TextConversion.h"
+#include "WebAccess/BrowserControl.h"
 #include "WebAccess/RobotsCompiler.h"
 
 #include <fstream>
@@ -10,6 +11,16 @@
 CRobotsTxt::CRobotsTxt(CRobotsSite* site, utfstring address) : m_site(site), m_address(std::move(address)) {}
 
 CRobotsTxt::~CRobotsTxt() = default;
+
+void CRobotsTxt::Process(CBrowserControl& browser, CBrowserPage& page)
+{
+    CPageHeaders headers = browser.DownloadPage(page);
+    const int status = headers.GetStatus();
+    const OsString file = page.GetCacheFilePath();
+    if (m_site)
+        m_site->SetRobotsResponse(std::move(headers), file);
+    ProcessResponse(status, file);
+}
 
 void CRobotsTxt::ProcessResponse(int status, const OsString& localFile)
 {

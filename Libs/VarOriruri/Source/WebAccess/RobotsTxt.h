@@ -7,6 +7,9 @@
 // codes) leaves the site without robots.txt restrictions.
 #include "Foundation/StringTypes.h"
 
+class CBrowserControl;
+class CBrowserPage;
+
 class CRobotsSite;
 
 class CRobotsTxt
@@ -19,6 +22,10 @@ public:
     CRobotsTxt(const CRobotsTxt&) = delete;
     CRobotsTxt& operator=(const CRobotsTxt&) = delete;
 
+    // Downloads the file through the browser control into the page's cache
+    // file, hands the response to the site (CRobotsSite::SetRobotsResponse)
+    // and acts on it. The caller holds no lock of the crawl.
+    void Process(CBrowserControl& browser, CBrowserPage& page);
     // Acts on the server's answer: the status and the cache file that holds
     // the downloaded body.
     void ProcessResponse(int status, const OsString& localFile);

@@ -1,0 +1,356 @@
+// The traversal: one crawl on the scan thread, from the start link through
+// the visit loop and the second pass to the end-of-crawl passes, with its
+// progress reports and the errors it holds back.
+#include "Crawl/CrawlCollect.h"
+#include "Crawl/Link.h"
+#include "Crawl/Page.h"
+#include "Crawl/Site.h"
+#include "Crawl/Web.h"
+#include "Css/CssEngine.h"
+#include "Foundation/Error.h"
+#include "Foundation/LogContext.h"
+#include "Foundation/TextConversion.h"
+#include "Foundation/WorkerThread.h"
+#include "Host/AppHost.h"
+#include "Settings/Prefs.h"
+#include "WebAccess/BrowserControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+
+namespace
+{
+constexpr int32_t kUserCreatedStatus = 1003;
+// Collections slower than this are logged.
+constexpr uint64_t kSlowCollectMs = 120000;
+
+// Line 1, column 1.
+constexpr uint64_t kFirstPosition = 1ull | (1ull << 32);
+} // namespace
+
+void CWeb::StopDownloadThreads(int count)
+{
+    for (int i = 0; i < count && i < kWebDownloadThreads; ++i)
+        m_downloadThreads[static_cast<size_t>(i)].m_running = false;
+}
+
+void CWeb::Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope scope, ScanType scanType,
+                    TraverseMode mode)
+{
+    // Download threads come with page download: until then the scan thread
+    // downloads every page itself, as with a thread count of 0.
+    const int threads = 0;
+
+    m_startStamp = GetCurrentTicks();
+    m_endStamp = 0;
+    GetTimer(WebTimer::Traverse).Start();
+    AppSetProgress(nullptr, 0);
+    CCssEngine::FreeStyleSheetCache();
+
+    if (mode == TraverseMode::Recheck)
+    {
+        CCriticalSectionLock hold(m_lock);
+        ClearLinkIndex();
+        for (const auto& site : m_sites)
+        {
+            for (CPage* page : site->GetPages())
+                if (page)
+                {
+                    page->SetFlags(PageFlag::Visited, false);
+                    page->SetDownloadState(DownloadState::None);
+                    IndexLink(page->m_link);
+                }
+            if (CPage* robots = site->GetRobotsTxtPage())
+            {
+                robots->SetFlags(PageFlag::Visited, false);
+                robots->SetDownloadState(DownloadState::None);
+                IndexLink(robots->m_link);
+            }
+        }
+    }
+    else
+    {
+        {
+            CCriticalSectionLock hold(m_lock);
+            Clear();
+            RecountThumbnails();
+        }
+        m_crawlPrefs = std::make_unique<CPrefs>(startLink ? startLink->Url().c_str() : "", true);
+    }
+
+    {
+        CCriticalSectionLock hold(m_lock);
+        m_linkCount = 0;
+        m_pageCount = 0;
+        for (const auto& site : m_sites)
+            for (const CPage* page : site->GetPages())
+                if (page)
+                {
+                    m_linkCount += static_cast<int64_t>(page->m_linksOut.size());
+                    ++m_pageCount;
+                }
+    }
+    m_acceptingLinks = true;
+    LoadStatusImages();
+
+    m_depthLimit = scanType == ScanType::PageOnly || scanType == ScanType::PageAndLinks
+                       ? 0
+                       : g_thePrefs.m_crawlDepth.m_value;
+    // The start page and the extra addresses are already judged by this
+    // crawl's scope and scan type (the folder rule, other sites).
+    m_scope = scope;
+    m_scanType = scanType;
+    InstallUrlFilters();
+
+    CPage* startPage = AddPage(startLink);
+    CrawlScope taken = scope;
+    if (startPage && !(m_startSite && m_startSite->m_blocked))
+    {
+        if (m_startSite)
+            m_startSite->ReservePages(
+                static_cast<size_t>(std::max<int64_t>(0, g_thePrefs.m_maxPageCount.m_value)));
+        for (CLink* extra : extraLinks)
+        {
+            if (!extra)
+                continue;
+            extra->m_source = startPage;
+            extra->m_position = kFirstPosition;
+            {
+                CCriticalSectionLock hold(m_lock);
+                startPage->m_linksOut.push_back(extra);
+            }
+            AddPage(extra);
+        }
+    }
+    else
+    {
+        if (!startPage)
+        {
+            CCriticalSectionLock hold(m_lock);
+            if (m_startSite)
+                m_startSite->m_blocked = true;
+            // A start link that reached no page belongs to nothing else.
+            delete startLink;
+        }
+        g_theLog.Log(kLogCrawl, "CWeb::Traverse: start page blocked\n");
+        taken = CrawlScope::Blocked;
+        for (CLink* extra : extraLinks)
+            delete extra;
+    }
+    extraLinks.clear();
+
+    if (CBrowserControl* browser = AppGetBrowserControl())
+        browser->CopyCookies(startPage ? startPage->Url() : utfstring());
+
+    m_scope = taken;
+    m_scanType = scanType;
+    m_traverseMode = mode;
+    m_startTime = std::time(nullptr);
+
+    CError* held = nullptr;
+    if (taken == CrawlScope::StartOnly)
+        m_traverseMode = TraverseMode::Idle;
+    else
+    {
+        int64_t visited = 0;
+        try
+        {
+            visited = VisitPages();
+            m_acceptingLinks = false;
+            visited = RecheckFlaggedPages(visited);
+        }
+        catch (CError* error)
+        {
+            m_acceptingLinks = true;
+            if (error && error->GetSeverity() != 1)
+            {
+                StopDownloadThreads(threads);
+                m_traverseMode = TraverseMode::Idle;
+                GetTimer(WebTimer::Traverse).Stop();
+                throw;
+            }
+            held = error;
+        }
+        catch (const std::bad_alloc&)
+        {
+            g_theLog.Log(kLogError, "CWeb::Traverse: caught unexpected std::bad_alloc\n");
+            held = CMemFullError::GetSafeError(__FILE__, __LINE__);
+        }
+        catch (const std::exception& exception)
+        {
+            g_theLog.Log(kLogError, "CWeb::Traverse: caught unexpected std::exception %hs\n",
+                         exception.what());
+            held = new CMsgError(Utf8ToOs(exception.what()), kErrInternal, __FILE__, __LINE__);
+        }
+        m_acceptingLinks = true;
+
+        g_theLog.Log(kLogCrawl, "%ld pages crawled\n", static_cast<long>(visited));
+        if (m_startSite)
+            m_startSite->ShrinkPages();
+        {
+            CCriticalSectionLock hold(m_lock);
+            for (const auto& site : m_sites)
+                site->ResetVisitFlags();
+        }
+        m_traverseMode = TraverseMode::Idle;
+    }
+
+    GetTimer(WebTimer::Traverse).Stop();
+    m_endStamp = GetCurrentTicks();
+    if (held)
+    {
+        StopDownloadThreads(threads);
+        throw held;
+    }
+}
+
+void CWeb::VisitOnePage(CPage* page, bool regroup)
+{
+    (void)regroup;
+    try
+    {
+        CollectCrawlPage(*page);
+    }
+    catch (const char* text)
+    {
+        // A fault raised as plain text ends this page's collection only.
+        g_theLog.Log(kLogError, "CWeb::VisitPages: collect of %hs failed: %hs\n", page->Url().c_str(),
+                     text ? text : "");
+    }
+}
+
+int64_t CWeb::VisitPages()
+{
+    CPage* page = GetNextPageToVisit();
+    int64_t visited = 0;
+    // A pause between two pages holds the loop here rather than ending it.
+    while (page && WaitWhilePaused() == kHostMapping)
+    {
+        if (page->GetStatus() != kUserCreatedStatus)
+        {
+            CLogTimer& timer = GetTimer(WebTimer::Collect);
+            const uint64_t before = timer.GetMilliseconds();
+            timer.Start();
+            VisitOnePage(page, false);
+            timer.Stop();
+            if (timer.GetMilliseconds() - before > kSlowCollectMs)
+                g_theLog.Log(kLogCrawl, "CWeb::VisitPages: slow collect took %ld msecs for %hs\n",
+                             static_cast<long>(timer.GetMilliseconds() - before), page->Url().c_str());
+        }
+        ++visited;
+        ReportProgress(page, visited);
+        WaitWhilePaused();
+        page = GetNextPageToVisit();
+    }
+    return visited;
+}
+
+CPage* CWeb::GetNextPageToVisit()
+{
+    CCriticalSectionLock hold(m_lock);
+    const int code = InFlightCheck(1);
+    CPage* page = nullptr;
+    if (m_scope == CrawlScope::AllSites)
+    {
+        for (const auto& site : m_sites)
+            if ((page = site->GetNextPageToVisit()) != nullptr)
+                break;
+    }
+    else if (m_startSite)
+        page = m_startSite->GetNextPageToVisit();
+    if (code != 0)
+    {
+        if (m_scope != CrawlScope::AllSites)
+            throw new CError(code, __FILE__, __LINE__, 1);
+        if (page)
+            page->SetStatus(200);
+    }
+    return page;
+}
+
+int64_t CWeb::ProgressPercent(int64_t visited, int64_t maxPages, int mode)
+{
+    const int64_t linear = maxPages > 0 ? visited * 100 / maxPages : 0;
+    const int64_t weight = std::min<int64_t>(visited / 2, 20);
+    const int64_t logarithmic =
+        visited > 0
+            ? static_cast<int64_t>(std::log10(static_cast<double>(visited)) * static_cast<double>(weight))
+            : 0;
+    if (mode == 1)
+        return linear;
+    if (mode == 0)
+        return logarithmic;
+    return (linear + logarithmic) / 2;
+}
+
+void CWeb::ReportProgress(CPage* page, int64_t visited)
+{
+    int64_t found = 0;
+    {
+        CCriticalSectionLock hold(m_lock);
+        for (const auto& site : m_sites)
+            found += site->CountFoundPages();
+    }
+    const int64_t percent = ProgressPercent(visited, g_thePrefs.m_maxPageCount.m_value, AppGetProgressMode());
+    if (page && visited > 0)
+    {
+        AppSetProgress(page, std::min<int64_t>(percent, 98));
+        AppShowCounts(visited, found, static_cast<int64_t>(std::time(nullptr) - m_startTime));
+    }
+}
+
+int64_t CWeb::RecheckFlaggedPages(int64_t visited)
+{
+    const TraverseMode saved = m_traverseMode;
+    m_traverseMode = TraverseMode::Recheck;
+    const auto next = [this]() -> CPage*
+    {
+        if (m_scope != CrawlScope::AllSites)
+            return nullptr;
+        CCriticalSectionLock hold(m_lock);
+        for (const auto& site : m_sites)
+            if (CPage* page = site->GetNextFlaggedPage())
+                return page;
+        return nullptr;
+    };
+    for (CPage* page = next(); page && AppGetState() == kHostMapping; page = next())
+    {
+        if (page->GetStatus() != kUserCreatedStatus)
+        {
+            GetTimer(WebTimer::Collect).Start();
+            // The page is examined again against its finished copy.
+            page->SetDownloadState(DownloadState::None);
+            VisitOnePage(page, true);
+            GetTimer(WebTimer::Collect).Stop();
+        }
+        ++visited;
+        ReportProgress(page, visited);
+        WaitWhilePaused();
+    }
+    m_traverseMode = saved;
+    return visited;
+}
+
+void CWeb::RecheckPage(CPage* page)
+{
+    if (!page)
+        return;
+    {
+        CCriticalSectionLock hold(m_lock);
+        ClearLinkIndex();
+        for (const auto& site : m_sites)
+        {
+            for (CPage* each : site->GetPages())
+                if (each)
+                    IndexLink(each->m_link);
+            if (CPage* robots = site->GetRobotsTxtPage())
+                IndexLink(robots->m_link);
+        }
+    }
+    m_traverseMode = TraverseMode::Recheck;
+    page->SetDownloadState(DownloadState::None);
+    VisitOnePage(page, false);
+    m_traverseMode = TraverseMode::Idle;
+}

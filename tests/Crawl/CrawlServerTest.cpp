@@ -1,0 +1,400 @@
+// Crawls of a small fixture site served on 127.0.0.1, through the crawl
+// driver and the headless host.
+#include "Crawl/Crawler.h"
+#include "CrawlTestSupport.h"
+#include "Foundation/LogTestSupport.h"
+#include "Host/AppHost.h"
+#include "Host/HeadlessHost.h"
+#include "WebAccess/HttpTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// Debian's PostgreSQL manual (package postgresql-doc-15): a large real site.
+constexpr const char* kPostgresDocs = "/usr/share/doc/postgresql-doc-15/html";
+
+class CrawlServer : public LogFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogFixture::SetUp();
+        g_theWeb.Clear();
+        CrawlerHostState.store(kHostIdle);
+        AppResetProgress();
+        m_host.Install();
+        m_settings.SetTempFolder(m_home.Root() / "tmp");
+        m_saved = {g_thePrefs.m_pageDelay.m_value,  g_thePrefs.m_useJavaScript.m_value,
+                   g_thePrefs.m_crawlDepth.m_value, g_thePrefs.m_maxPageCount.m_value,
+                   g_thePrefs.m_useREP.m_value,     g_thePrefs.m_visitSubDomains.m_value};
+        m_savedBlocked = g_thePrefs.m_blockedURLs.m_value;
+        g_thePrefs.m_pageDelay.m_value = 0;
+        g_thePrefs.m_useJavaScript.m_value = 0;
+        g_thePrefs.m_blockedURLs.m_value.clear();
+
+        httplib::Server& server = m_server.Get();
+        server.set_mount_point("/", std::string(QUORV_TEST_SOURCE_DIR) + "/Crawl/data/site");
+        if (std::filesystem::is_directory(kPostgresDocs))
+            server.set_mount_point("/pg", kPostgresDocs);
+        server.set_pre_routing_handler(
+            [this](const httplib::Request& request, httplib::Response&)
+            {
+                std::function<void()> hook;
+                {
+                    std::lock_guard<std::mutex> hold(m_mutex);
+                    m_requests.push_back(
+                        {request.method == "GET" ? request.path : request.method + " " + request.path,
+                         Clock::now()});
+                    const auto found = m_hooks.find(request.path);
+                    if (found != m_hooks.end())
+                        hook = found->second;
+                }
+                if (hook)
+                    hook();
+                return httplib::Server::HandlerResponse::Unhandled;
+            });
+        server.Get("/robots.txt",
+                   [this](const httplib::Request&, httplib::Response& response)
+                   {
+                       if (m_robotsDelayMs > 0)
+                           std::this_thread::sleep_for(std::chrono::milliseconds(m_robotsDelayMs));
+                       response.status = m_robotsStatus;
+                       response.set_content(m_robotsText, "text/plain");
+                   });
+        m_server.Start();
+    }
+
+    void TearDown() override
+    {
+        m_server.Stop();
+        g_theWeb.Clear();
+        g_thePrefs.m_pageDelay.m_value = m_saved[0];
+        g_thePrefs.m_useJavaScript.m_value = m_saved[1];
+        g_thePrefs.m_crawlDepth.m_value = m_saved[2];
+        g_thePrefs.m_maxPageCount.m_value = m_saved[3];
+        g_thePrefs.m_useREP.m_value = m_saved[4];
+        g_thePrefs.m_visitSubDomains.m_value = m_saved[5];
+        g_thePrefs.m_blockedURLs.m_value = m_savedBlocked;
+        AppResetProgress();
+        CrawlerHostState.store(kHostUninitialised);
+        LogFixture::TearDown();
+    }
+
+    void Crawl(const std::string& path, int32_t command = CrawlCommand::EntireSite)
+    {
+        AppSetStateMapping();
+        CCrawler(m_server.Url(path)).Crawl(command, false);
+    }
+
+    // The paths requested, sorted, each as often as it was requested.
+    std::vector<std::string> Requests()
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        std::vector<std::string> paths;
+        for (const auto& request : m_requests)
+            paths.push_back(request.path);
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
+    // The status of the crawled page at the path, or -1 when there is none.
+    int32_t StatusOf(const std::string& path)
+    {
+        int32_t status = -1;
+        const std::string address = m_server.Url(path);
+        for (const auto& site : g_theWeb.GetSites())
+            for (const CPage* page : site->GetPages())
+                if (page->Url() == address)
+                    status = page->GetStatus();
+        return status;
+    }
+
+    struct Request
+    {
+        std::string path;
+        Clock::time_point when;
+    };
+
+    CHeadlessHost m_host;
+    ClientSettings m_settings;
+    TestHttpServer m_server;
+    std::vector<int64_t> m_saved;
+    std::vector<utfstring> m_savedBlocked;
+    std::mutex m_mutex;
+    std::vector<Request> m_requests;
+    std::map<std::string, std::function<void()>> m_hooks;
+    int m_robotsStatus = 404;
+    std::string m_robotsText = "Not here";
+    int m_robotsDelayMs = 0;
+};
+
+const std::vector<std::string> kWholeSite = {"/",
+                                             "/a.html",
+                                             "/b.html",
+                                             "/deep/d1.html",
+                                             "/deep/d2.html",
+                                             "/docs/one.html",
+                                             "/docs/two.html",
+                                             "/index.html",
+                                             "/missing.html",
+                                             "/private/hidden.html",
+                                             "/private/secret.html",
+                                             "/robots.txt"};
+
+TEST_F(CrawlServer, VisitsEveryReachablePageOnce)
+{
+    g_theLog.Start(kLogAll);
+    Crawl("/index.html");
+    g_theLog.Stop();
+
+    EXPECT_EQ(Requests(), kWholeSite);
+    EXPECT_EQ(StatusOf("/index.html"), 200);
+    EXPECT_EQ(StatusOf("/deep/d2.html"), 200);
+    EXPECT_EQ(StatusOf("/missing.html"), 404);
+    EXPECT_EQ(StatusOf("/archive.zip"), 1004); // a built-in block pattern
+    EXPECT_EQ(StatusOf("/logo.png"), -1);      // images are no pages
+    ASSERT_NE(g_theWeb.GetStartSite(), nullptr);
+    // The other host has a site, but no page in this scope.
+    ASSERT_EQ(g_theWeb.GetSites().size(), 2u);
+    EXPECT_EQ(g_theWeb.GetSites()[1]->GetPageCount(), 0);
+    EXPECT_EQ(g_theWeb.GetStartSite()->GetRobotsTxtPage()->GetStatus(), 404);
+    EXPECT_EQ(CrawlerHostState.load(), kHostIdle);
+
+    const std::vector<double> progress = m_host.GetProgress();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_LE(progress.back(), 98.0);
+    EXPECT_FALSE(m_host.GetCounts().empty());
+    EXPECT_TRUE(m_host.GetMessages().empty());
+
+    const std::string log = ReadWholeFile(LogPath());
+    for (const char* line :
+         {"***** Start of Crawl *****", "Performance Timings\n", "Pages:\t12 onsite\t12 total\n",
+          "Traverse:\t", "Image Validator:\t", "Download:\t", "RuleId\tMillisecs\n", "Rules: 0 millisecs\n",
+          "***** End of Crawl ("})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(CrawlServer, DepthAndPageLimits)
+{
+    g_thePrefs.m_crawlDepth.m_value = 1;
+    Crawl("/index.html");
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/a.html", "/b.html", "/docs/one.html", "/index.html",
+                                                    "/missing.html", "/private/secret.html", "/robots.txt"}));
+    EXPECT_EQ(StatusOf("/deep/d1.html"), -1);
+
+    g_theWeb.Clear();
+    m_requests.clear();
+    g_thePrefs.m_crawlDepth.m_value = 2147483646;
+    g_thePrefs.m_maxPageCount.m_value = 3;
+    Crawl("/index.html");
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/a.html", "/b.html", "/index.html", "/robots.txt"}));
+    EXPECT_EQ(g_theWeb.CountPagesAtDepth(-1), 3);
+}
+
+TEST_F(CrawlServer, BlockAndRobotsPatterns)
+{
+    g_thePrefs.m_blockedURLs.m_value = {m_server.Url("/private/*")};
+    m_robotsStatus = 200;
+    m_robotsText = "User-agent: *\nDisallow: /deep/\nAllow: /deep/d2.html\n";
+    Crawl("/index.html");
+    const std::vector<std::string> requests = Requests();
+    for (const char* path :
+         {"/private/secret.html", "/private/hidden.html", "/deep/d1.html", "/deep/d2.html"})
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), path), 0) << path;
+    EXPECT_EQ(StatusOf("/private/secret.html"), 1004);
+    EXPECT_EQ(StatusOf("/deep/d1.html"), 1004);
+    const CSite* site = g_theWeb.GetStartSite();
+    ASSERT_NE(site, nullptr);
+    ASSERT_EQ(site->GetRobotsRules().size(), 2u);
+    EXPECT_EQ(site->GetRobotsRules()[0]->Url(), m_server.Url("/deep/*"));
+    EXPECT_EQ(site->GetRobotsRules()[0]->m_type, CLink::typeBlock);
+    EXPECT_EQ(site->GetRobotsRules()[0]->AliasUrl(), "/deep/"); // the path as written weighs it
+    EXPECT_EQ(site->GetRobotsRules()[1]->m_type, CLink::typeAllow);
+    EXPECT_EQ(site->GetRobotsTxtPage()->GetStatus(), 200);
+    EXPECT_EQ(site->GetRobotsTxtPage()->m_link->m_type, CLink::typeRobotsTxt);
+}
+
+TEST_F(CrawlServer, RobotsAnswersThatLeaveTheSiteOpen)
+{
+    m_robotsText = "User-agent: *\nDisallow: /\n";
+    m_settings.SetTimeout(400);
+    struct Case
+    {
+        int status;
+        int delayMs;
+        int32_t pageStatus;
+    };
+    for (const Case c : {Case{404, 0, 404}, Case{500, 0, 500}, Case{200, 1500, 900}})
+    {
+        g_theWeb.Clear();
+        m_requests.clear();
+        m_robotsStatus = c.status;
+        m_robotsDelayMs = c.delayMs;
+        Crawl("/index.html");
+        EXPECT_EQ(StatusOf("/deep/d2.html"), 200) << c.status;
+        ASSERT_NE(g_theWeb.GetStartSite(), nullptr);
+        EXPECT_TRUE(g_theWeb.GetStartSite()->GetRobotsRules().empty());
+        EXPECT_EQ(g_theWeb.GetStartSite()->GetRobotsTxtPage()->GetStatus(), c.pageStatus);
+    }
+    m_robotsDelayMs = 0;
+
+    // Without the robots protocol nothing is asked.
+    g_theWeb.Clear();
+    m_requests.clear();
+    m_robotsStatus = 200;
+    g_thePrefs.m_useREP.m_value = 0;
+    Crawl("/index.html");
+    EXPECT_EQ(Requests().back(), "/private/secret.html");
+    EXPECT_EQ(StatusOf("/deep/d2.html"), 200);
+    EXPECT_EQ(g_theWeb.GetStartSite()->GetRobotsTxtPage(), nullptr);
+}
+
+TEST_F(CrawlServer, ExtraAddressesHangOffTheStartPage)
+{
+    g_thePrefs.m_crawlDepth.m_value = 0;
+    AppSetStateMapping();
+    CCrawler(m_server.Url("/index.html"), {m_server.Url("/deep/d2.html")})
+        .Crawl(CrawlCommand::EntireSite, false);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/deep/d2.html", "/index.html", "/robots.txt"}));
+    const CPage* home = g_theWeb.GetStartSite()->GetHomePage();
+    ASSERT_NE(home, nullptr);
+    const CLink* extra = home->m_linksOut.front();
+    EXPECT_EQ(extra->m_source, home);
+    EXPECT_EQ(extra->m_position, 1u | (1ull << 32));
+    EXPECT_EQ(extra->m_target->GetStatus(), 200);
+}
+
+TEST_F(CrawlServer, StartOnlyAddsButVisitsNothing)
+{
+    g_thePrefs.m_useREP.m_value = 0;
+    AppSetStateMapping();
+    g_theWeb.Traverse(new CLink(nullptr, m_server.Url("/index.html").c_str(), CLink::typeLink),
+                      {new CLink(nullptr, m_server.Url("/a.html").c_str(), CLink::typeLink)},
+                      CrawlScope::StartOnly, ScanType::WholeSite, TraverseMode::NewCrawl);
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(g_theWeb.CountPagesAtDepth(-1), 2);
+    EXPECT_EQ(g_theWeb.CountPagesWithStatus(1000), 2);
+    EXPECT_EQ(g_theWeb.m_traverseMode, TraverseMode::Idle);
+}
+
+TEST_F(CrawlServer, RescanVisitsTheLoadedWebAgain)
+{
+    Crawl("/index.html");
+    const int64_t pages = g_theWeb.CountPagesAtDepth(-1);
+    const size_t homeLinks = g_theWeb.GetStartSite()->GetHomePage()->m_linksOut.size();
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_requests.clear();
+    }
+    Crawl("/index.html", CrawlCommand::Rescan);
+    std::vector<std::string> expected = kWholeSite;
+    expected.erase(std::find(expected.begin(), expected.end(), "/robots.txt")); // no new site, no robots.txt
+    EXPECT_EQ(Requests(), expected);
+    EXPECT_EQ(g_theWeb.CountPagesAtDepth(-1), pages);
+    EXPECT_EQ(g_theWeb.GetStartSite()->GetHomePage()->m_linksOut.size(), homeLinks);
+}
+
+TEST_F(CrawlServer, FolderScanStaysInTheFolder)
+{
+    Crawl("/docs/one.html", CrawlCommand::Scoped);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/docs/one.html", "/docs/two.html", "/robots.txt"}));
+}
+
+TEST_F(CrawlServer, CancelStopsTheCrawl)
+{
+    m_hooks["/a.html"] = [] { AppCancelScan(); };
+    g_theLog.Start(kLogAll);
+    Crawl("/index.html");
+    g_theLog.Stop();
+    const std::vector<std::string> requests = Requests();
+    EXPECT_EQ(requests, (std::vector<std::string>{"/a.html", "/index.html", "/robots.txt"}));
+    // Results and the tail still come.
+    EXPECT_NE(ReadWholeFile(LogPath()).find("Performance Timings\n"), std::string::npos);
+    EXPECT_EQ(CrawlerHostState.load(), kHostIdle);
+}
+
+TEST_F(CrawlServer, PauseHoldsTheCrawl)
+{
+    Clock::time_point resumed;
+    std::thread resumer;
+    m_hooks["/a.html"] = [&]
+    {
+        AppPauseScan();
+        resumer = std::thread(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+                resumed = Clock::now();
+                AppResumeScan();
+            });
+    };
+    Crawl("/index.html");
+    resumer.join();
+    EXPECT_EQ(Requests(), kWholeSite);
+    std::lock_guard<std::mutex> hold(m_mutex);
+    const auto a = std::find_if(m_requests.begin(), m_requests.end(),
+                                [](const Request& r) { return r.path == "/a.html"; });
+    ASSERT_NE(a, m_requests.end());
+    ASSERT_NE(a + 1, m_requests.end());
+    EXPECT_GE((a + 1)->when, resumed);
+}
+
+TEST_F(CrawlServer, RealManualPagesAreVisitedOnce)
+{
+    if (!std::filesystem::is_directory(kPostgresDocs))
+        GTEST_SKIP() << "postgresql-doc-15 is not installed";
+    g_thePrefs.m_maxPageCount.m_value = 250;
+    Crawl("/pg/index.html", CrawlCommand::Scoped);
+    const std::vector<std::string> requests = Requests();
+    EXPECT_EQ(std::adjacent_find(requests.begin(), requests.end()), requests.end())
+        << "a page requested twice";
+    const CSite* site = g_theWeb.GetStartSite();
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->GetPageCount(), 250);
+    // Every page was requested and answered (alias resolution adds header
+    // requests of its own).
+    EXPECT_EQ(
+        std::count_if(requests.begin(), requests.end(), [](const std::string& r) { return r[0] == '/'; }),
+        251); // and robots.txt
+    EXPECT_EQ(g_theWeb.CountPagesWithStatus(200), 250);
+    int64_t links = 0;
+    for (const CPage* page : site->GetPages())
+        links += static_cast<int64_t>(page->m_linksOut.size());
+    EXPECT_GT(links, 2500);
+}
+
+TEST_F(CrawlServer, UnscannableAddressGetsTheMessageAndNoCrawl)
+{
+    for (const char* address : {"ftp://127.0.0.1/file", "mailto:someone@example.com"})
+    {
+        g_theLog.Start(kLogAll);
+        AppSetStateMapping();
+        CCrawler(address).Crawl(CrawlCommand::EntireSite, false);
+        g_theLog.Stop();
+        const auto messages = m_host.GetMessages();
+        ASSERT_FALSE(messages.empty()) << address;
+        EXPECT_NE(messages.back().text.find("You can only scan HTTP and HTTPS addresses."),
+                  std::string::npos);
+        EXPECT_EQ(g_theWeb.GetStartSite(), nullptr);
+        EXPECT_NE(ReadWholeFile(LogPath()).find("Performance Timings\n"), std::string::npos);
+        m_host.Clear();
+    }
+    EXPECT_TRUE(Requests().empty());
+}
+
+} // namespace
