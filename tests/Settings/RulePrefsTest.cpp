@@ -126,7 +126,9 @@ TEST_F(RulePrefsTest, MigrationTurnsIgnoredIdsIntoStates)
     for (const auto& [id, state] : prefs.m_ruleStates.m_value)
     {
         if (id != "SEO")
+        {
             EXPECT_EQ(state, 0) << id;
+        }
     }
 
     for (const int64_t build : {0, 1793, 5000})

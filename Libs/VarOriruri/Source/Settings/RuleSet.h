@@ -10,6 +10,7 @@
 // crawl runs; during a crawl the scan thread only reads.
 #include "Foundation/PersistentObj.h"
 #include "Foundation/StringTypes.h"
+#include "Foundation/XmlNode.h"
 #include "Settings/ParseLinkRule.h"
 #include "Settings/Preset.h"
 #include "Settings/Rule.h"
@@ -122,16 +123,26 @@ public:
     const PresetGroupMap& GetPresetGroups() const { return m_presetGroups; }
 
 private:
-    // The category or class element of the document with the id; the
-    // main-file flag chooses where category elements are looked for.
-    CXmlNode FindCategoryElement(const CXmlDoc& doc, const utfstring& categoryId) const;
-    CXmlNode FindClassElement(const CXmlDoc& doc, const utfstring& classId) const;
+    // The category (or categoryref) and class elements of a document by
+    // id, the first of each id in document order. Category elements are
+    // those under "ruleset/rules" while the main file is read, else those
+    // under a "rules" root; class elements are looked for under both.
+    struct ElementIndex
+    {
+        std::unordered_map<utfstring, CXmlNode> m_categories;
+        std::unordered_map<utfstring, CXmlNode> m_classes;
+    };
+    ElementIndex IndexElements(const CXmlDoc& doc) const;
+    CXmlNode FindCategoryElement(const utfstring& categoryId) const;
+    CXmlNode FindClassElement(const utfstring& classId) const;
     bool ReadCategoryRef(CRule& rule, const CXmlNode& usedBy, const CXmlNode& categoryElement,
-                         const CXmlDoc& doc, utfstring& classId);
+                         utfstring& classId);
     void AddDerivedCategoryRef(CRuleClass* ruleClass, const CRuleCategoryRef& base, CRule& rule,
-                               const CXmlDoc& doc, const utfstring& categoryId);
+                               const utfstring& categoryId);
     // One rule element; null when the rule does not stay.
-    std::unique_ptr<CRule> ReadRule(const CXmlNode& element, const CXmlDoc& doc);
+    std::unique_ptr<CRule> ReadRule(const CXmlNode& element);
+    // The index of the document whose rules are being read.
+    const ElementIndex* m_elementIndex = nullptr;
     void RecordClassIdsInUse();
 
     utfstring m_version;

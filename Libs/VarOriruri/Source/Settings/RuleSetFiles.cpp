@@ -179,30 +179,78 @@ void CRuleSet::LoadPlainRuleFile(const OsString& path)
     ReadPresets(path, doc);
 }
 
-CXmlNode CRuleSet::FindCategoryElement(const CXmlDoc& doc, const utfstring& categoryId) const
+CRuleSet::ElementIndex CRuleSet::IndexElements(const CXmlDoc& doc) const
 {
-    const OsString id = XPathLiteral(categoryId);
-    const OsString root = m_mainFile ? L"/ruleset/rules/" : L"/rules/";
-    return CXmlNode::FromDoc(doc).SelectSingleNode(root + L"category[ @categoryid=" + id + L" ] | " + root +
-                                                   L"categoryref[ @categoryid=" + id + L" ]");
+    // One pass over the document instead of an XPath search per rule, which
+    // would make loading grow with the square of the file. Ids are compared
+    // as texts, never put into an expression.
+    ElementIndex index;
+    const xmlNode* root = xmlDocGetRootElement(doc.GetDoc());
+    if (!root)
+        return index;
+    const auto isNamed = [](const xmlNode* node, const char* name)
+    { return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST name) == 0; };
+    const auto file = [](std::unordered_map<utfstring, CXmlNode>& map, xmlNode* node, const char* attribute)
+    {
+        xmlChar* value = xmlGetProp(node, BAD_CAST attribute);
+        map.try_emplace(value ? reinterpret_cast<const char*>(value) : "", CXmlNode(node));
+        xmlFree(value);
+    };
+    const auto indexChildren = [&](const xmlNode* parent, bool categories)
+    {
+        for (xmlNode* child = parent->children; child; child = child->next)
+        {
+            if (categories && (isNamed(child, "category") || isNamed(child, "categoryref")))
+                file(index.m_categories, child, "categoryid");
+            else if (isNamed(child, "class"))
+                file(index.m_classes, child, "classid");
+        }
+    };
+    if (isNamed(root, "ruleset"))
+    {
+        for (const xmlNode* rules = root->children; rules; rules = rules->next)
+            if (isNamed(rules, "rules"))
+                indexChildren(rules, m_mainFile != 0);
+    }
+    else if (isNamed(root, "rules"))
+    {
+        indexChildren(root, m_mainFile == 0);
+    }
+    return index;
 }
 
-CXmlNode CRuleSet::FindClassElement(const CXmlDoc& doc, const utfstring& classId) const
+CXmlNode CRuleSet::FindCategoryElement(const utfstring& categoryId) const
 {
-    const OsString id = XPathLiteral(classId);
-    return CXmlNode::FromDoc(doc).SelectSingleNode(L"/ruleset/rules/class[ @classid=" + id +
-                                                   L" ] | /rules/class[ @classid=" + id + L" ]");
+    if (!m_elementIndex)
+        return {};
+    const auto found = m_elementIndex->m_categories.find(categoryId);
+    return found == m_elementIndex->m_categories.end() ? CXmlNode() : found->second;
+}
+
+CXmlNode CRuleSet::FindClassElement(const utfstring& classId) const
+{
+    if (!m_elementIndex)
+        return {};
+    const auto found = m_elementIndex->m_classes.find(classId);
+    return found == m_elementIndex->m_classes.end() ? CXmlNode() : found->second;
 }
 
 void CRuleSet::ReadRules(const OsString& path, const CXmlDoc& doc)
 {
     if (!xmlDocGetRootElement(doc.GetDoc()))
         return;
+    const ElementIndex index = IndexElements(doc);
+    m_elementIndex = &index;
+    struct ResetIndex
+    {
+        const ElementIndex*& m_index;
+        ~ResetIndex() { m_index = nullptr; }
+    } resetIndex{m_elementIndex};
     const CXmlNodeList elements = doc.SelectNodes(kRuleElements);
     for (int i = 0; i < elements.GetCount(); ++i)
     {
         const CXmlNode element = elements.GetItem(i);
-        if (auto rule = ReadRule(element, doc))
+        if (auto rule = ReadRule(element))
             AddRule(std::move(rule));
         else
             g_theLog.Log(kLogTrace, "CRuleSet::ReadRules: %ls: rule %hs has no category and is left out\n",
@@ -210,7 +258,7 @@ void CRuleSet::ReadRules(const OsString& path, const CXmlDoc& doc)
     }
 }
 
-std::unique_ptr<CRule> CRuleSet::ReadRule(const CXmlNode& element, const CXmlDoc& doc)
+std::unique_ptr<CRule> CRuleSet::ReadRule(const CXmlNode& element)
 {
     auto rule = std::make_unique<CRule>(kRuleTypeOrdinary);
     const utfstring range = Text(element, L"@range");
@@ -231,7 +279,7 @@ std::unique_ptr<CRule> CRuleSet::ReadRule(const CXmlNode& element, const CXmlDoc
         utfstring classId;
         if (categoryId != "_other")
         {
-            keep = ReadCategoryRef(*rule, use, FindCategoryElement(doc, categoryId), doc, classId);
+            keep = ReadCategoryRef(*rule, use, FindCategoryElement(categoryId), classId);
             continue;
         }
         const CXmlNodeList categories = use.SelectNodes(L"ancestor::rules/category");
@@ -240,7 +288,7 @@ std::unique_ptr<CRule> CRuleSet::ReadRule(const CXmlNode& element, const CXmlDoc
             const CXmlNode category = categories.GetItem(j);
             if (ToLong(Text(category, L"@state")) != kRuleStateFixed &&
                 !rule->FindCategoryRef(Text(category, L"@categoryid")))
-                keep = ReadCategoryRef(*rule, use, category, doc, classId);
+                keep = ReadCategoryRef(*rule, use, category, classId);
         }
     }
 
@@ -308,7 +356,7 @@ std::unique_ptr<CRule> CRuleSet::ReadRule(const CXmlNode& element, const CXmlDoc
 }
 
 bool CRuleSet::ReadCategoryRef(CRule& rule, const CXmlNode& usedBy, const CXmlNode& categoryElement,
-                               const CXmlDoc& doc, utfstring& classId)
+                               utfstring& classId)
 {
     if (categoryElement.IsEmpty())
         return true;
@@ -333,7 +381,7 @@ bool CRuleSet::ReadCategoryRef(CRule& rule, const CXmlNode& usedBy, const CXmlNo
     category.m_fullName = Text(categoryElement, L"fullname");
     ruleClass->AddCategory(category);
 
-    const CXmlNode classElement = FindClassElement(doc, classId);
+    const CXmlNode classElement = FindClassElement(classId);
     if (!classElement.IsEmpty() && ruleClass->m_state != kRuleStateFixed)
         ruleClass->m_state = NormaliseRuleState(ToLong(Text(classElement, L"@state")));
 
@@ -351,25 +399,25 @@ bool CRuleSet::ReadCategoryRef(CRule& rule, const CXmlNode& usedBy, const CXmlNo
     // share a browser's engine.
     if (base.m_categoryId == "AccWcag2")
     {
-        AddDerivedCategoryRef(ruleClass, base, rule, doc, "AccWcag2.1");
+        AddDerivedCategoryRef(ruleClass, base, rule, "AccWcag2.1");
         if (base.m_bookmark != "4.1.1")
-            AddDerivedCategoryRef(ruleClass, base, rule, doc, "AccWcag2.2");
+            AddDerivedCategoryRef(ruleClass, base, rule, "AccWcag2.2");
         if (base.m_priority <= 2)
-            AddDerivedCategoryRef(ruleClass, base, rule, doc, "AccSection508-2017");
+            AddDerivedCategoryRef(ruleClass, base, rule, "AccSection508-2017");
     }
     else if (base.m_categoryId == "AccWcag2.1")
     {
-        AddDerivedCategoryRef(ruleClass, base, rule, doc, "AccWcag2.2");
+        AddDerivedCategoryRef(ruleClass, base, rule, "AccWcag2.2");
     }
     else if (base.m_categoryId == "BugChrome")
     {
-        AddDerivedCategoryRef(ruleClass, base, rule, doc, "BugAndroidMobile");
+        AddDerivedCategoryRef(ruleClass, base, rule, "BugAndroidMobile");
     }
     return true;
 }
 
 void CRuleSet::AddDerivedCategoryRef(CRuleClass* ruleClass, const CRuleCategoryRef& base, CRule& rule,
-                                     const CXmlDoc& doc, const utfstring& categoryId)
+                                     const utfstring& categoryId)
 {
     auto reference = std::make_unique<CRuleCategoryRef>();
     reference->m_classId = base.m_classId;
@@ -379,7 +427,7 @@ void CRuleSet::AddDerivedCategoryRef(CRuleClass* ruleClass, const CRuleCategoryR
     reference->m_versionRange = base.m_versionRange;
     reference->m_checkpoints = base.m_checkpoints;
     reference->m_categoryId = categoryId;
-    const CXmlNode element = FindCategoryElement(doc, categoryId);
+    const CXmlNode element = FindCategoryElement(categoryId);
     reference->m_name = Text(element, L"name");
     if (ruleClass)
     {
