@@ -3,6 +3,7 @@
 // template that tries to write files or reach the network.
 #include "Foundation/XslDoc.h"
 #include "Foundation/XmlElement.h"
+#include "Foundation/XslSafety.h"
 #include "XslTestSupport.h"
 
 #include <arpa/inet.h>
@@ -263,19 +264,24 @@ TEST_F(XslTransform, TemplatesCannotWriteFilesOrReachTheNetwork)
     {
         const char* what;
         std::string body;
+        const wchar_t* message; // what the error says was tried
     };
     const Case cases[] = {
-        {"an EXSLT document beside the output", R"(<xsl:template match="/">x<exsl:document href=")" +
-                                                    Narrow("evil.txt") +
-                                                    R"(" method="text">evil</exsl:document></xsl:template>)"},
-        {"an EXSLT document in a new folder", R"(<xsl:template match="/">x<exsl:document href=")" +
-                                                  Narrow("new/evil.txt") +
-                                                  R"(" method="text">evil</exsl:document></xsl:template>)"},
+        {"an EXSLT document beside the output",
+         R"(<xsl:template match="/">x<exsl:document href=")" + Narrow("evil.txt") +
+             R"(" method="text">evil</exsl:document></xsl:template>)",
+         L"The XSL template tried to write the file \""},
+        {"an EXSLT document in a new folder",
+         R"(<xsl:template match="/">x<exsl:document href=")" + Narrow("new/evil.txt") +
+             R"(" method="text">evil</exsl:document></xsl:template>)",
+         L"The XSL template tried to "},
         {"an EXSLT document with a relative address",
-         R"(<xsl:template match="/">x<exsl:document href="evil.txt" method="text">evil</exsl:document></xsl:template>)"},
+         R"(<xsl:template match="/">x<exsl:document href="evil.txt" method="text">evil</exsl:document></xsl:template>)",
+         L"The XSL template tried to write the file \""},
         {"reading a document over the network",
          R"(<xsl:template match="/">x<xsl:value-of select="count(document(')" + url +
-             R"X('))"/></xsl:template>)X"},
+             R"X('))"/></xsl:template>)X",
+         L"The XSL template tried to read from the network address \"http://127.0.0.1:"},
     };
     CXmlDoc doc;
     doc.LoadXML("<r/>");
@@ -287,8 +293,10 @@ TEST_F(XslTransform, TemplatesCannotWriteFilesOrReachTheNetwork)
         xsl.Load(Wide("bad.xsl"));
         xsl.RegisterNamespaces();
         const Thrown thrown = Catch([&] { doc.TransformToFile(xsl, Wide("out.txt")); });
-        EXPECT_EQ(thrown.kind, KindOf<CXslTransformError>());
+        EXPECT_EQ(thrown.kind, KindOf<CXslAccessRefusedError>());
         EXPECT_EQ(thrown.code, EACCES);
+        EXPECT_EQ(thrown.message.rfind(c.message, 0), 0u) << OsToUtf8(thrown.message);
+        EXPECT_NE(thrown.message.find(L"nothing was written"), std::wstring::npos);
         EXPECT_EQ(Files(), std::vector<std::string>{"bad.xsl"});
         EXPECT_FALSE(fs::exists("evil.txt"));
     }
@@ -299,8 +307,12 @@ TEST_F(XslTransform, TemplatesCannotWriteFilesOrReachTheNetwork)
                             R"("/><xsl:template match="/">x</xsl:template></xsl:stylesheet>)");
     CXslDoc import;
     import.Load(Wide("import.xsl"));
-    EXPECT_EQ(Catch([&] { doc.TransformToFile(import, Wide("out.txt")); }).kind,
-              KindOf<CXslTransformError>());
+    const Thrown refusedImport = Catch([&] { doc.TransformToFile(import, Wide("out.txt")); });
+    EXPECT_EQ(refusedImport.kind, KindOf<CXslAccessRefusedError>());
+    EXPECT_EQ(refusedImport.code, EACCES);
+    EXPECT_NE(refusedImport.message.find(L"read from the network address \"" + Utf8ToOs(url) + L"\""),
+              std::wstring::npos)
+        << OsToUtf8(refusedImport.message);
     EXPECT_FALSE(fs::exists(m_folder / "out.txt"));
     EXPECT_EQ(server.Connections(), 0);
 }

@@ -67,6 +67,7 @@ struct Thrown
     bool thrown = false;
     long code = 0;
     std::string kind;
+    std::wstring message;
 };
 inline Thrown Catch(const std::function<void()>& call)
 {
@@ -81,6 +82,9 @@ inline Thrown Catch(const std::function<void()>& call)
         result.code = error->GetCode();
         const CError& object = *error;
         result.kind = typeid(object).name();
+        wchar_t text[1024] = {};
+        error->GetMessage(text, sizeof text / sizeof text[0]);
+        result.message = text;
         CError::Release(error);
     }
     return result;

@@ -4,6 +4,7 @@
 #include "Foundation/ZipPackage.h"
 #include "Foundation/XmlDoc.h"
 #include "Foundation/XslDoc.h"
+#include "Foundation/XslSafety.h"
 #include "Settings/Prefs.h"
 #include "XslTestSupport.h"
 
@@ -136,8 +137,14 @@ TEST_F(ZipPackage, RefusedNamesAndFilesWriteNothing)
                 WriteZip(std::string("<ZipPackage><File name='ok.xml'><ok/></File>") + c.file +
                          "</ZipPackage>");
             });
-        EXPECT_EQ(thrown.kind, KindOf<CXslTransformError>());
+        EXPECT_EQ(thrown.kind, KindOf<CXslAccessRefusedError>());
         EXPECT_EQ(thrown.code, c.code);
+        EXPECT_EQ(thrown.message.rfind(std::string_view(c.file).find("copy=") == std::string_view::npos
+                                           ? L"The XSL template tried to write the file \""
+                                           : L"The XSL template tried to read the file \"",
+                                       0),
+                  0u)
+            << OsToUtf8(thrown.message);
         EXPECT_EQ(Read("out.zip"), "previous");
         EXPECT_EQ(Files(), (std::vector<std::string>{"out.zip", "outside.txt", "res", "res/Templates",
                                                      "res/Templates/a.png", "res/link.txt"}));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sys/stat.h>
 
 namespace
@@ -125,6 +126,51 @@ TEST_F(BrowserControlTest, PageAndItsHeadersGoIntoTheCacheFile)
     EXPECT_EQ(head.m_bytesReceived, 0);
     EXPECT_EQ(head.m_mimeType, "text/html");
     EXPECT_EQ(heads.load(), 1);
+}
+
+TEST_F(BrowserControlTest, AFolderServedByNginx)
+{
+    const std::filesystem::path root = m_home.Root() / "site";
+    std::filesystem::create_directories(root / "docs");
+    const std::string text(4000, 'x');
+    std::ofstream(root / "index.html") << kPageBody;
+    std::ofstream(root / "notes.txt") << text;
+    std::ofstream(root / "docs" / "index.html") << kPageBody;
+    std::ofstream(root / "data.bin") << std::string(3000, '\x01');
+    NginxServer nginx;
+    if (!nginx.Start(root, m_home.Root() / "nginx"))
+        GTEST_SKIP() << "nginx is not installed";
+
+    // A page with the server's own validators.
+    auto page = MakePage(nginx.Url("/index.html"));
+    const CPageHeaders headers = m_control.DownloadPage(*page);
+    EXPECT_EQ(headers.m_status, 200);
+    EXPECT_EQ(headers.m_mimeType, "text/html");
+    EXPECT_FALSE(headers.m_etag.empty());
+    EXPECT_NE(headers.m_lastModified, 0u);
+    EXPECT_EQ(headers.m_bytesReceived, static_cast<int64_t>(kPageBody.size()));
+    EXPECT_EQ(page->m_hash, TextHash(kPageBody));
+
+    // A compressed text body arrives decoded.
+    auto notes = MakePage(nginx.Url("/notes.txt"), "notes.cache");
+    const CPageHeaders compressed = m_control.DownloadPage(*notes);
+    EXPECT_EQ(compressed.m_status, 200);
+    EXPECT_NE(compressed.m_headers.at("content-encoding").find("gzip"), std::string::npos);
+    EXPECT_EQ(notes->ReadCacheFile(), text);
+
+    // The folder's redirect is followed and renames the page.
+    auto folder = MakePage(nginx.Url("/docs"), "docs.cache");
+    EXPECT_EQ(m_control.DownloadPage(*folder).m_status, 200);
+    EXPECT_EQ(folder->m_redirect, nginx.Url("/docs/"));
+
+    // Headers only, and a missing file.
+    const CPageHeaders head = m_control.DownloadHeaders(nginx.Url("/data.bin"));
+    EXPECT_EQ(head.m_status, 200);
+    EXPECT_EQ(head.m_contentLength, 3000);
+    EXPECT_EQ(head.m_bytesReceived, 0);
+    const CPageHeaders missing = m_control.DownloadHeaders(nginx.Url("/missing.html"));
+    EXPECT_EQ(missing.m_status, 404);
+    EXPECT_EQ(missing.m_statusText, "Not Found");
 }
 
 TEST_F(BrowserControlTest, FollowedRedirectRenamesThePage)
@@ -507,6 +553,14 @@ TEST_F(BrowserControlTest, PasswordsInAddressesNeverReachTheLog)
     EXPECT_NE(log.find("CBrowserControl::DownloadHeaders OUT http://127.0.0.1:"), std::string::npos);
     EXPECT_EQ(log.find("hunter2"), std::string::npos);
     EXPECT_EQ(log.find("someone"), std::string::npos);
+
+    // A failed request's record keeps its address without the password, as
+    // the record is logged and saved with the page.
+    const int closedPort = FreePort();
+    const CPageHeaders failed =
+        m_control.DownloadHeaders("http://someone:hunter2@127.0.0.1:" + std::to_string(closedPort) + "/x");
+    EXPECT_EQ(failed.m_status, 904);
+    EXPECT_EQ(failed.m_location, "http://127.0.0.1:" + std::to_string(closedPort) + "/x");
 }
 
 TEST_F(BrowserControlTest, CookiesAreSharedAcrossThreadsAndSavedPrivately)
@@ -561,11 +615,104 @@ TEST_F(BrowserControlTest, CookiesAreSharedAcrossThreadsAndSavedPrivately)
     ASSERT_EQ(stat(CookieFile().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 
-    // Cookies the host hands over replace them for the next request.
-    m_control.SetImportCookies({{"127.0.0.1", "/", "imported", "yes", false, 0}});
-    auto page = MakePage(m_server.Url("/check"), "imported");
+    // Without a web view there are no cookies to hand over: the crawl keeps
+    // its own.
+    m_control.CopyCookies(m_server.Url("/"));
+    auto page = MakePage(m_server.Url("/check"), "kept");
     EXPECT_EQ(m_control.DownloadPage(*page).m_status, 200);
-    EXPECT_EQ(page->ReadCacheFile(), "imported=yes");
+    EXPECT_NE(page->ReadCacheFile().find("c0=value-c0"), std::string::npos);
+}
+
+// A web view with a cookie storage of its own, that can show HTML.
+class FakeWebView : public CHeadlessThumbnail
+{
+public:
+    bool CanShowMimeType(const utfstring& type) override { return type.rfind("text/html", 0) == 0; }
+    bool CopyCookies(const utfstring& site) override
+    {
+        m_copiedFor = site;
+        return true;
+    }
+    std::vector<CCookieRecord> GetCookiesForUrl(const utfstring& address) override
+    {
+        m_askedFor = address;
+        return m_cookies;
+    }
+    void StoreResponseCookies(const utfstring& address, const std::map<utfstring, utfstring>& fields) override
+    {
+        const auto found = fields.find("Set-Cookie");
+        m_stored.emplace_back(address, found == fields.end() ? utfstring() : found->second);
+    }
+
+    std::vector<CCookieRecord> m_cookies;
+    utfstring m_copiedFor;
+    utfstring m_askedFor;
+    std::vector<std::pair<utfstring, utfstring>> m_stored;
+};
+
+class ViewBrowserControl : public CBrowserControl
+{
+public:
+    explicit ViewBrowserControl(std::unique_ptr<CThumbnail> view) : CBrowserControl(std::move(view)) {}
+    CPageHeaders ViewPage(CBrowserPage&, int) override { return {}; }
+    utfstring GetTitle() override { return {}; }
+    utfstring GetUrl() override { return {}; }
+};
+
+TEST_F(BrowserControlTest, TheWebViewsCookiesAreHandedOverBothWays)
+{
+    m_server.Get().Get("/set",
+                       [](const httplib::Request&, httplib::Response& response)
+                       {
+                           response.set_header("Set-Cookie", "crawl=1; Path=/");
+                           response.set_content("set", "text/plain");
+                       });
+    m_server.Get().Get("/check", [](const httplib::Request& request, httplib::Response& response)
+                       { response.set_content(request.get_header_value("Cookie"), "text/plain"); });
+    m_server.Start();
+
+    auto owned = std::make_unique<FakeWebView>();
+    FakeWebView& view = *owned;
+    ViewBrowserControl control(std::move(owned));
+    control.Init();
+    control.SetProxyResolver(std::make_unique<FixedProxies>(std::vector<utfstring>{}));
+    control.SetCredentialStore(std::make_unique<CMemoryCredentialStore>());
+
+    // A response's cookies reach the view's storage as well as the crawl's.
+    auto set = MakePage(m_server.Url("/set"), "set");
+    EXPECT_EQ(control.DownloadPage(*set).m_status, 200);
+    ASSERT_EQ(view.m_stored.size(), 1u);
+    EXPECT_EQ(view.m_stored[0].first, m_server.Url("/set"));
+    EXPECT_NE(view.m_stored[0].second.find("crawl=1"), std::string::npos) << view.m_stored[0].second;
+    // Header requests hand nothing over.
+    EXPECT_EQ(control.DownloadHeaders(m_server.Url("/set")).m_status, 200);
+    EXPECT_EQ(view.m_stored.size(), 1u);
+
+    // Once the view has copied its cookies for the site, the next request
+    // sends the view's cookies for its address in place of the crawl's.
+    view.m_cookies = {{"127.0.0.1", "/", "view", "yes", false, 0}};
+    control.CopyCookies(m_server.Url("/"));
+    EXPECT_EQ(view.m_copiedFor, m_server.Url("/"));
+    auto check = MakePage(m_server.Url("/check"), "check");
+    EXPECT_EQ(control.DownloadPage(*check).m_status, 200);
+    EXPECT_EQ(check->ReadCacheFile(), "view=yes");
+    EXPECT_EQ(view.m_askedFor, m_server.Url("/check"));
+
+    // The hand-over is for one request; later ones keep the cookies it left.
+    view.m_askedFor.clear();
+    auto again = MakePage(m_server.Url("/check"), "again");
+    EXPECT_EQ(control.DownloadPage(*again).m_status, 200);
+    EXPECT_EQ(again->ReadCacheFile(), "view=yes");
+    EXPECT_TRUE(view.m_askedFor.empty());
+
+    // The view decides which types can be shown; the file decides the rest.
+    std::ofstream(m_home.Root() / "shown.html") << "<p>text</p>";
+    const std::string shown = (m_home.Root() / "shown.html").string();
+    const OsString path(shown.begin(), shown.end());
+    EXPECT_TRUE(control.CanDisplayFile(path, "text/html; charset=utf-8"));
+    EXPECT_FALSE(control.CanDisplayFile(path, "text/plain"));
+    EXPECT_FALSE(m_control.CanDisplayFile(path, "text/html"));
+    control.Term();
 }
 
 TEST_F(BrowserControlTest, RequestsGoThroughTheSystemsProxy)

@@ -250,7 +250,8 @@ TEST(BrowserHelpersTest, HeadlessControlRendersNothing)
     page.path = OsString(text.begin(), text.end());
     CPageHeaders headers;
     headers.m_mimeType = "text/html";
-    EXPECT_TRUE(control.CanDisplayFile(page.path, "text/html"));
+    // No web view can show the type, so no page is displayable.
+    EXPECT_FALSE(control.CanDisplayFile(page.path, "text/html"));
     EXPECT_FALSE(control.SaveThumbnail(page, headers, 0, page.path + L".png"));
     utfstring snapshot;
     EXPECT_FALSE(control.GetDomSnapshot(page, snapshot));

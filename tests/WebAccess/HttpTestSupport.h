@@ -247,6 +247,65 @@ inline int FreePort()
 }
 
 // tinyproxy on a port of 127.0.0.1, run in the foreground of a child process.
+// nginx serving a folder on a free port of 127.0.0.1, gzip on for text;
+// everything it writes stays in its own work folder.
+class NginxServer
+{
+public:
+    bool Start(const std::filesystem::path& root, const std::filesystem::path& work)
+    {
+        const char* program = access("/usr/sbin/nginx", X_OK) == 0 ? "/usr/sbin/nginx" : "nginx";
+        if (!HaveProgram(program))
+            return false;
+        std::filesystem::create_directories(work);
+        m_port = FreePort();
+        const std::string w = work.string();
+        const std::filesystem::path config = work / "nginx.conf";
+        std::ofstream(config) << "daemon off;\nmaster_process off;\npid " << w << "/nginx.pid;\n"
+                              << "error_log " << w << "/error.log crit;\nevents {}\nhttp {\n"
+                              << "  access_log off;\n  types { text/html html; text/plain txt; }\n  "
+                                 "default_type application/octet-stream;\n"
+                              << "  client_body_temp_path " << w << "/body;\n  proxy_temp_path " << w
+                              << "/proxy;\n  fastcgi_temp_path " << w << "/fastcgi;\n  uwsgi_temp_path " << w
+                              << "/uwsgi;\n  scgi_temp_path " << w << "/scgi;\n"
+                              << "  gzip on;\n  gzip_min_length 0;\n  gzip_types text/plain;\n"
+                              << "  server {\n    listen 127.0.0.1:" << m_port << ";\n    root "
+                              << root.string() << ";\n  }\n}\n";
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            execlp(program, program, "-e", (w + "/error.log").c_str(), "-p", w.c_str(), "-c", config.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 250; ++i)
+        {
+            httplib::Client probe("127.0.0.1", m_port);
+            probe.set_connection_timeout(0, 100000);
+            if (probe.Get("/"))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    ~NginxServer()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
 class TinyProxy
 {
 public:

@@ -81,6 +81,7 @@ xsltStylesheetPtr CXslDoc::Compile()
     FreeStylesheet(m_stylesheet);
     m_stylesheet = nullptr;
     PrepareXsltSafety();
+    TakeRefusedNetworkLoad();
     errno = 0;
     if (m_doc)
     {
@@ -98,6 +99,9 @@ xsltStylesheetPtr CXslDoc::Compile()
         // wrapper's link back must hold for node queries.
         m_doc->_private = this;
     }
+    const std::string refused = TakeRefusedNetworkLoad();
+    if (!m_stylesheet && !refused.empty())
+        throw new CXslAccessRefusedError(XslRefusal::ReadNetwork, refused, EACCES, __FILE__, __LINE__);
     if (!m_stylesheet)
         throw new CXslTransformError(errno ? errno : EINVAL, __FILE__, __LINE__);
     return m_stylesheet;

@@ -1,6 +1,7 @@
 #include "Foundation/XslSafety.h"
 
 #include "Foundation/LogContext.h"
+#include "Foundation/TextConversion.h"
 
 #include <libxml/globals.h>
 #include <libxml/parser.h>
@@ -8,9 +9,12 @@
 #include <libxslt/security.h>
 #include <libxslt/xsltutils.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 
 namespace
 {
@@ -19,10 +23,34 @@ thread_local CXsltMessages* t_messages = nullptr;
 
 xsltDocLoaderFunc g_libraryLoader = nullptr;
 
+thread_local std::string t_refusedNetworkLoad;
+
+bool IsNetworkAddress(const char* uri)
+{
+    if (!uri)
+        return false;
+    const std::string_view text(uri);
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos || text.substr(colon, 3) != "://")
+        return false;
+    std::string scheme(text.substr(0, colon));
+    for (char& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme != "file";
+}
+
 // libxslt's own loader, never allowed onto the network.
 xmlDocPtr LoadWithoutNetwork(const xmlChar* uri, xmlDictPtr dict, int options, void* context,
                              xsltLoadType type)
 {
+    const char* text = reinterpret_cast<const char*>(uri);
+    if (IsNetworkAddress(text))
+    {
+        g_theLog.Log(kLogError, "XSLT: refused access to %hs\n", text);
+        if (t_refusedNetworkLoad.empty())
+            t_refusedNetworkLoad = text;
+        return nullptr;
+    }
     return g_libraryLoader ? g_libraryLoader(uri, dict, options | XML_PARSE_NONET, context, type) : nullptr;
 }
 
@@ -60,6 +88,52 @@ void GenericMessage(void*, const char* format, ...)
 
 } // namespace
 
+CXslAccessRefusedError::CXslAccessRefusedError(XslRefusal refusal, utfstring target, long code,
+                                               const char* file, int line)
+    : CXslTransformError(code, file, line), m_refusal(refusal), m_target(std::move(target))
+{
+}
+
+size_t CXslAccessRefusedError::GetMessage(wchar_t* buffer, size_t size) const
+{
+    const wchar_t* what = L"use";
+    switch (m_refusal)
+    {
+    case XslRefusal::WriteFile:
+        what = L"write the file";
+        break;
+    case XslRefusal::ReadFile:
+        what = L"read the file";
+        break;
+    case XslRefusal::CreateFolder:
+        what = L"create the folder";
+        break;
+    case XslRefusal::ReadNetwork:
+        what = L"read from the network address";
+        break;
+    case XslRefusal::WriteNetwork:
+        what = L"write to the network address";
+        break;
+    case XslRefusal::None:
+        break;
+    }
+    const OsString text = OsString(L"The XSL template tried to ") + what + L" \"" + Utf8ToOs(m_target) +
+                          L"\". Templates may only produce their one result, so nothing was written.\n";
+    if (!buffer || size == 0)
+        return 0;
+    const size_t count = std::min(text.size(), size - 1);
+    text.copy(buffer, count);
+    buffer[count] = 0;
+    return count;
+}
+
+std::string TakeRefusedNetworkLoad()
+{
+    std::string refused;
+    refused.swap(t_refusedNetworkLoad);
+    return refused;
+}
+
 void PrepareXsltSafety()
 {
     static std::once_flag once;
@@ -82,10 +156,10 @@ CXsltTransformGuard::CXsltTransformGuard(xsltTransformContextPtr context) : m_co
     m_prefs = xsltNewSecurityPrefs();
     if (m_prefs)
     {
-        xsltSetSecurityPrefs(m_prefs, XSLT_SECPREF_WRITE_FILE, Refuse);
-        xsltSetSecurityPrefs(m_prefs, XSLT_SECPREF_CREATE_DIRECTORY, Refuse);
-        xsltSetSecurityPrefs(m_prefs, XSLT_SECPREF_READ_NETWORK, Refuse);
-        xsltSetSecurityPrefs(m_prefs, XSLT_SECPREF_WRITE_NETWORK, Refuse);
+        xsltSetSecurityPrefs(m_prefs, XSLT_SECPREF_WRITE_FILE, RefuseWriteFile);
+        xsltSetSecurityPrefs(m_prefs, XSLT_SECPREF_CREATE_DIRECTORY, RefuseCreateFolder);
+        xsltSetSecurityPrefs(m_prefs, XSLT_SECPREF_READ_NETWORK, RefuseReadNetwork);
+        xsltSetSecurityPrefs(m_prefs, XSLT_SECPREF_WRITE_NETWORK, RefuseWriteNetwork);
         xsltSetCtxtSecurityPrefs(m_prefs, m_context);
     }
 }
@@ -117,11 +191,44 @@ void CXsltTransformGuard::Collect(void* guard, const char* format, ...)
     }
 }
 
-int CXsltTransformGuard::Refuse(xsltSecurityPrefsPtr, xsltTransformContextPtr context, const char* value)
+void CXsltTransformGuard::Record(xsltTransformContextPtr context, XslRefusal refusal, const char* value)
 {
     g_theLog.Log(kLogError, "XSLT: refused access to %hs\n", value ? value : "");
-    if (context && context->_private)
-        static_cast<CXsltTransformGuard*>(context->_private)->m_refused = true;
+    if (!context || !context->_private)
+        return;
+    auto* guard = static_cast<CXsltTransformGuard*>(context->_private);
+    if (guard->m_refusal == XslRefusal::None)
+    {
+        guard->m_refusal = refusal;
+        guard->m_refusedTarget = value ? value : "";
+    }
+}
+
+int CXsltTransformGuard::RefuseWriteFile(xsltSecurityPrefsPtr, xsltTransformContextPtr context,
+                                         const char* value)
+{
+    Record(context, XslRefusal::WriteFile, value);
+    return 0;
+}
+
+int CXsltTransformGuard::RefuseCreateFolder(xsltSecurityPrefsPtr, xsltTransformContextPtr context,
+                                            const char* value)
+{
+    Record(context, XslRefusal::CreateFolder, value);
+    return 0;
+}
+
+int CXsltTransformGuard::RefuseReadNetwork(xsltSecurityPrefsPtr, xsltTransformContextPtr context,
+                                           const char* value)
+{
+    Record(context, XslRefusal::ReadNetwork, value);
+    return 0;
+}
+
+int CXsltTransformGuard::RefuseWriteNetwork(xsltSecurityPrefsPtr, xsltTransformContextPtr context,
+                                            const char* value)
+{
+    Record(context, XslRefusal::WriteNetwork, value);
     return 0;
 }
 

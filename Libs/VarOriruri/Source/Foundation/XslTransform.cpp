@@ -97,13 +97,23 @@ void CXmlDoc::TransformToFile(CXslDoc& stylesheet, const OsString& path, const C
                 failure = EINVAL;
         }
         errno = 0;
+        TakeRefusedNetworkLoad();
         if (failure == 0)
             output.reset(xsltApplyStylesheetUser(compiled, source, nullptr, nullptr, nullptr, context.get()));
         detail = !guard.First().empty()      ? guard.First()
                  : !messages.First().empty() ? messages.First()
                                              : xmlErrors.FirstMessage();
+        const std::string refusedLoad = TakeRefusedNetworkLoad();
+        if (!guard.Refused() && !refusedLoad.empty())
+            throw new CXslAccessRefusedError(XslRefusal::ReadNetwork, refusedLoad, EACCES, __FILE__,
+                                             __LINE__);
         if (guard.Refused())
-            failure = EACCES;
+        {
+            g_theLog.Log(kLogError, "CXmlDoc::TransformToFile() refused errno=%d %hs\n", EACCES,
+                         detail.c_str());
+            throw new CXslAccessRefusedError(guard.Refusal(), guard.RefusedTarget(), EACCES, __FILE__,
+                                             __LINE__);
+        }
         else if (failure == 0 && (!output || context->state != XSLT_STATE_OK))
             failure = errno ? errno : EINVAL;
     }

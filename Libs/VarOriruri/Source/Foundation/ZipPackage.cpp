@@ -7,6 +7,7 @@
 #include "Foundation/XmlDoc.h"
 #include "Foundation/XmlElement.h"
 #include "Foundation/XmlNodeList.h"
+#include "Foundation/XslSafety.h"
 #include "Settings/Prefs.h"
 
 #include <libxml/xmlsave.h>
@@ -85,10 +86,14 @@ int CurrentErrno(int fallback)
     return errno ? errno : fallback;
 }
 
+// An entry name or copy file that would reach outside the archive or the
+// resources folder.
 [[noreturn]] void ThrowRefused(const char* what, const std::string& value)
 {
     g_theLog.Log(kLogError, "WriteZipPackage: refused %hs \"%hs\"\n", what, value.c_str());
-    throw new CXslTransformError(EACCES, __FILE__, __LINE__);
+    const XslRefusal refusal =
+        std::string_view(what) == "entry name" ? XslRefusal::WriteFile : XslRefusal::ReadFile;
+    throw new CXslAccessRefusedError(refusal, value, EACCES, __FILE__, __LINE__);
 }
 
 [[noreturn]] void ThrowArchiveWrite(const OsString& path, int code)

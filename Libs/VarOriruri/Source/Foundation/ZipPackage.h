@@ -25,7 +25,8 @@ utfstring GetZipEntryName(const CXmlNode& element);
 //
 // Throws CWriteError with the path when the archive cannot be written,
 // CReadError with the file's path when a copy file cannot be read, and
-// CXslTransformError for an entry name or copy file that is refused.
+// CXslAccessRefusedError (a CXslTransformError) for an entry name or copy
+// file that is refused.
 void WriteZipPackage(const CXmlDoc& result, const OsString& path, const OsString& resourcesFolder);
 // The same with the resources folder of the settings (g_thePrefs).
 void WriteZipPackage(const CXmlDoc& result, const OsString& path);

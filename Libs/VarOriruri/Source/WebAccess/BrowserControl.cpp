@@ -204,15 +204,6 @@ void CBrowserControl::AddToDownloadTimer(const CLogTimer& timer)
     m_downloadTimer.Add(timer);
 }
 
-void CBrowserControl::SetImportCookies(std::vector<CCookieRecord> cookies)
-{
-    {
-        CCriticalSectionLock hold(m_lock);
-        m_importCookies = std::move(cookies);
-    }
-    m_importSystemCookies = true;
-}
-
 void CBrowserControl::SetCredentialStore(std::unique_ptr<CCredentialStore> store)
 {
     CCriticalSectionLock hold(m_lock);
@@ -225,9 +216,24 @@ void CBrowserControl::SetProxyResolver(std::unique_ptr<CProxyResolver> resolver)
     m_proxies = std::move(resolver);
 }
 
-void CBrowserControl::CopyCookies(const utfstring&) {}
+void CBrowserControl::CopyCookies(const utfstring& siteAddress)
+{
+    if (m_thumbnail->CopyCookies(siteAddress))
+        m_importSystemCookies = true;
+}
 
-void CBrowserControl::StoreResponseCookies(const utfstring&, const std::map<utfstring, utfstring>&) {}
+void CBrowserControl::ImportSystemCookies(CURL* handle, const utfstring& address)
+{
+    const std::vector<CCookieRecord> cookies = m_thumbnail->GetCookiesForUrl(address);
+    if (m_cookies)
+        m_cookies->Replace(handle, cookies);
+}
+
+void CBrowserControl::StoreResponseCookies(const utfstring& address,
+                                           const std::map<utfstring, utfstring>& fields)
+{
+    m_thumbnail->StoreResponseCookies(address, fields);
+}
 
 bool CBrowserControl::SetCredential(CURL* handle, const utfstring& address, const CBrowserSettings& settings)
 {
@@ -430,9 +436,13 @@ bool CBrowserControl::SaveThumbnail(CBrowserPage& page, const CPageHeaders& head
 
 bool CBrowserControl::CanDisplayFile(const OsString& path, const utfstring& mimeType)
 {
-    const CBrowserSettings settings = ReadBrowserSettings();
-    if (CanDisplayType(path, mimeType, settings.m_useContentSniffing))
-        return true;
+    // The web view must support the type before the file is looked at.
+    if (m_thumbnail->CanShowMimeType(mimeType))
+    {
+        const CBrowserSettings settings = ReadBrowserSettings();
+        if (CanDisplayType(path, mimeType, settings.m_useContentSniffing))
+            return true;
+    }
     g_theLog.Log(kLogStartup, "CBrowserControl::CanDisplayFile cannot display %ls %s\n", path.c_str(),
                  mimeType.c_str());
     return false;

@@ -77,15 +77,16 @@ public:
     // none was made.
     virtual bool SaveThumbnail(CBrowserPage& page, const CPageHeaders& headers, int number,
                                const OsString& path);
+    // Whether the web view can show a downloaded page: it must support the
+    // type, the type must be plain text, HTML, XHTML or SVG, and the cache
+    // file must look like text. Never without a web view.
     virtual bool CanDisplayFile(const OsString& path, const utfstring& mimeType);
     // The document the page's scripts build, while a scan is mapping.
     virtual bool GetDomSnapshot(CBrowserPage& page, utfstring& snapshot);
-    // Copies the host's web-view cookies for a site into the client
-    // (SetImportCookies); nothing to copy here.
+    // Has the web view put its cookies for the site into the views' cookie
+    // storage; when it did, the next request takes the crawl's cookies from
+    // there (ImportSystemCookies). Without a web view nothing changes.
     virtual void CopyCookies(const utfstring& siteAddress);
-    // Hands the cookie fields of a finished response to the host's cookie
-    // storage; there is none here.
-    virtual void StoreResponseCookies(const utfstring& address, const std::map<utfstring, utfstring>& fields);
 
     // Request 0 sets the state to 0; 1 sets it to 1 only from 0; 2 sets it to
     // 2 only from 1.
@@ -95,9 +96,6 @@ public:
     int64_t GetLastDownloadTime(const CSiteDownloadTime* site) const;
     // The total time of all requests, while the log is on.
     CLogTimer GetDownloadTimer() const;
-
-    // The next request replaces the shared cookies by these.
-    void SetImportCookies(std::vector<CCookieRecord> cookies);
 
     // The services a request uses; the defaults are the system's.
     void SetCredentialStore(std::unique_ptr<CCredentialStore> store);
@@ -116,6 +114,12 @@ protected:
     // Sets every option of a request on its handle.
     void SetRequestOptions(CURL* handle, const utfstring& address, TransferContext& context,
                            const CBrowserSettings& settings);
+    // Replaces the crawl's cookies by the views' stored cookies for the
+    // address.
+    void ImportSystemCookies(CURL* handle, const utfstring& address);
+    // Hands the cookie fields of a finished response to the views' cookie
+    // storage.
+    void StoreResponseCookies(const utfstring& address, const std::map<utfstring, utfstring>& fields);
 
 private:
     enum class Kind
@@ -139,7 +143,6 @@ private:
     CThreadCriticalSection m_lock;
     std::map<utfstring, utfstring> m_realms;
     std::map<utfstring, bool> m_credentialLookups;
-    std::vector<CCookieRecord> m_importCookies;
 
     curl_slist* m_acceptList = nullptr;
     bool m_curlStarted = false;

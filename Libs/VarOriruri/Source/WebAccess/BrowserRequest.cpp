@@ -21,22 +21,17 @@ constexpr long kMaxServerResponseSeconds = 2;
 void CBrowserControl::SetRequestOptions(CURL* handle, const utfstring& address, TransferContext& context,
                                         const CBrowserSettings& settings)
 {
-    context.m_headers.m_location = address;
+    // The record keeps the address until a response arrives; it is logged
+    // and saved with the page, so a password the address carries stays out.
+    context.m_headers.m_location = RedactUrlForLog(address);
 
-    // Cookies: every request joins the crawl's shared cookies; cookies the
-    // host handed over replace them first.
+    // Cookies: every request joins the crawl's shared cookies; when the web
+    // view has handed its cookies over, they replace them first.
     if (m_cookies)
     {
         m_cookies->Attach(handle);
         if (m_importSystemCookies.exchange(false))
-        {
-            std::vector<CCookieRecord> cookies;
-            {
-                CCriticalSectionLock hold(m_lock);
-                cookies.swap(m_importCookies);
-            }
-            m_cookies->Replace(handle, cookies);
-        }
+            ImportSystemCookies(handle, address);
     }
 
     curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
