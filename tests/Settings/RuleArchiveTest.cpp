@@ -224,6 +224,29 @@ TEST_F(RuleArchiveTest, CategoryOfSchemaOneKeepsItsDefaultVersions)
     EXPECT_DOUBLE_EQ(category->m_versionTo, 100000.0);
 }
 
+TEST_F(RuleArchiveTest, ReferenceOfSchemaOneHasNoVersionRange)
+{
+    CRuleCategory category;
+    category.m_id = "SeoGoogle";
+    g_theRuleSet.GetOrAddClass("SEO", 0)->AddCategory(category);
+    ArchiveBuilder b;
+    b.Int(1);
+    const uint32_t entry = b.Begin(MakeClassTag("RCat"), 1);
+    b.Short(4);
+    for (const char* text : {"SeoGoogle", "reference", "Google", "mark"})
+        b.Text(text);
+    b.End(entry);
+    const auto reference = ReadBuilt<CRuleCategoryRef>(b);
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(reference->m_priority, 4);
+    EXPECT_EQ(reference->m_categoryId, "SeoGoogle");
+    EXPECT_EQ(reference->m_reference, "reference");
+    EXPECT_EQ(reference->m_name, "Google");
+    EXPECT_EQ(reference->m_bookmark, "mark");
+    EXPECT_TRUE(reference->m_versionRange.empty());
+    EXPECT_EQ(reference->m_classId, "SEO");
+}
+
 TEST_F(RuleArchiveTest, RuleSetIsTheCollectionOfItsRules)
 {
     CRuleSet set;

@@ -106,6 +106,24 @@ TEST(AuthoredRuleFile, IsPackedFromItsSourceIntoTheBuiltInFolder)
     EXPECT_EQ(text, source);
 }
 
+TEST_F(RuleSetFixture, TheShippedFileAndAPlainFileLoadTogether)
+{
+    std::filesystem::copy_file(OsToUtf8(GetBuiltInRulesFolder() + L"current.ruleset"),
+                               m_rulesDir / "current.ruleset");
+    WriteBytes("site.rules.xml",
+               "<rules><category categoryid='SiteHouseStyle' classid='USE' state='0'>"
+               "<name>House style</name></category>"
+               "<rule ruleid='SiteNoInlineStyle'><usedby category='SiteHouseStyle'/>"
+               "<desc>Inline style</desc><predicate>//*[@style]</predicate></rule></rules>");
+    g_theRuleSet.Init();
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_NE(g_theRuleSet.FindRule("AccImgAlt"), nullptr);
+    ASSERT_NE(g_theRuleSet.FindRule("SiteNoInlineStyle"), nullptr);
+    EXPECT_EQ(g_theRuleSet.FindRule("SiteNoInlineStyle")->GetEffectiveState(), 0);
+    EXPECT_NE(g_theRuleSet.FindCategory("USE", "SiteHouseStyle"), nullptr);
+    EXPECT_NE(g_theRuleSet.FindCategory("USE", "UseGeneral"), nullptr);
+}
+
 TEST_F(AuthoredRuleSetTest, HoldsTheClassesCategoriesPresetsAndRulesTheProgramNames)
 {
     EXPECT_FALSE(g_theRuleSet.GetVersion().empty());
