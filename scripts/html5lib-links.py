@@ -3,7 +3,8 @@
 (html5lib, Debian's python3-html5lib) sees them, in the terms of the crawl's
 link extractor: one line per link, "<type> <address as written>", types
 1 (A and AREA href, PARAM link values), 2 (FRAME src), 3 (IMG src),
-4 (IMG src with ismap) and 14 (LINK rel=canonical).
+4 (IMG src with ismap) and 14 (LINK rel=canonical, unless it names the page
+itself). The pages are read as if their addresses were their file:// paths.
 
 Usage: html5lib-links.py FILE...   (prints one JSON object per file)
 """
@@ -12,6 +13,7 @@ import re
 import sys
 
 import html5lib
+from urllib.parse import urldefrag, urljoin
 
 NS = "{http://www.w3.org/1999/xhtml}"
 
@@ -19,6 +21,7 @@ NS = "{http://www.w3.org/1999/xhtml}"
 def links_of(path):
     with open(path, "rb") as stream:
         document = html5lib.parse(stream, treebuilder="etree", namespaceHTMLElements=True)
+    own = "file://" + path
     links = []
     title = None
     for element in document.iter():
@@ -35,7 +38,9 @@ def links_of(path):
         elif tag == "frame" and "src" in attrs:
             links.append("2 " + attrs["src"])
         elif tag == "link" and "href" in attrs and "canonical" in rel and "stylesheet" not in rel:
-            links.append("14 " + attrs["href"])
+            # A canonical link that names the page itself is no link.
+            if urldefrag(urljoin(own, attrs["href"]))[0] != own:
+                links.append("14 " + attrs["href"])
         elif tag == "param":
             name = attrs.get("name", "").lower()
             if any(word in name for word in ("link", "url", "href")) and "value" in attrs:

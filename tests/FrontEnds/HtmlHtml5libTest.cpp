@@ -1,7 +1,8 @@
 // The links and titles the link extractor finds on real pages, compared with
 // an independent HTML5 parser (html5lib, run by scripts/html5lib-links.py).
-// They agree on every page of the PostgreSQL manual. Where this extractor
-// means to differ, a fixture page shows each difference:
+// They agree on every page of the PostgreSQL manual and of the Python
+// documentation. Where this extractor means to differ, a fixture page shows
+// each difference:
 //  - only the references of HTML 4.01's Latin-1 set (and &lt; &gt; &amp;
 //    &quot;) are decoded; other HTML5 names such as &hellip; or &rarr; stay
 //    as written, in addresses and titles alike;
@@ -121,19 +122,32 @@ std::vector<Difference> Compare(const std::vector<std::string>& files, size_t* c
     return differences;
 }
 
-TEST(HtmlHtml5lib, LinksAndTitlesOfThePostgresqlDocsAgree)
+// The HTML files under the folder and its subfolders, leaving out folders
+// whose names begin with "_" (sources and static files of generated docs).
+std::vector<std::string> HtmlFilesUnder(const fs::path& folder)
 {
-    if (!fs::is_directory(kPostgresDocs))
-        GTEST_SKIP() << "postgresql-doc-15 is not installed";
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto entry = fs::recursive_directory_iterator(folder, error);
+         entry != fs::recursive_directory_iterator(); entry.increment(error))
+    {
+        if (entry->is_directory() && entry->path().filename().string().rfind('_', 0) == 0)
+            entry.disable_recursion_pending();
+        else if (entry->path().extension() == ".html")
+            files.push_back(entry->path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Every page of a real site agrees with html5lib, or the site is not there.
+void ExpectAgreementOn(const fs::path& folder, const char* package)
+{
+    if (!fs::is_directory(folder))
+        GTEST_SKIP() << package << " is not installed";
     if (!HaveHtml5lib())
         GTEST_SKIP() << "python3-html5lib is not installed";
-
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(kPostgresDocs))
-        if (entry.path().extension() == ".html")
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-
+    const std::vector<std::string> files = HtmlFilesUnder(folder);
     size_t compared = 0;
     size_t links = 0;
     for (const Difference& difference : Compare(files, &compared, &links))
@@ -143,6 +157,18 @@ TEST(HtmlHtml5lib, LinksAndTitlesOfThePostgresqlDocsAgree)
                       << difference.theirTitle << "\"";
     EXPECT_EQ(compared, files.size());
     EXPECT_GT(links, files.size() * 5);
+}
+
+TEST(HtmlHtml5lib, LinksAndTitlesOfThePostgresqlDocsAgree)
+{
+    ExpectAgreementOn(kPostgresDocs, "postgresql-doc-15");
+}
+
+// A second site, written by another generator: its pages carry canonical
+// links (to themselves), script and style elements and HTML5 markup.
+TEST(HtmlHtml5lib, LinksAndTitlesOfThePythonDocsAgree)
+{
+    ExpectAgreementOn("/usr/share/doc/python3.11/html", "python3.11-doc");
 }
 
 TEST(HtmlHtml5lib, TheIntendedDifferencesAndNoOthers)

@@ -84,6 +84,7 @@ public:
         flagSameLabel = 0x10,
         flagDupeLabel = 0x20,
         flagDupeContext = 0x40,
+        flagHidden = 0x80, // shown in no map (rel=nomap)
     };
 
     static constexpr uint32_t kClassTag = MakeClassTag("Link");

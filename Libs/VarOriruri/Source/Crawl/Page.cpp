@@ -1,6 +1,7 @@
 #include "Crawl/Page.h"
 
 #include "Crawl/Link.h"
+#include "Crawl/PageTree.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/FormatString.h"
@@ -90,6 +91,7 @@ CPage::~CPage()
         delete link;
     m_linksOut.clear();
     m_linksIn.clear();
+    delete m_pageStruct;
     delete m_link;
     delete m_baseLink;
     SharedPool& pool = SharedStringPool();
@@ -437,6 +439,11 @@ long CPage::CountObjects() const
         count += static_cast<int32_t>(m_link->CountObjects());
     if (m_baseLink)
         count += static_cast<int32_t>(m_baseLink->CountObjects());
+    if (m_pageStruct)
+        count += static_cast<int32_t>(m_pageStruct->CountObjects());
+    for (const CIssue& issue : m_issues)
+        count += static_cast<int32_t>(issue.CountObjects());
+    count += static_cast<int32_t>(m_changes.size());
     return count + 1;
 }
 
@@ -447,6 +454,7 @@ int64_t CPage::GetMemorySize() const
     size += m_link ? CLink::GetMemorySize() : 0;
     size += m_baseLink ? CLink::GetMemorySize() : 0;
     size += 32 * static_cast<int64_t>(m_linksIn.size() + m_linksOut.size());
+    size += 88 * static_cast<int64_t>(m_issues.size()) + (m_pageStruct ? 8 : 0);
     size += m_linkRecord.capacity() <= 15 ? 32 : 32 + static_cast<int64_t>(m_linkRecord.capacity()) + 1;
     size += static_cast<int64_t>(m_headers.GetMemorySize());
     return size;
@@ -466,7 +474,5 @@ utfstring CPage::GetCharset() const
 void CPage::AddScriptLink(const utfstring& address, int linkType)
 {
     auto* link = new CLink(this, address.c_str(), linkType);
-    CCriticalSectionLock hold(g_theWeb.GetLock());
-    link->SetFlag(CLink::flagSeen, true);
-    m_linksOut.push_back(link);
+    AddLinkOut(link, 0);
 }

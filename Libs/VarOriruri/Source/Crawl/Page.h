@@ -7,6 +7,8 @@
 // Fields that a download thread and the scan thread both touch are read and
 // written under the web lock (g_theWeb.GetLock()); the operations say which
 // ones take it. The lock is recursive.
+#include "Crawl/Change.h"
+#include "Crawl/Issue.h"
 #include "Foundation/PersistentObj.h"
 #include "Foundation/StringPool.h"
 #include "Foundation/StringTypes.h"
@@ -22,7 +24,10 @@
 #include <vector>
 
 class CLink;
+class CPageStruct;
 class CSite;
+class CTreePageStruct;
+class CValidator;
 class CXmlDoc;
 class CXmlNode;
 
@@ -116,6 +121,19 @@ public:
     const std::vector<CLink*>& GetLinksIn() const { return m_linksIn; }
     const std::vector<CLink*>& GetLinksOut() const { return m_linksOut; }
 
+    // Links out, redirects and canonical links (PageLinksOut.cpp). AddLinkOut
+    // takes the link; the handle is null afterwards when it was dropped. A
+    // depth limit of 0 means 12.
+    CPage* AddLinkOut(CLink*& link, int64_t depthLimit = 0);
+    void RemoveStaleLinks();
+    void RemoveLinkOut(CLink* link);
+    CPage* SetRedirectURL(const char* address, bool fromCanonical);
+    void MoveLinksIn(CPage* target);
+    void FixupLinks();
+    // Reads the stored HTML page (FrontEnds/HtmlPageRecord.cpp). Throws the
+    // bare text "couldn't open file" when the file cannot be opened.
+    void ParseFile(const OsString& localPath, CValidator* validator, uint64_t fixedPosition);
+
     // Texts.
     void SetTitle(const char* text);
     void MakeShortTitle();
@@ -140,6 +158,12 @@ public:
     void HashLocalFile();
     bool HasContentHash() const;
     bool HasSameContent(const CPage& other) const;
+
+    // The page-tree node (under the web lock): a new node replaces and
+    // deletes the old one; none changes nothing.
+    void SetPageStruct(CTreePageStruct* node);
+    // The node as a tree node; none when there is none.
+    CTreePageStruct* GetTreeNode() const;
 
     // Estimates.
     long CountObjects() const override;
@@ -179,6 +203,9 @@ public:
     utfstring m_notes;
     std::vector<uint8_t> m_contentHash;
     std::vector<uint8_t> m_textHash;
+    std::vector<CIssue> m_issues;
+    std::vector<CChange> m_changes;
+    CPageStruct* m_pageStruct = nullptr; // owned
     TimeTicks m_linkRecordTime = 0;
     utfstring m_linkRecord;
     OsString m_localFile;

@@ -2,15 +2,16 @@
 // The response headers of one page as the crawler keeps them: status and
 // text, length, dates, MIME type and character set, cookies, and every other
 // header by lower-case name.
+#include "Foundation/PersistentObj.h"
 #include "Foundation/StringTypes.h"
 #include "Foundation/TimeTicks.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
-
 
 // Where a Content-Type value came from; the source decides the priority of
 // its charset and whether it may replace a type already set.
@@ -25,9 +26,16 @@ enum ContentTypeSource : int
 constexpr int32_t kCharsetPriorityHttp = 4;
 constexpr int32_t kCharsetPriorityPage = 3;
 
-class CPageHeaders
+class CObjIStream;
+class CObjOStream;
+
+// Stored in documents as the record 'PHdr'.
+class CPageHeaders : public CPersistentObj
 {
 public:
+    static constexpr uint32_t kClassTag = MakeClassTag("PHdr");
+    static constexpr uint16_t kSchema = 5;
+
     static constexpr uint8_t kFlagCaseInsensitiveUrls = 0x01; // cleared for Apache servers
     static constexpr uint8_t kFlagIbmHttpServer = 0x02;
     static constexpr int64_t kNoExpiry = INT64_MAX;
@@ -35,7 +43,7 @@ public:
     CPageHeaders() = default;
     CPageHeaders(const CPageHeaders&) = default;
     CPageHeaders& operator=(const CPageHeaders&) = default;
-    virtual ~CPageHeaders() = default;
+    ~CPageHeaders() override = default;
 
     int32_t GetStatus() const { return m_status; }
     // Sets the status; without a text, a failure status takes its
@@ -55,6 +63,14 @@ public:
     utfstring GetContentLanguage() const;
     // The memory the cookie strings hold, for the page's memory estimate.
     size_t GetMemorySize() const;
+
+    // Persistence. Reading accepts every older schema; lengths beyond 32 bits
+    // are stored saturated.
+    void Read(CObjIStream& in) override;
+    void Write(CObjOStream& out) override;
+    uint32_t GetClassTag() const override { return kClassTag; }
+    uint16_t GetSchema() const override { return kSchema; }
+    bool CanPreCreate() const override { return false; }
 
     TimeTicks m_lastModified = 0;
     int64_t m_expires = kNoExpiry;
@@ -90,3 +106,14 @@ void ReplaceChar(utfstring& text, char what, char replacement);
 // The index of the first entry of a null-terminated list that equals the
 // text byte for byte, or -1.
 int FindInStringList(const char* const* list, std::string_view text);
+
+// Called with (index, count) after each string of a collection.
+using StrCollCallback = std::function<void(long index, long count)>;
+
+// A collection of strings: a 32-bit count, then each string. Reading appends.
+void ReadStrColl(CObjIStream& in, std::vector<utfstring>& strings, const StrCollCallback& callback = {});
+void WriteStrColl(CObjOStream& out, const std::vector<utfstring>& strings,
+                  const StrCollCallback& callback = {});
+// A map of strings: a 32-bit count, then each name and value. A name that
+// comes twice keeps its later value.
+void ReadStringMap(CObjIStream& in, std::map<utfstring, utfstring>& map);

@@ -1,7 +1,13 @@
 // HTML front end speed in MB/s over every page of Debian's postgresql-doc-15
 // manual: the scanner alone, the scanner with the tag grammar, the whole link
-// extractor, and libxml2's HTML parser building its tree from the same bytes.
+// extractor, the extractor reading into pages of a web, and libxml2's HTML
+// parser building its tree from the same bytes.
+#include "Crawl/Link.h"
+#include "Crawl/Page.h"
+#include "Crawl/Site.h"
+#include "Crawl/Web.h"
 #include "FrontEnds/HtmlCompiler.h"
+#include "FrontEnds/HtmlPageRecord.h"
 #include "FrontEnds/HtmlParser.hh"
 #include "FrontEnds/HtmlParserDriver.h"
 #include "FrontEnds/HtmlScanner.h"
@@ -23,18 +29,27 @@ namespace
 
 namespace fs = std::filesystem;
 
+const std::vector<fs::path>& Files()
+{
+    static const std::vector<fs::path> files = []
+    {
+        std::vector<fs::path> out;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/usr/share/doc/postgresql-doc-15/html", error))
+            if (entry.path().extension() == ".html")
+                out.push_back(entry.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }();
+    return files;
+}
+
 const std::vector<std::string>& Pages()
 {
     static const std::vector<std::string> pages = []
     {
-        std::vector<fs::path> files;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator("/usr/share/doc/postgresql-doc-15/html", error))
-            if (entry.path().extension() == ".html")
-                files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
         std::vector<std::string> out;
-        for (const fs::path& file : files)
+        for (const fs::path& file : Files())
         {
             std::ifstream in(file, std::ios::binary);
             std::ostringstream text;
@@ -134,6 +149,15 @@ public:
     void EnterName(const OsString&, const OsString&) override {}
 };
 
+// The bytes read, as the byte rate and as a counter in decimal megabytes per
+// second.
+void ReportThroughput(benchmark::State& state)
+{
+    const int64_t bytes = state.iterations() * TotalBytes();
+    state.SetBytesProcessed(bytes);
+    state.counters["MB"] = benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsRate);
+}
+
 bool HavePages(benchmark::State& state)
 {
     if (Pages().empty())
@@ -165,7 +189,7 @@ void BM_HtmlScanner(benchmark::State& state)
                     scanner.StartElementContent(code);
             }
         }
-    state.SetBytesProcessed(state.iterations() * TotalBytes());
+    ReportThroughput(state);
     state.counters["tokens"] = static_cast<double>(tokens) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HtmlScanner)->Unit(benchmark::kMillisecond);
@@ -183,7 +207,7 @@ void BM_HtmlScannerAndGrammar(benchmark::State& state)
             NullDriver driver(scanner);
             benchmark::DoNotOptimize(CHtmlParserDriver::Parse(driver));
         }
-    state.SetBytesProcessed(state.iterations() * TotalBytes());
+    ReportThroughput(state);
 }
 BENCHMARK(BM_HtmlScannerAndGrammar)->Unit(benchmark::kMillisecond);
 
@@ -200,9 +224,39 @@ void BM_HtmlLinkExtractor(benchmark::State& state)
             std::istream input(&buffer);
             benchmark::DoNotOptimize(CHtmlCompiler::ParseStream(page, input, settings, 0));
         }
-    state.SetBytesProcessed(state.iterations() * TotalBytes());
+    ReportThroughput(state);
 }
 BENCHMARK(BM_HtmlLinkExtractor)->Unit(benchmark::kMillisecond);
+
+// The whole path of a crawl: each stored page read into a page of a web,
+// its links resolved, indexed and turned into pages of the site.
+void BM_HtmlPagesIntoTheWeb(benchmark::State& state)
+{
+    if (!HavePages(state))
+        return;
+    const CHtmlCompilerSettings settings;
+    const utfstring folder = "file://" + Files().front().parent_path().string() + "/";
+    for (auto _ : state)
+    {
+        CLink start(nullptr, (folder + "index.html").c_str(), CLink::typeLink);
+        CSite* site = g_theWeb.AddSite(start);
+        CPage* home = site->AddPage(start);
+        for (const fs::path& file : Files())
+        {
+            CLink* link = new CLink(home, (folder + file.filename().string()).c_str(), CLink::typeLink);
+            CPage* page = home->AddLinkOut(link);
+            if (page && !page->TestFlag(PageFlag::Visited))
+            {
+                page->SetFlags(PageFlag::Visited, true);
+                ParseHtmlPage(*page, file.wstring(), nullptr, settings, 0);
+            }
+        }
+        state.counters["pages"] = static_cast<double>(site->GetPageCount());
+        g_theWeb.Clear();
+    }
+    ReportThroughput(state);
+}
+BENCHMARK(BM_HtmlPagesIntoTheWeb)->Unit(benchmark::kMillisecond);
 
 void BM_Libxml2HtmlParser(benchmark::State& state)
 {
@@ -217,7 +271,7 @@ void BM_Libxml2HtmlParser(benchmark::State& state)
             benchmark::DoNotOptimize(document);
             xmlFreeDoc(document);
         }
-    state.SetBytesProcessed(state.iterations() * TotalBytes());
+    ReportThroughput(state);
 }
 BENCHMARK(BM_Libxml2HtmlParser)->Unit(benchmark::kMillisecond);
 

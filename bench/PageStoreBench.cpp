@@ -1,0 +1,142 @@
+// Saving and opening the pages of a large crawl: a site of 10,000 pages in
+// folders of 50, each page with eleven links out, a few issues and meta
+// entries. Reports the time per save and per open of the page records (the
+// site and web records are not part of it) and the document's size.
+#include "Crawl/Link.h"
+#include "Crawl/Page.h"
+#include "Crawl/PageTree.h"
+#include "Crawl/Site.h"
+#include "Crawl/Web.h"
+#include "Foundation/ArchiveHeader.h"
+#include "Foundation/ObjIStream.h"
+#include "Foundation/ObjOStream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr int kPages = 10000;
+constexpr int kFolderSize = 50;
+
+std::string Address(int folder, int page)
+{
+    return "http://bench.example/f" + std::to_string(folder) + "/" +
+           (page < 0 ? "" : "p" + std::to_string(page) + ".html");
+}
+
+CPage* MakeSite()
+{
+    static std::unique_ptr<CLink> start;
+    static CPage* home = nullptr;
+    if (home)
+        return home;
+    g_theWeb.Clear();
+    start = std::make_unique<CLink>(nullptr, "http://bench.example/", CLink::typeLink);
+    CSite* site = g_theWeb.AddSite(*start);
+    home = site->AddPage(*start);
+    auto link = [&](CPage* from, const std::string& to)
+    {
+        auto* out = new CLink(from, to.c_str(), CLink::typeLink);
+        from->m_linksOut.push_back(out);
+        return site->AddPage(*out);
+    };
+    const int folders = kPages / kFolderSize;
+    for (int f = 0; f < folders; ++f)
+    {
+        CPage* folder = link(home, Address(f, -1));
+        for (int p = 0; p < kFolderSize; ++p)
+        {
+            CPage* page = link(folder, Address(f, p));
+            page->SetTitle(("Page " + std::to_string(p) + " of folder " + std::to_string(f)).c_str());
+            page->SetMeta("description", "A page of the benchmark site");
+            page->m_contentHash = {1, 2, 3, 4, 5, 6, 7, static_cast<uint8_t>(p)};
+            for (int i = 0; i < 3; ++i)
+            {
+                CIssue& issue = page->m_issues.emplace_back();
+                issue.AddLocation((uint64_t{7} << 32) | static_cast<uint32_t>(i + p));
+            }
+        }
+        for (int p = 0; p < kFolderSize; ++p)
+        {
+            CPage* page = g_theWeb.FindPage(CLink(nullptr, Address(f, p).c_str(), CLink::typeLink));
+            for (int i = 1; i <= 10 && page; ++i)
+                link(page, Address(f, (p + i * 7) % kFolderSize));
+        }
+    }
+    return home;
+}
+
+std::filesystem::path DocumentPath()
+{
+    return std::filesystem::temp_directory_path() /
+           ("quorv-page-store-bench-" + std::to_string(getpid()) + ".site");
+}
+
+void Save(CPage* home, const std::filesystem::path& path)
+{
+    CObjOStream out;
+    out.SetCodes(kSiteDocumentCodes);
+    out.Open(path.wstring(), home->CountObjects());
+    out.WriteObject(home);
+    out.WriteObjects();
+}
+
+// Opens the document and deletes what it read: pages delete what they own.
+void Open(const std::filesystem::path& path)
+{
+    CObjIStream in;
+    in.SetExpectedCodes(kSiteDocumentCodes);
+    in.Open(path.wstring());
+    benchmark::DoNotOptimize(in.ReadObject());
+    in.Close();
+    std::set<CPersistentObj*> objects;
+    const CToc& toc = in.GetToc();
+    for (uint32_t i = 0; i < toc.GetCount(); ++i)
+        if (CPersistentObj* object = toc.Find(i)->m_object)
+            objects.insert(object);
+    std::set<CPersistentObj*> owned;
+    for (CPersistentObj* object : objects)
+        if (auto* page = dynamic_cast<CPage*>(object))
+        {
+            owned.insert(page->m_linksOut.begin(), page->m_linksOut.end());
+            owned.insert(page->m_link);
+            owned.insert(page->m_baseLink);
+            owned.insert(page->m_pageStruct);
+        }
+    for (CPersistentObj* object : objects)
+        if (!owned.count(object))
+            delete object;
+}
+
+void BM_SavePages(benchmark::State& state)
+{
+    CPage* home = MakeSite();
+    const auto path = DocumentPath();
+    for (auto _ : state)
+        Save(home, path);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    state.counters["pages"] = static_cast<double>(g_theWeb.GetStartSite()->GetPageCount());
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SavePages)->Unit(benchmark::kMillisecond);
+
+void BM_OpenPages(benchmark::State& state)
+{
+    CPage* home = MakeSite();
+    const auto path = DocumentPath();
+    Save(home, path);
+    for (auto _ : state)
+        Open(path);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_OpenPages)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();
