@@ -60,7 +60,7 @@ private:
                 owned.insert(page->m_pageStruct);
             }
         // A site read deletes its pages, home and root links, robots rules
-        // and robots.txt page.
+        // robots.txt page and page-tree structure.
         for (CPersistentObj* object : objects)
             if (auto* site = dynamic_cast<CSite*>(object))
             {
@@ -71,6 +71,7 @@ private:
                 owned.insert(site->GetHomeLink());
                 owned.insert(site->GetRootLink());
                 owned.insert(site->GetRobotsTxtPage());
+                owned.insert(site->GetSiteStruct());
             }
         for (CPersistentObj* object : objects)
             if (!owned.count(object))

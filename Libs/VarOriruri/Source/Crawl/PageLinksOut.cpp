@@ -5,6 +5,7 @@
 #include "Crawl/Link.h"
 #include "Crawl/LinkText.h"
 #include "Crawl/Page.h"
+#include "Crawl/PageTree.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/LogContext.h"
@@ -158,6 +159,8 @@ void CPage::RemoveLinkOut(CLink* link)
     }
     g_theWeb.UnindexLink(link);
     m_linksOut.erase(std::remove(m_linksOut.begin(), m_linksOut.end(), link), m_linksOut.end());
+    if (m_pageStruct)
+        m_pageStruct->UnlinkChildrenForLink(*link);
     delete link;
 }
 
@@ -191,6 +194,10 @@ CPage* CPage::SetRedirectURL(const char* address, bool fromCanonical)
             g_theLog.Log(kLogTrace,
                          "CPage::SetRedirectURL ignoring redirect from %hs to %hs rederect page type %d \n",
                          own.c_str(), redirect.c_str(), known->m_link ? known->m_link->m_type : 0);
+        else if (!m_issues.empty())
+            g_theLog.Log(kLogTrace,
+                         "CPage::SetRedirectURL ignoring redirect from %hs to %hs, due to %ld issues\n",
+                         own.c_str(), redirect.c_str(), static_cast<long>(m_issues.size()));
         else
         {
             // This page only stands for the known page from now on: the

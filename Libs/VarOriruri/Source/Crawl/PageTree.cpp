@@ -62,40 +62,6 @@ bool MayPlace(const CPage* source, const CPage* target)
     return (source->TestFlag(PageFlag::TreeLinks) && OwnLinkExists(source)) || target->m_linksIn.size() == 1;
 }
 
-// Site and web references are stored once sites and webs are persistent
-// objects; until then they are none.
-template <class Object> CPersistentObj* AsStored(Object* object)
-{
-    if constexpr (std::is_base_of_v<CPersistentObj, Object>)
-        return object;
-    else
-        return nullptr;
-}
-
-template <class Object> Object* ReadStored(CObjIStream& in)
-{
-    if constexpr (std::is_base_of_v<CPersistentObj, Object>)
-    {
-        return in.ReadObjectOf<Object>();
-    }
-    else
-    {
-        in.ReadObject();
-        return nullptr;
-    }
-}
-
-void ClearVisited(CPage* page, void*)
-{
-    page->SetFlags(PageFlag::Visited, false);
-}
-
-void GiveNewNode(CPage* page, void*)
-{
-    page->SetFlags(PageFlag::Visited, false);
-    page->SetPageStruct(new CTreePageStruct(page));
-}
-
 void AddRemainingChild(CPage* page, void*)
 {
     CTreePageStruct::AddRemainingChildren(page);
@@ -124,6 +90,52 @@ void CPage::SetPageStruct(CTreePageStruct* node)
 CTreePageStruct* CPage::GetTreeNode() const
 {
     return dynamic_cast<CTreePageStruct*>(m_pageStruct);
+}
+
+// The site's and the web's structures.
+
+namespace
+{
+// Gives the page the node the structure makes for it.
+void GiveNode(CPage* page, CSiteStruct& structure)
+{
+    CPageStruct* made = structure.CreatePageStruct(page);
+    if (auto* node = dynamic_cast<CTreePageStruct*>(made))
+        page->SetPageStruct(node);
+    else
+        delete made;
+}
+} // namespace
+
+void CSite::SetSiteStruct(CSiteStruct* structure)
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    ResetVisitFlags();
+    if (structure)
+    {
+        if (structure != m_siteStruct.get())
+            m_siteStruct.reset(structure);
+        for (CPage* page : m_pages)
+            if (page)
+                GiveNode(page, *m_siteStruct);
+    }
+    else if (m_siteStruct)
+    {
+        for (CPage* page : m_pages)
+            if (page && !page->m_pageStruct)
+                GiveNode(page, *m_siteStruct);
+    }
+}
+
+void CWeb::SetWebStruct(CWebStruct* structure)
+{
+    CCriticalSectionLock hold(m_lock);
+    if (structure && structure != m_webStruct.get())
+        m_webStruct.reset(structure);
+    if (auto* tree = dynamic_cast<CTreeWebStruct*>(m_webStruct.get()))
+        BuildPageTree(*tree, structure == nullptr);
+    else if (!structure && m_startSite)
+        m_startSite->SetSiteStruct(nullptr);
 }
 
 // Nodes.
@@ -560,12 +572,12 @@ CPageStruct* CTreeSiteStruct::CreatePageStruct(CPage* page)
 
 void CTreeSiteStruct::Read(CObjIStream& in)
 {
-    m_site = ReadStored<CSite>(in);
+    m_site = in.ReadObjectOf<CSite>();
 }
 
 void CTreeSiteStruct::Write(CObjOStream& out)
 {
-    out.WriteObject(AsStored(m_site));
+    out.WriteObject(m_site);
 }
 
 CTreeWebStruct::CTreeWebStruct() : m_web(&g_theWeb) {}
@@ -573,9 +585,8 @@ CTreeWebStruct::CTreeWebStruct() : m_web(&g_theWeb) {}
 void CTreeWebStruct::Build(int)
 {
     CSite* start = m_web ? m_web->GetStartSite() : nullptr;
-    if (!start)
-        return;
-    CTreeSiteStruct(start).Build();
+    if (CSiteStruct* structure = start ? start->GetSiteStruct() : nullptr)
+        structure->Build();
 }
 
 CSiteStruct* CTreeWebStruct::CreateSiteStruct(CSite* site)
@@ -588,14 +599,13 @@ void CTreeWebStruct::Read(CObjIStream& in)
     m_web = &g_theWeb;
     if (in.GetHeader().m_version != 1)
         return;
-    CWeb* stored = ReadStored<CWeb>(in);
-    if constexpr (std::is_base_of_v<CPersistentObj, CWeb>)
+    if (CWeb* stored = in.ReadObjectOf<CWeb>())
         m_web = stored;
 }
 
 void CTreeWebStruct::Write(CObjOStream& out)
 {
-    out.WriteObject(AsStored(m_web));
+    out.WriteObject(m_web);
 }
 
 bool CTreeWebStruct::IsValid() const
@@ -609,18 +619,19 @@ void BuildPageTree(CTreeWebStruct& tree, bool update)
     if (!web)
         return;
     CCriticalSectionLock hold(web->GetLock());
+    CSite* start = web->GetStartSite();
     if (!update)
     {
-        web->ForEachPage(&GiveNewNode, nullptr);
+        // The start site last.
+        for (const auto& site : web->GetSites())
+            if (site.get() != start)
+                site->SetSiteStruct(tree.CreateSiteStruct(site.get()));
+        if (start)
+            start->SetSiteStruct(tree.CreateSiteStruct(start));
     }
-    else if (CSite* start = web->GetStartSite())
+    else if (start)
     {
-        for (CPage* page : start->GetPages())
-        {
-            ClearVisited(page, nullptr);
-            if (!page->m_pageStruct)
-                page->SetPageStruct(new CTreePageStruct(page));
-        }
+        start->SetSiteStruct(nullptr);
     }
     tree.Build(update ? 1 : 0);
 }

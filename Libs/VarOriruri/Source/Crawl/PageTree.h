@@ -201,11 +201,12 @@ private:
 };
 
 // What attaching a tree structure does to the pages, under the web lock.
-// A new tree (update false): every page of the web gets a new node and
-// loses PageFlag::Visited, then the tree is built. An update after a
+// A new tree (update false): every site, the start site last, gets a new
+// structure from the tree, which gives each of its pages a new node and
+// clears their visit flags; then the tree is built. An update after a
 // re-check (update true): existing nodes keep their places, the start
-// site's pages without a node get one, its pages lose PageFlag::Visited,
-// and the build places only nodes that have no place yet.
+// site's pages without a node get one from its structure, its pages lose
+// their visit flags, and the build places only nodes without a place yet.
 void BuildPageTree(CTreeWebStruct& tree, bool update);
 
 // Checks the nodes of the web's pages after a document was read: each node

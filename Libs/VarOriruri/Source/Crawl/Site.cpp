@@ -5,6 +5,7 @@
 
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
+#include "Crawl/PageTree.h"
 #include "Crawl/UrlFilters.h"
 #include "Crawl/Web.h"
 #include "Foundation/LogContext.h"
@@ -444,6 +445,8 @@ size_t CSite::Sizeof() const
 long CSite::CountObjects() const
 {
     long count = 1;
+    if (m_siteStruct)
+        count += m_siteStruct->CountObjects();
     if (m_homeLink)
         count += m_homeLink->CountObjects();
     for (const CPage* page : m_pages)
@@ -462,8 +465,7 @@ long CSite::CountObjects() const
 void CSite::Write(CObjOStream& out)
 {
     g_theLog.Log(kLogTrace, "CSite::Write\n");
-    // The page-tree node of the site is not stored yet: a null entry.
-    out.WriteObject(nullptr);
+    out.WriteObject(m_siteStruct.get());
     out.WriteObject(m_homeLink);
     out.WriteObject(m_homePage);
     WriteColl(out, m_pages);
@@ -478,7 +480,10 @@ void CSite::Read(CObjIStream& in)
 {
     g_theLog.Log(kLogTrace, "CSite::Read\n");
     const uint16_t schema = in.GetStoredSchema(this);
-    in.ReadObject(); // the site's page-tree node
+    // A structure that stands for another site stays with that site.
+    auto* structure = in.ReadObjectOf<CSiteStruct>();
+    if (const auto* tree = dynamic_cast<const CTreeSiteStruct*>(structure); tree && tree->GetSite() == this)
+        m_siteStruct.reset(structure);
     m_homeLink = in.ReadObjectOf<CLink>();
     m_homePage = in.ReadObjectOf<CPage>();
     ReadColl(in, m_pages);

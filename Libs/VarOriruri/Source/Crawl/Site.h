@@ -11,6 +11,7 @@
 #include "WebAccess/RobotsPattern.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 
 class CLink;
 class CPage;
+class CSiteStruct;
 class CObjIStream;
 class CObjOStream;
 
@@ -82,6 +84,12 @@ public:
     void AddRobotsBlock(CRobotsPattern pattern) override;
     void SetRobotsResponse(CPageHeaders headers, const OsString& localFile) override;
 
+    // The site's page-tree structure (owned). A structure replaces the old
+    // one and gives every page a new node of its own; none gives a node
+    // only to the pages without one. Both first reset the visit flags.
+    void SetSiteStruct(CSiteStruct* structure);
+    CSiteStruct* GetSiteStruct() const { return m_siteStruct.get(); }
+
     // Pickers.
     CPage* GetNextPageToVisit();
     CPage* GetNextPageToDownload();
@@ -145,6 +153,7 @@ private:
     };
     static bool TakesPartInTitles(CPage* page);
 
+    std::unique_ptr<CSiteStruct> m_siteStruct;
     CLink* m_homeLink = nullptr;
     // The home link's address parts, taken when the home link is set.
     AddressParts m_home;

@@ -5,6 +5,7 @@
 
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
+#include "Crawl/PageTree.h"
 #include "Crawl/Site.h"
 #include "Foundation/StringPool.h"
 #include "Foundation/Utilities.h"
@@ -30,17 +31,6 @@ CWeb::~CWeb()
     Clear();
 }
 
-void CWeb::LoadStatusImages()
-{
-    CCriticalSectionLock hold(m_lock);
-    if (m_statusImages.empty())
-        m_statusImages = {"Map/errUnvisited.png",  "Map/errNotFound.png",     "Map/errTimeout.png",
-                          "Map/errParseError.png", "Map/errUnauthorized.png", "Map/errHttpError.png",
-                          "Map/errMemError.png"};
-    if (m_typeIcons.empty())
-        m_typeIcons = {"Map/iconPDF.png", "Map/iconDOC.png", "Map/iconXLS.png", "Map/iconPPT.png"};
-}
-
 void CWeb::Clear()
 {
     CCriticalSectionLock hold(m_lock);
@@ -51,6 +41,7 @@ void CWeb::Clear()
         m_startSite->GetHomePage()->DeleteOrphanLinksIn();
     m_startSite = nullptr;
     m_sites.clear();
+    m_webStruct.reset();
     for (CLink* pattern : m_blockPatterns)
         delete pattern;
     m_blockPatterns.clear();

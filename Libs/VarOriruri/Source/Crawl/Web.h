@@ -8,7 +8,9 @@
 // Network requests (robots.txt, pages, headers) never run while this thread
 // holds the web lock: what a request needs is taken under the lock, the lock
 // is released for the request and taken again to record the answer.
+#include "Crawl/DrawBitmapStandIn.h"
 #include "Foundation/LogContext.h"
+#include "Foundation/PersistentObj.h"
 #include "Foundation/StringTypes.h"
 #include "Foundation/ThreadCriticalSection.h"
 #include "Foundation/TimeTicks.h"
@@ -28,6 +30,9 @@ class CLink;
 class CPage;
 class CPrefs;
 class CSite;
+class CWebStruct;
+class CObjIStream;
+class CObjOStream;
 
 enum class CrawlScope : int32_t
 {
@@ -87,17 +92,46 @@ struct CDownloadThreadRecord
 
 inline constexpr int kWebDownloadThreads = 4;
 
-class CWeb
+class CWeb : public CPersistentObj
 {
 public:
+    static constexpr uint32_t kClassTag = MakeClassTag("CWeb");
+    static constexpr uint16_t kSchema = 6;
+    static constexpr int kStatusImageCount = 7;
+
     CWeb();
-    ~CWeb();
+    ~CWeb() override;
 
     CWeb(const CWeb&) = delete;
     CWeb& operator=(const CWeb&) = delete;
 
-    // Loads the page-status images and, once, the MIME-type icons.
+    // The global web's page-status images and MIME-type icons, loaded where
+    // missing (StatusImages.cpp); other webs hold none.
     void LoadStatusImages();
+    // Copies of the status image of an image class (a status's icon
+    // number), of the image for a page status, and of the first MIME icon
+    // whose type occurs in the text, ignoring case (empty when none does).
+    CDrawBitmap GetStatusImage(int imageClass) const;
+    CDrawBitmap GetStatusImageForStatus(int32_t status) const;
+    CDrawBitmap GetMimeIcon(const char* mimeType) const;
+    const std::array<CDrawBitmap, kStatusImageCount>& GetStatusImages() const { return m_statusImages; }
+    const std::map<utfstring, CDrawBitmap>& GetMimeIcons() const { return m_mimeIcons; }
+
+    // The stored form (WebPersistence.cpp). Reading always targets the
+    // global web: it replaces the crawl held with the one read.
+    void Read(CObjIStream& in) override;
+    void Write(CObjOStream& out) override;
+    bool IsValid() const override { return true; }
+    long CountObjects() const override;
+    uint32_t GetClassTag() const override { return kClassTag; }
+    uint16_t GetSchema() const override { return kSchema; }
+    bool CanPreCreate() const override { return false; }
+
+    // The page tree (PageTree.cpp), under the web lock. A new structure
+    // replaces the web's, gives every site a structure and every page a new
+    // node, and builds the tree; none brings the existing tree up to date.
+    void SetWebStruct(CWebStruct* structure);
+    CWebStruct* GetWebStruct() const { return m_webStruct.get(); }
     // Under the web lock, forgets the last crawl: the link index, the start
     // link, every site with its pages, both pattern lists, the crawl's
     // settings (written back to the store first) and the counters.
@@ -107,7 +141,6 @@ public:
     // The estimated size of the crawl in bytes.
     size_t Sizeof();
 
-    const std::vector<std::string>& GetStatusImages() const { return m_statusImages; }
     CThreadCriticalSection& GetLock() { return m_lock; }
 
     // The crawl: runs one traversal from the start link (the web takes it
@@ -207,9 +240,16 @@ private:
     std::array<CLogTimer, static_cast<size_t>(WebTimer::Count)> m_timers{};
     // The Wait timer is shared by every thread that requests pages.
     std::mutex m_waitTimerMutex;
-    std::vector<std::string> m_statusImages;
-    std::vector<std::string> m_typeIcons;
+    std::unique_ptr<CWebStruct> m_webStruct;
+    std::array<CDrawBitmap, kStatusImageCount> m_statusImages;
+    std::map<utfstring, CDrawBitmap> m_mimeIcons;
     std::array<CDownloadThreadRecord, kWebDownloadThreads> m_downloadThreads;
 };
 
 extern CWeb g_theWeb;
+
+// Writes the status image of every image class 0 to 10 as "errIcon<n>.png"
+// and every MIME icon as its type with "/" replaced by "_" and ".png", into
+// the folder (ending in a path separator). Images that are empty or cannot
+// be written are logged and left out.
+void SaveImageFiles(const OsString& folder);

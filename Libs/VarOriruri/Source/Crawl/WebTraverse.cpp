@@ -4,6 +4,7 @@
 #include "Crawl/CrawlCollect.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
+#include "Crawl/PageTree.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Css/CssEngine.h"
@@ -94,6 +95,7 @@ void CWeb::Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope
     }
     m_acceptingLinks = true;
     LoadStatusImages();
+    SaveImageFiles(g_thePrefs.m_tmpResourceDir);
 
     m_depthLimit = scanType == ScanType::PageOnly || scanType == ScanType::PageAndLinks
                        ? 0
@@ -194,7 +196,10 @@ void CWeb::Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope
             for (const auto& site : m_sites)
                 site->ResetVisitFlags();
         }
+        const TraverseMode ran = m_traverseMode;
         m_traverseMode = TraverseMode::Idle;
+        if (visited >= 1)
+            SetWebStruct(ran == TraverseMode::Recheck ? nullptr : new CTreeWebStruct(this));
     }
 
     GetTimer(WebTimer::Traverse).Stop();
@@ -353,4 +358,5 @@ void CWeb::RecheckPage(CPage* page)
     page->SetDownloadState(DownloadState::None);
     VisitOnePage(page, false);
     m_traverseMode = TraverseMode::Idle;
+    SetWebStruct(nullptr);
 }

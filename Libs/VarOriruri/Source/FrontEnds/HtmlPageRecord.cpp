@@ -119,6 +119,13 @@ public:
     void ParseFailed(const char* message) override
     {
         g_theLog.Log(kLogError, "CPage::ParseFile %hs stopped: %hs\n", m_page.Url().c_str(), message);
+        // The links after the point where the scan stopped are missing, so
+        // the page carries the scanner's message as an issue of its own.
+        // There is no rule for it: the issue holds the text alone.
+        CIssue issue;
+        issue.m_texts.emplace_back(message ? message : "");
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        m_page.m_issues.push_back(std::move(issue));
     }
 
     void EnterName(const OsString& key, const OsString& value) override

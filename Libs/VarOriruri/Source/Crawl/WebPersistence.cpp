@@ -1,0 +1,163 @@
+// The stored form of the web: its sites, depth limit, scope and scan type,
+// start site, page tree, both pattern lists and the crawl's time stamps.
+// A document refers to the global web and reads its record back into it.
+#include "Crawl/Link.h"
+#include "Crawl/Page.h"
+#include "Crawl/PageTree.h"
+#include "Crawl/Site.h"
+#include "Crawl/Web.h"
+#include "Foundation/LogContext.h"
+#include "Foundation/ObjIStream.h"
+#include "Foundation/ObjOStream.h"
+#include "Settings/Prefs.h"
+
+#include <algorithm>
+#include <climits>
+#include <unordered_set>
+
+namespace
+{
+CPersistentClass<CWeb> s_webClass;
+
+// Fields added by later schemas.
+constexpr uint16_t kSchemaBlockPatterns = 2;
+constexpr uint16_t kSchemaStamps = 5;
+constexpr uint16_t kSchemaNoDownloadPatterns = 6;
+
+// The links the sites own, which a pattern list must not take over.
+std::unordered_set<const CLink*> LinksOwnedBySites(const std::vector<std::unique_ptr<CSite>>& sites)
+{
+    std::unordered_set<const CLink*> owned;
+    for (const auto& site : sites)
+    {
+        owned.insert(site->GetHomeLink());
+        owned.insert(site->GetRootLink());
+        for (const CLink* rule : site->GetRobotsRules())
+            owned.insert(rule);
+    }
+    return owned;
+}
+
+// Keeps each pattern read once. An empty entry, a link found on a page (its
+// page owns it) or a link a site owns is not a pattern of the web.
+void TakePatterns(const std::vector<CLink*>& read, std::vector<CLink*>& patterns,
+                  std::unordered_set<const CLink*>& taken)
+{
+    for (CLink* link : read)
+    {
+        if (!link || link->m_source || !taken.insert(link).second)
+        {
+            if (link)
+                CObjStream::Warn("CWeb::Read: pattern %s is not the web's own, left out\n",
+                                 link->Url().c_str());
+            continue;
+        }
+        patterns.push_back(link);
+    }
+}
+} // namespace
+
+long CWeb::CountObjects() const
+{
+    CCriticalSectionLock hold(const_cast<CThreadCriticalSection&>(m_lock));
+    long count = 1;
+    for (const auto& site : m_sites)
+        count += site->CountObjects();
+    if (m_webStruct)
+        count += m_webStruct->CountObjects();
+    for (const CLink* pattern : m_blockPatterns)
+        count += pattern->CountObjects();
+    for (const CLink* pattern : m_noDownloadPatterns)
+        count += pattern->CountObjects();
+    return count;
+}
+
+void CWeb::Write(CObjOStream& out)
+{
+    g_theLog.Log(kLogTrace, "CWeb::Write\n");
+    CCriticalSectionLock hold(m_lock);
+    std::vector<CSite*> sites;
+    sites.reserve(m_sites.size());
+    for (const auto& site : m_sites)
+        sites.push_back(site.get());
+    WriteColl(out, sites);
+    // The record holds 32 bits; the default limit fits.
+    out.WriteLong(static_cast<long>(std::clamp<int64_t>(m_depthLimit, INT32_MIN, INT32_MAX)));
+    out.WriteByte(static_cast<uint8_t>(static_cast<int32_t>(m_scope) & 0xFF));
+    out.WriteByte(static_cast<uint8_t>(static_cast<int32_t>(m_scanType) & 0xFF));
+    out.WriteObject(m_startSite);
+    out.WriteObject(m_webStruct.get());
+    WriteColl(out, m_blockPatterns);
+    out.WriteInt64(static_cast<int64_t>(m_startStamp));
+    out.WriteInt64(static_cast<int64_t>(m_endStamp));
+    WriteColl(out, m_noDownloadPatterns);
+}
+
+void CWeb::Read(CObjIStream& in)
+{
+    g_theLog.Log(kLogTrace, "CWeb::Read\n");
+    CCriticalSectionLock hold(m_lock);
+    Clear();
+    RecountThumbnails();
+    LoadStatusImages();
+    const uint16_t schema = in.GetStoredSchema(this);
+    m_scope = CrawlScope::Blocked;
+    m_scanType = ScanType::WholeSite;
+
+    // The web owns each site once, the start site among them.
+    std::vector<CSite*> sites;
+    ReadColl(in, sites);
+    for (CSite* site : sites)
+        if (site && std::none_of(m_sites.begin(), m_sites.end(),
+                                 [site](const std::unique_ptr<CSite>& held) { return held.get() == site; }))
+            m_sites.emplace_back(site);
+    m_depthLimit = in.ReadLong();
+    m_scope = static_cast<CrawlScope>(in.ReadByte());
+    m_scanType = static_cast<ScanType>(in.ReadByte());
+    m_startSite = in.ReadObjectOf<CSite>();
+    if (m_startSite &&
+        std::none_of(m_sites.begin(), m_sites.end(),
+                     [this](const std::unique_ptr<CSite>& held) { return held.get() == m_startSite; }))
+    {
+        CObjStream::Warn("CWeb::Read: the start site is not in the site list\n");
+        m_sites.emplace_back(m_startSite);
+    }
+    m_webStruct.reset(in.ReadObjectOf<CWebStruct>());
+
+    std::unordered_set<const CLink*> taken = LinksOwnedBySites(m_sites);
+    std::vector<CLink*> patterns;
+    if (schema >= kSchemaBlockPatterns)
+    {
+        ReadColl(in, patterns);
+        TakePatterns(patterns, m_blockPatterns, taken);
+    }
+
+    const CPage* home = m_startSite ? m_startSite->GetHomePage() : nullptr;
+    const utfstring address = home && home->m_link ? home->m_link->Url() : utfstring();
+    m_crawlPrefs = std::make_unique<CPrefs>(address.c_str(), true);
+
+    m_startStamp = 0;
+    m_endStamp = 0;
+    if (schema >= kSchemaStamps)
+    {
+        m_startStamp = static_cast<TimeTicks>(in.ReadInt64());
+        m_endStamp = static_cast<TimeTicks>(in.ReadInt64());
+    }
+    if (schema >= kSchemaNoDownloadPatterns)
+    {
+        patterns.clear();
+        ReadColl(in, patterns);
+        TakePatterns(patterns, m_noDownloadPatterns, taken);
+    }
+
+    RecountThumbnails();
+    for (const auto& site : m_sites)
+    {
+        for (CPage* page : site->GetPages())
+            if (page)
+                IndexLink(page->m_link);
+        if (CPage* robots = site->GetRobotsTxtPage())
+            IndexLink(robots->m_link);
+    }
+    CheckPageTree(*this);
+}
