@@ -2,6 +2,7 @@
 // re-check's mark and sweep, redirects that rename or merge pages, and the
 // end-of-crawl pass over canonical links and unvisited pages.
 #include "Crawl/CrawlTestSupport.h"
+#include "Crawl/PageTree.h"
 #include "Foundation/PageStatus.h"
 
 #include <algorithm>
@@ -192,6 +193,30 @@ TEST_F(PageLinksOutTest, RedirectsThatChangeNothing)
     EXPECT_EQ(page->SetRedirectURL("style.css", false), sheet);
     EXPECT_FALSE(page->TestFlag(PageFlag::RedirectAlias));
     EXPECT_TRUE(sheet->m_link->AliasUrl().empty());
+    // A page with issues keeps them on its own address.
+    page->m_issues.emplace_back();
+    EXPECT_EQ(page->SetRedirectURL("known.html", false), known);
+    EXPECT_FALSE(page->TestFlag(PageFlag::RedirectAlias));
+    EXPECT_TRUE(page->TestFlag(PageFlag::Visible));
+    EXPECT_FALSE(page->GetLinksIn().empty());
+    EXPECT_TRUE(known->m_link->AliasUrl().empty());
+}
+
+TEST_F(PageLinksOutTest, ARemovedLinkTakesItsChildNodeOutOfThePageTree)
+{
+    CPage* home = MakeSite("http://example.com/");
+    CPage* kept = AddPage(home, "kept.html");
+    CPage* gone = AddPage(home, "gone.html");
+    AddPage(gone, "below.html");
+    g_theWeb.SetWebStruct(new CTreeWebStruct(&g_theWeb));
+    ASSERT_EQ(gone->GetTreeNode()->GetParent(), home->GetTreeNode());
+
+    home->RemoveLinkOut(home->GetLinksOut()[1]);
+    EXPECT_EQ(gone->GetTreeNode()->GetParent(), nullptr);
+    EXPECT_FALSE(gone->GetTreeNode()->IsPlaced());
+    EXPECT_NE(gone->GetTreeNode()->GetFirstChild(), nullptr) << "its subtree goes with it";
+    EXPECT_EQ(home->GetTreeNode()->GetFirstChild(), kept->GetTreeNode());
+    EXPECT_EQ(kept->GetTreeNode()->GetNextSibling(), nullptr);
 }
 
 TEST_F(PageLinksOutTest, ARedirectOfTheHomePageRenamesItAndTheSiteHomeLink)

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <istream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -247,6 +249,34 @@ TEST_F(HtmlPageRecordTest, TheCrawlSpreadsFromPageToPage)
                                    "1 http://site.test/one.html"}));
     EXPECT_EQ(m_home->m_site->GetPageCount(), 7);
     EXPECT_EQ(plain->GetLinksOut()[2]->m_target->m_depth, plain->m_depth + 1);
+}
+
+// A stream that breaks at its first refill.
+class BrokenStreamBuffer : public std::streambuf
+{
+public:
+    explicit BrokenStreamBuffer(std::string head) : m_head(std::move(head))
+    {
+        setg(m_head.data(), m_head.data(), m_head.data() + m_head.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::runtime_error("disk gone"); }
+
+private:
+    std::string m_head;
+};
+
+TEST_F(HtmlPageRecordTest, AScannerFailureLeavesAnIssueOnThePage)
+{
+    BrokenStreamBuffer buffer("<html><a href=kept.html>k</a><a href=pending.html>" + std::string(9000, ' '));
+    std::istream input(&buffer);
+    const auto record = MakeHtmlPageRecord(*m_page, nullptr);
+    CHtmlCompiler::ParseStream(*record, input, {}, 0);
+    ASSERT_EQ(m_page->m_issues.size(), 1u);
+    EXPECT_EQ(m_page->m_issues[0].m_rule, nullptr);
+    EXPECT_EQ(m_page->m_issues[0].m_texts, std::vector<utfstring>{"input in flex scanner failed"});
+    EXPECT_FALSE(m_page->GetLinksOut().empty()) << "what was found before stays";
 }
 
 } // namespace

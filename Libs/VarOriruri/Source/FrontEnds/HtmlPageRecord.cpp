@@ -152,6 +152,11 @@ private:
 
 } // namespace
 
+std::unique_ptr<CHtmlPageSink> MakeHtmlPageRecord(CPage& page, CHtmlNameIndex* names)
+{
+    return std::make_unique<CHtmlPageRecord>(page, names);
+}
+
 CHtmlParseStats ParseHtmlPage(CPage& page, const OsString& localPath, CHtmlNameIndex* names,
                               const CHtmlCompilerSettings& settings, uint64_t fixedPosition)
 {

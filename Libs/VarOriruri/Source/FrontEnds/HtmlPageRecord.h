@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 class CPage;
 
@@ -15,5 +16,8 @@ using CHtmlNameIndex = std::map<OsString, OsString>;
 // Reads the page's stored HTML file at the local path into the page. Element
 // names go to the name index when one is given. Throws the bare text
 // "couldn't open file" when the file cannot be opened.
+// The page record as the extractor sees it, for parsing from a stream.
+std::unique_ptr<CHtmlPageSink> MakeHtmlPageRecord(CPage& page, CHtmlNameIndex* names);
+
 CHtmlParseStats ParseHtmlPage(CPage& page, const OsString& localPath, CHtmlNameIndex* names,
                               const CHtmlCompilerSettings& settings, uint64_t fixedPosition);
