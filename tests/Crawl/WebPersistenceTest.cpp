@@ -106,6 +106,25 @@ TEST_F(WebPersistenceCrawl, ACrawledWebSavesAndOpensAlike)
     EXPECT_EQ(Bytes(second), Bytes(first));
 }
 
+TEST_F(WebPersistenceCrawl, ARealManualSavesAndOpensAlike)
+{
+    if (!fs::is_directory(kRealManual))
+        GTEST_SKIP() << "postgresql-doc-15 is not installed";
+    g_thePrefs.m_maxPageCount.m_value = 120;
+    Crawl("/pg/index.html", CrawlCommand::Scoped);
+    ASSERT_NE(g_theWeb.GetStartSite(), nullptr);
+    ASSERT_EQ(g_theWeb.GetStartSite()->GetPageCount(), 120);
+    const std::string before = Describe(g_theWeb);
+    const fs::path first = m_home.Root() / "manual.site";
+    const fs::path second = m_home.Root() / "manual-again.site";
+    SaveWeb(first);
+    g_theWeb.Clear();
+    OpenWeb(first);
+    EXPECT_EQ(Describe(g_theWeb), before);
+    SaveWeb(second);
+    EXPECT_EQ(Bytes(second), Bytes(first));
+}
+
 // Hand-built records of the web.
 class WebRecordTest : public ArchiveFixture
 {

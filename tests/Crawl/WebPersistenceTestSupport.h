@@ -34,6 +34,7 @@ protected:
         m_savedJavaScript = g_thePrefs.m_useJavaScript.m_value;
         m_savedBlocked = g_thePrefs.m_blockedURLs.m_value;
         m_savedThumbnails = g_thePrefs.m_tmpResourceDir;
+        m_savedMaxPages = g_thePrefs.m_maxPageCount.m_value;
         g_thePrefs.m_pageDelay.m_value = 0;
         g_thePrefs.m_useJavaScript.m_value = 0;
         g_thePrefs.m_blockedURLs.m_value.clear();
@@ -42,6 +43,8 @@ protected:
         g_thePrefs.m_tmpResourceDir = m_thumbnails.wstring() + L"/";
 
         m_server.Get().set_mount_point("/", std::string(QUORV_TEST_SOURCE_DIR) + "/Crawl/data/site");
+        if (std::filesystem::is_directory(kRealManual))
+            m_server.Get().set_mount_point("/pg", kRealManual);
         m_server.Start();
     }
 
@@ -53,16 +56,20 @@ protected:
         g_thePrefs.m_useJavaScript.m_value = m_savedJavaScript;
         g_thePrefs.m_blockedURLs.m_value = m_savedBlocked;
         g_thePrefs.m_tmpResourceDir = m_savedThumbnails;
+        g_thePrefs.m_maxPageCount.m_value = m_savedMaxPages;
         AppResetProgress();
         CrawlerHostState.store(kHostUninitialised);
         LogFixture::TearDown();
     }
 
-    void Crawl(const std::string& path)
+    void Crawl(const std::string& path, int32_t command = CrawlCommand::EntireSite)
     {
         AppSetStateMapping();
-        CCrawler(m_server.Url(path)).Crawl(CrawlCommand::EntireSite, false);
+        CCrawler(m_server.Url(path)).Crawl(command, false);
     }
+
+    // Debian's PostgreSQL manual (package postgresql-doc-15), served as /pg.
+    static constexpr const char* kRealManual = "/usr/share/doc/postgresql-doc-15/html";
 
     CHeadlessHost m_host;
     ClientSettings m_settings;
@@ -72,6 +79,7 @@ protected:
 private:
     int64_t m_savedDelay = 0;
     int64_t m_savedJavaScript = 0;
+    int64_t m_savedMaxPages = 0;
     std::vector<utfstring> m_savedBlocked;
     OsString m_savedThumbnails;
 };
