@@ -12,7 +12,6 @@
 #include "Foundation/ObjOStream.h"
 
 #include <limits>
-#include <type_traits>
 
 extern CLogContext g_theLog;
 
@@ -42,29 +41,6 @@ int32_t StatusOfIndex(int16_t index)
         return 200;
     default:
         return 404;
-    }
-}
-
-// The site reference. A site is stored as its own record once sites are
-// persistent objects; until then the reference is none.
-template <class Site> CPersistentObj* SiteObject(Site* site)
-{
-    if constexpr (std::is_base_of_v<CPersistentObj, Site>)
-        return site;
-    else
-        return nullptr;
-}
-
-template <class Site> Site* ReadSite(CObjIStream& in)
-{
-    if constexpr (std::is_base_of_v<CPersistentObj, Site>)
-    {
-        return in.ReadObjectOf<Site>();
-    }
-    else
-    {
-        in.ReadObject();
-        return nullptr;
     }
 }
 
@@ -181,7 +157,7 @@ void CPage::Write(CObjOStream& out)
     WriteColl(out, m_linksIn);
     WriteColl(out, m_linksOut);
     out.WriteObject(m_pageStruct);
-    out.WriteObject(SiteObject(m_site));
+    out.WriteObject(m_site);
     out.WriteObject(m_link);
     out.WriteObject(m_baseLink);
     out.WriteByte(TestFlag(PageFlag::Visited) ? 1 : 0);
@@ -230,7 +206,7 @@ void CPage::Read(CObjIStream& in)
     if (const auto* node = dynamic_cast<const CTreePageStruct*>(m_pageStruct);
         node && node->GetPage() && node->GetPage() != this)
         m_pageStruct = nullptr;
-    m_site = ReadSite<CSite>(in);
+    m_site = in.ReadObjectOf<CSite>();
     m_link = in.ReadObjectOf<CLink>();
     m_baseLink = in.ReadObjectOf<CLink>();
 
