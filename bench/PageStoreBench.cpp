@@ -1,7 +1,7 @@
-// Saving and opening the pages of a large crawl: a site of 10,000 pages in
-// folders of 50, each page with eleven links out, a few issues and meta
-// entries. Reports the time per save and per open of the page records (the
-// site and web records are not part of it) and the document's size.
+// Saving and opening a large crawl: a site of 10,000 pages in folders of 50,
+// each page with eleven links out, a few issues and meta entries, saved as
+// the whole web the way a document holds it and opened back into the web.
+// Reports the time per save and per open and the document's size.
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/PageTree.h"
@@ -15,7 +15,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -31,16 +30,16 @@ std::string Address(int folder, int page)
            (page < 0 ? "" : "p" + std::to_string(page) + ".html");
 }
 
-CPage* MakeSite()
+// The crawl, made once; an open replaces it with the one read, alike.
+void MakeSite()
 {
-    static std::unique_ptr<CLink> start;
-    static CPage* home = nullptr;
-    if (home)
-        return home;
+    if (g_theWeb.GetStartSite())
+        return;
     g_theWeb.Clear();
-    start = std::make_unique<CLink>(nullptr, "http://bench.example/", CLink::typeLink);
+    // The start link belongs to the web.
+    auto* start = new CLink(nullptr, "http://bench.example/", CLink::typeLink);
     CSite* site = g_theWeb.AddSite(*start);
-    home = site->AddPage(*start);
+    CPage* home = site->AddPage(*start);
     auto link = [&](CPage* from, const std::string& to)
     {
         auto* out = new CLink(from, to.c_str(), CLink::typeLink);
@@ -70,7 +69,7 @@ CPage* MakeSite()
                 link(page, Address(f, (p + i * 7) % kFolderSize));
         }
     }
-    return home;
+    g_theWeb.SetWebStruct(new CTreeWebStruct(&g_theWeb));
 }
 
 std::filesystem::path DocumentPath()
@@ -79,48 +78,31 @@ std::filesystem::path DocumentPath()
            ("quorv-page-store-bench-" + std::to_string(getpid()) + ".site");
 }
 
-void Save(CPage* home, const std::filesystem::path& path)
+void Save(const std::filesystem::path& path)
 {
     CObjOStream out;
     out.SetCodes(kSiteDocumentCodes);
-    out.Open(path.wstring(), home->CountObjects());
-    out.WriteObject(home);
+    out.Open(path.wstring(), g_theWeb.CountObjects());
+    out.WriteObject(&g_theWeb);
     out.WriteObjects();
 }
 
-// Opens the document and deletes what it read: pages delete what they own.
+// Opens the document into the web, which owns all that is read.
 void Open(const std::filesystem::path& path)
 {
     CObjIStream in;
     in.SetExpectedCodes(kSiteDocumentCodes);
     in.Open(path.wstring());
-    benchmark::DoNotOptimize(in.ReadObject());
+    in.ReadObject(&g_theWeb);
     in.Close();
-    std::set<CPersistentObj*> objects;
-    const CToc& toc = in.GetToc();
-    for (uint32_t i = 0; i < toc.GetCount(); ++i)
-        if (CPersistentObj* object = toc.Find(i)->m_object)
-            objects.insert(object);
-    std::set<CPersistentObj*> owned;
-    for (CPersistentObj* object : objects)
-        if (auto* page = dynamic_cast<CPage*>(object))
-        {
-            owned.insert(page->m_linksOut.begin(), page->m_linksOut.end());
-            owned.insert(page->m_link);
-            owned.insert(page->m_baseLink);
-            owned.insert(page->m_pageStruct);
-        }
-    for (CPersistentObj* object : objects)
-        if (!owned.count(object))
-            delete object;
 }
 
 void BM_SavePages(benchmark::State& state)
 {
-    CPage* home = MakeSite();
+    MakeSite();
     const auto path = DocumentPath();
     for (auto _ : state)
-        Save(home, path);
+        Save(path);
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     state.counters["pages"] = static_cast<double>(g_theWeb.GetStartSite()->GetPageCount());
     std::filesystem::remove(path);
@@ -129,9 +111,9 @@ BENCHMARK(BM_SavePages)->Unit(benchmark::kMillisecond);
 
 void BM_OpenPages(benchmark::State& state)
 {
-    CPage* home = MakeSite();
+    MakeSite();
     const auto path = DocumentPath();
-    Save(home, path);
+    Save(path);
     for (auto _ : state)
         Open(path);
     std::filesystem::remove(path);
