@@ -10,6 +10,7 @@
 #include "Foundation/ObjIStream.h"
 #include "Foundation/ObjOStream.h"
 #include "Settings/Prefs.h"
+#include "Settings/Rule.h"
 
 #include <algorithm>
 #include <climits>
@@ -135,6 +136,9 @@ void CWeb::Read(CObjIStream& in)
     const CPage* home = m_startSite ? m_startSite->GetHomePage() : nullptr;
     const utfstring address = home && home->m_link ? home->m_link->Url() : utfstring();
     m_crawlPrefs = std::make_unique<CPrefs>(address.c_str(), true);
+    // The rule states consult the opened crawl's settings as a crawl's.
+    if (this == &g_theWeb)
+        SetCurrentCrawlPrefs(m_crawlPrefs.get());
 
     m_startStamp = 0;
     m_endStamp = 0;
