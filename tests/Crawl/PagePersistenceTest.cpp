@@ -529,7 +529,7 @@ TEST_F(PagePersistenceTest, CrawledPagesWriteAndReadBackAlike)
 {
     CPage* home = MakeSite("http://example.com/");
     CPage* page = AddPage(home, "http://example.com/docs/guide.html");
-    AddPage(page, "http://example.com/img.png", CLink::typeImage);
+    AddPage(page, "http://example.com/img.png", CLink::typeFrame); // images get no page of their own
     page->SetTitle("Guide");
     page->SetShortTitle("Guide!");
     page->m_headers.SetStatus(-1);

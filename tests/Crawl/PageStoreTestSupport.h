@@ -5,6 +5,7 @@
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/PageTree.h"
+#include "Crawl/Site.h"
 #include "Foundation/ArchiveTestSupport.h"
 #include "Foundation/ObjIStream.h"
 #include "Foundation/ObjOStream.h"
@@ -57,6 +58,19 @@ private:
                 owned.insert(page->m_link);
                 owned.insert(page->m_baseLink);
                 owned.insert(page->m_pageStruct);
+            }
+        // A site read deletes its pages, home and root links, robots rules
+        // and robots.txt page.
+        for (CPersistentObj* object : objects)
+            if (auto* site = dynamic_cast<CSite*>(object))
+            {
+                for (CPage* page : site->GetPages())
+                    owned.insert(page);
+                for (CLink* rule : site->GetRobotsRules())
+                    owned.insert(rule);
+                owned.insert(site->GetHomeLink());
+                owned.insert(site->GetRootLink());
+                owned.insert(site->GetRobotsTxtPage());
             }
         for (CPersistentObj* object : objects)
             if (!owned.count(object))

@@ -8,144 +8,23 @@
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
 #include "FrontEnds/HtmlCompiler.h"
+#include "FrontEnds/HtmlPageRecord.h"
 #include "Host/AppHost.h"
 #include "Settings/Prefs.h"
 #include "WebAccess/BrowserControl.h"
-#include "WebAccess/MimeType.h"
 #include "WebAccess/UrlParser.h"
 
 #include <memory>
 
 namespace
 {
-
-// The page as the link extractor sees it.
-class CCrawlPageSink : public CHtmlPageSink
+bool IsHtmlPage(const CPage& page)
 {
-public:
-    explicit CCrawlPageSink(CPage& page) : m_page(page), m_address(page.Url()) {}
-
-    utfstring GetAddress() const override { return m_address; }
-    utfstring GetCharset() const override { return m_page.GetCharset(); }
-    void SetCharset(std::string_view label, int32_t priority) override
-    {
-        CCriticalSectionLock hold(g_theWeb.GetLock());
-        m_page.m_headers.SetCharset(label, priority);
-    }
-    void SetContentType(std::string_view value) override
-    {
-        CCriticalSectionLock hold(g_theWeb.GetLock());
-        m_page.m_headers.SetContentType(value, kContentTypeFromPage);
-    }
-    void AddHeader(std::string_view name, std::string_view value) override
-    {
-        CCriticalSectionLock hold(g_theWeb.GetLock());
-        m_page.m_headers.AddHeader(name, value);
-    }
-
-    bool FollowsLinks() const override { return m_page.TestFlag(PageFlag::FollowLinks); }
-    void StopFollowingLinks() override { m_page.SetFlags(PageFlag::FollowLinks, false); }
-    void LeavePageTree() override { m_page.SetFlags(PageFlag::TreeLinks, false); }
-    void SetXmlDeclaration() override { m_page.SetFlags(PageFlag::XmlDeclaration, true); }
-    void SetReexamine() override { m_page.SetFlags(PageFlag::Reexamine, true); }
-    bool OwnLinkExists() const override { return m_page.m_link && m_page.m_link->HasFlag(CLink::flagExists); }
-
-    bool HasTitle() const override { return !m_page.Title().empty(); }
-    void SetTitle(const utfstring& title) override { m_page.SetTitle(title.c_str()); }
-    bool HasDocType() const override { return !m_page.m_docType->empty(); }
-    void SetDocType(const utfstring& docType) override
-    {
-        CCriticalSectionLock hold(g_theWeb.GetLock());
-        CLink::SetPooled(m_page.m_docType, docType);
-    }
-    void SetMeta(const utfstring& name, const utfstring& content) override
-    {
-        m_page.SetMeta(name.c_str(), content.c_str());
-    }
-
-    void AddLinkOut(const CHtmlFoundLink& found) override
-    {
-        if (!g_theWeb.CanAddLinks())
-            return;
-        CLink* link = MakeLink(found.address, found.type);
-        if (!link)
-            return;
-        link->m_position = found.position;
-        {
-            CCriticalSectionLock hold(g_theWeb.GetLock());
-            m_page.m_linksOut.push_back(link);
-        }
-        g_theWeb.AddPage(link);
-    }
-    void SetBaseLink(const CHtmlFoundLink& found) override
-    {
-        if (CLink* link = MakeLink(found.address, CLink::typeBase))
-            m_page.SetBaseLink(link);
-    }
-    bool IsThisPage(const utfstring& address) const override
-    {
-        const std::unique_ptr<CLink> link(MakeLink(address, CLink::typeLink));
-        return link && g_theWeb.FindPage(*link) == &m_page;
-    }
-    bool IsOwnUrl(const utfstring& address) const override
-    {
-        const std::unique_ptr<CLink> link(MakeLink(address, CLink::typeLink));
-        return link && m_page.m_link && link->IsSameUrl(*m_page.m_link);
-    }
-    bool SetRedirectUrl(const utfstring&) override { return false; }
-    bool IsHomePageOfHomeSite() const override
-    {
-        const CSite* start = g_theWeb.GetStartSite();
-        return start && m_page.m_site == start && start->GetHomePage() == &m_page;
-    }
-    void BlockHomeSite() override
-    {
-        CCriticalSectionLock hold(g_theWeb.GetLock());
-        if (CSite* start = g_theWeb.GetStartSite())
-            start->m_blocked = true;
-    }
-    bool IsTypedAsHtml() const override { return IsHtmlPage(m_page); }
-
-    void NoteRule(const char*, uint64_t) override {}
-    void ParseFailed(const char* message) override
-    {
-        g_theLog.Log(kLogError, "CPage::Collect: parse of %hs failed: %hs\n", m_address.c_str(),
-                     message ? message : "");
-    }
-    void EnterName(const OsString&, const OsString&) override {}
-
-    static bool IsHtmlPage(const CPage& page)
-    {
-        CCriticalSectionLock hold(g_theWeb.GetLock());
-        const utfstring& type =
-            page.m_expectedMimeType->empty() ? page.m_headers.m_mimeType : *page.m_expectedMimeType;
-        return type.find("html") != utfstring::npos;
-    }
-
-private:
-    // A link found on this page, or none when its address cannot be made.
-    CLink* MakeLink(const utfstring& address, int type) const
-    {
-        try
-        {
-            return new CLink(&m_page, address.c_str(), type);
-        }
-        catch (CError* error)
-        {
-            CError::Release(error);
-        }
-        catch (const char* text)
-        {
-            g_theLog.Log(kLogError, "CPage::Collect: link %hs failed: %hs\n", address.c_str(),
-                         text ? text : "");
-        }
-        return nullptr;
-    }
-
-    CPage& m_page;
-    utfstring m_address;
-};
-
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    const utfstring& type =
+        page.m_expectedMimeType->empty() ? page.m_headers.m_mimeType : *page.m_expectedMimeType;
+    return type.find("html") != utfstring::npos;
+}
 } // namespace
 
 void CollectCrawlPage(CPage& page)
@@ -197,8 +76,7 @@ void CollectCrawlPage(CPage& page)
         }
     }
 
-    if (status != 200 || headersOnly || !page.TestFlag(PageFlag::FollowLinks) ||
-        !CCrawlPageSink::IsHtmlPage(page))
+    if (status != 200 || headersOnly || !page.TestFlag(PageFlag::FollowLinks) || !IsHtmlPage(page))
         return;
     {
         // A page collected before (a re-scan) keeps the links it has.
@@ -212,10 +90,9 @@ void CollectCrawlPage(CPage& page)
     // No page checking runs yet to find the links of scripted pages.
     settings.parseJavaScript = false;
     settings.parseTimer = &g_theWeb.GetTimer(WebTimer::ParseTagSoup);
-    CCrawlPageSink sink(page);
     try
     {
-        CHtmlCompiler::ParseFile(sink, page.m_localFile, settings, 0);
+        ParseHtmlPage(page, page.m_localFile, nullptr, settings, 0);
     }
     catch (const char* text)
     {

@@ -44,38 +44,18 @@ bool StartsWithNoCase(const utfstring& text, const utfstring& prefix)
     return true;
 }
 
-// Whether the web takes more links. The link limit and the pause of the
-// flagged-page pass belong to the web's traversal, which does not count
-// links yet; until it does, the web takes every link.
+// Whether the web takes more links (the link limit, and not during the
+// flagged-page pass).
 bool WebAcceptsLinks()
 {
-    return true;
+    return g_theWeb.CanAddLinks();
 }
 
-// The page the link leads to, found or created through its site. The web's
-// own page admission (its sites list, scope and page limits) takes this
-// place once the traversal has it; until then a page is made only on the
-// start site, and a link elsewhere finds a page only when one is known.
+// The page the link leads to, found or created by the web's page admission
+// (its sites, scope and page limits); the link is in the web's index after.
 CPage* AdmitLink(CLink& link)
 {
-    CPage* page = nullptr;
-    if (!link.IsPage())
-        g_theLog.Log(kLogTrace, "CWeb::AddPage: didn't add %hs, not page\n", link.Url().c_str());
-    else if (CSite* start = g_theWeb.GetStartSite(); start && start->IsOnSite(link))
-        page = start->AddPage(link);
-    else
-    {
-        page = g_theWeb.FindPage(link);
-        if (page)
-        {
-            link.m_target = page;
-            page->AddLinkIn(&link);
-        }
-        else
-            g_theLog.Log(kLogTrace, "CWeb::AddPage: didn't add %hs, not on start site\n", link.Url().c_str());
-    }
-    g_theWeb.IndexLink(&link);
-    return page;
+    return g_theWeb.AddPage(&link);
 }
 
 } // namespace

@@ -205,6 +205,8 @@ CPage* CSite::AddPage(CLink& link)
         if (m_pages.empty())
             m_homePage = page;
         m_pages.push_back(page);
+        // The page's own link keeps the address once links to it go.
+        g_theWeb.IndexLink(page->m_link);
     }
 
     page->AddLinkIn(&link);
