@@ -6,7 +6,7 @@
 #include "Foundation/VarOriruri.h"
 #include "Host/HostTestSupport.h"
 #include "Settings/Prefs.h"
-#include "Settings/RuleSetStandIn.h"
+#include "Settings/RuleSet.h"
 
 namespace
 {

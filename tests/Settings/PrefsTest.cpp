@@ -137,8 +137,8 @@ TEST_F(PrefsTest, FoldersAreDerivedFromThePlatform)
     EXPECT_EQ(prefs.m_mapTemplateDir, root + L"Templates/Maps/");
     EXPECT_EQ(prefs.m_exportTemplateDir, root + L"Exports/Maps/");
     EXPECT_EQ(prefs.m_schemasDir, root + L"Schemas/");
-    EXPECT_EQ(prefs.m_rulesDir, root + L"Rules/");
-    EXPECT_EQ(prefs.m_ruleSetFile, root + L"Rules/current.ruleset");
+    EXPECT_EQ(prefs.m_rulesDir, GetBuiltInRulesFolder());
+    EXPECT_EQ(prefs.m_ruleSetFile, GetBuiltInRulesFolder() + L"current.ruleset");
 
     const fs::path data = m_home.DataFolder();
     EXPECT_EQ(GetAppDataFolder(), Utf8ToOs(data.string() + "/"));

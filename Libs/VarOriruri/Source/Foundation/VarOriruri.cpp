@@ -11,7 +11,7 @@
 #include "Foundation/XmlLibraries.h"
 #include "Host/AppHost.h"
 #include "Settings/Prefs.h"
-#include "Settings/RuleSetStandIn.h"
+#include "Settings/RuleSet.h"
 
 namespace
 {

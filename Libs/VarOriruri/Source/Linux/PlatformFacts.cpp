@@ -104,6 +104,18 @@ OsString GetResourcesFolder()
     return Utf8ToOs(std::string(QUORV_SOURCE_RESOURCES) + "/");
 }
 
+OsString GetBuiltInRulesFolder()
+{
+    // The main rule file is packed at build time, so a program run from the
+    // build tree finds it there rather than in the source tree.
+    const OsString resources = GetResourcesFolder();
+#ifdef QUORV_BUILD_RESOURCES
+    if (resources == Utf8ToOs(std::string(QUORV_SOURCE_RESOURCES) + "/"))
+        return Utf8ToOs(std::string(QUORV_BUILD_RESOURCES) + "/Rules/");
+#endif
+    return resources + L"Rules/";
+}
+
 OsString GetUserLibraryFolder()
 {
     // A fresh account may not have the folder yet; the data folder below it

@@ -107,7 +107,7 @@ CPrefs::CPrefs(const char* address, bool read)
     m_schemasLocation = 1;
     m_rulesLocation = 1;
     m_schemasDir = m_rootDir + L"Schemas/";
-    m_rulesDir = m_rootDir + L"Rules/";
+    m_rulesDir = GetBuiltInRulesFolder();
     m_ruleSetFile = m_rulesDir + L"current.ruleset";
     const OsString dataFolder = GetAppDataFolder();
     m_userSchemasDir = dataFolder + L"Schemas/";
@@ -241,6 +241,8 @@ void CPrefs::Read()
     if (m_style.m_value == -1 || !IsValidStyleNumber(m_style.m_value))
         m_style.m_value = 2;
     m_benchmarks.Load();
+    if (m_prefsBuild.m_value > 0 && m_prefsBuild.m_value < static_cast<int64_t>(AppGetBuild()))
+        MigrateOldSettings();
     ClosePrefsStore();
 }
 

@@ -76,6 +76,28 @@ public:
     // The position of the first element equal to the text byte for byte, or -1.
     static int64_t IndexOfUtf8(const CPrefsUtfStrList& list, const char* text);
 
+    // Rule settings: per class or category id a state (in "Rule States"), a
+    // priority (id + "-Priority") and a first browser version (id +
+    // "-VersionFrom"), and per preset group its current preset (under the
+    // id). The direct reads and writes need the store open: OpenStore, the
+    // calls, CloseStore. With the store closed they read defaults and write
+    // nothing.
+    bool OpenStore() const;
+    void CloseStore() const;
+    int32_t GetRuleState(const char* id, int32_t defaultState) const;
+    void SetRuleState(const char* id, int32_t state);
+    int16_t GetRulePriority(const char* id) const;
+    void SetRulePriority(const char* id, int32_t priority) const;
+    double GetRuleVersionFrom(const char* id) const;
+    void SetRuleVersionFrom(const char* id, double version) const;
+    utfstring GetRuleText(const char* id) const;
+    void SetRuleText(const char* id, const char* text) const;
+    // Returns every user-facing setting and the rule selection to the
+    // factory state, writes the settings and reloads the rule set.
+    void FactoryReset();
+    // Converts the rule choices of settings written by builds up to 1792.
+    void MigrateOldSettings();
+
     // Custom palettes 7 to 10; null for any other palette.
     const CPrefsColorSet* GetCustomColor(int palette) const;
     // Kind 1 built in, 2 the user's, 0 the active one; null for other kinds.

@@ -45,6 +45,9 @@ std::string GetPrefsFilePath();
 // The resources folder, ending in "/": "<prefix>/share/quorvane/" beside an
 // installed program, else the source tree's Resources folder.
 OsString GetResourcesFolder();
+// The built-in rules folder, ending in "/": "Rules/" of the installed
+// resources folder, else the build tree's packed rules.
+OsString GetBuiltInRulesFolder();
 // $XDG_DATA_HOME, else ~/.local/share; no trailing "/".
 OsString GetUserLibraryFolder();
 // $TMPDIR when it is an absolute path, else "/tmp", ending in "/".

@@ -1,0 +1,258 @@
+// The rule set that ships with the program: it is packed from its source,
+// loads, holds what the program names, its XPath compiles, and its
+// link-parsing rules find the links of a page.
+#include "Foundation/XmlDoc.h"
+#include "Settings/RuleTestSupport.h"
+
+#include <libxml/xpath.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace
+{
+
+const std::filesystem::path kSource = std::filesystem::path(QUORV_TEST_SOURCE_DIR) / ".." / "Resources" /
+                                      "Rules" / "source" / "current.ruleset.xml";
+
+class AuthoredRuleSetTest : public RuleSetFixture
+{
+protected:
+    void SetUp() override
+    {
+        RuleSetFixture::SetUp();
+        g_thePrefs.m_rulesDir = GetBuiltInRulesFolder();
+        g_thePrefs.m_ruleSetFile = g_thePrefs.m_rulesDir + L"current.ruleset";
+        g_theRuleSet.Init();
+        ASSERT_TRUE(MessageTexts().empty());
+    }
+};
+
+bool Compiles(const utfstring& xpath)
+{
+    xmlXPathCompExprPtr compiled = xmlXPathCompile(reinterpret_cast<const xmlChar*>(xpath.c_str()));
+    if (!compiled)
+        return false;
+    xmlXPathFreeCompExpr(compiled);
+    return true;
+}
+
+uint32_t Key(const std::string& text, uint32_t multiplier)
+{
+    uint32_t hash = 5381;
+    for (const unsigned char byte : text)
+        hash = hash * 33 + byte;
+    return hash == 0 ? multiplier : hash * multiplier;
+}
+
+// The keys a page checker enters for the elements and attributes of a copy.
+std::set<uint32_t> PageKeys(xmlNodePtr node)
+{
+    static const std::set<std::string> indexed = {"attribute",
+                                                  "combinator",
+                                                  "http-equiv",
+                                                  "mime-type",
+                                                  "media",
+                                                  "name",
+                                                  "pseudo",
+                                                  "rel",
+                                                  "role",
+                                                  "type",
+                                                  "units",
+                                                  "qvx-acc-role",
+                                                  "qvx-expected-mime-type",
+                                                  "qvx-mime-type",
+                                                  "qvx-type"};
+    std::set<uint32_t> keys;
+    for (xmlNodePtr child = node; child; child = child->next)
+    {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        keys.insert(Key(reinterpret_cast<const char*>(child->name), 13));
+        for (xmlAttrPtr attribute = child->properties; attribute; attribute = attribute->next)
+        {
+            const std::string name = reinterpret_cast<const char*>(attribute->name);
+            keys.insert(Key(name, 23));
+            if (indexed.count(name))
+            {
+                xmlChar* value = xmlNodeListGetString(child->doc, attribute->children, 1);
+                keys.insert(Key(value ? reinterpret_cast<const char*>(value) : "", 29));
+                xmlFree(value);
+            }
+        }
+        const auto below = PageKeys(child->children);
+        keys.insert(below.begin(), below.end());
+    }
+    return keys;
+}
+
+} // namespace
+
+TEST(AuthoredRuleFile, IsPackedFromItsSourceIntoTheBuiltInFolder)
+{
+    const OsString folder = GetBuiltInRulesFolder();
+    EXPECT_TRUE(folder.ends_with(L"Resources/Rules/"));
+    FILE* file = std::fopen(OsToUtf8(folder + L"current.ruleset").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char header[11] = {};
+    ASSERT_EQ(std::fread(header, 1, sizeof header, file), sizeof header);
+    EXPECT_EQ(std::string(header, sizeof header), std::string("QRUL ROT13", 11));
+    std::string text;
+    EXPECT_EQ(InflateRuleFile(file, text), 0);
+    std::fclose(file);
+    std::ifstream in(kSource, std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, source);
+}
+
+TEST_F(RuleSetFixture, TheShippedFileAndAPlainFileLoadTogether)
+{
+    std::filesystem::copy_file(OsToUtf8(GetBuiltInRulesFolder() + L"current.ruleset"),
+                               m_rulesDir / "current.ruleset");
+    WriteBytes("site.rules.xml",
+               "<rules><category categoryid='SiteHouseStyle' classid='USE' state='0'>"
+               "<name>House style</name></category>"
+               "<rule ruleid='SiteNoInlineStyle'><usedby category='SiteHouseStyle'/>"
+               "<desc>Inline style</desc><predicate>//*[@style]</predicate></rule></rules>");
+    g_theRuleSet.Init();
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_NE(g_theRuleSet.FindRule("AccImgAlt"), nullptr);
+    ASSERT_NE(g_theRuleSet.FindRule("SiteNoInlineStyle"), nullptr);
+    EXPECT_EQ(g_theRuleSet.FindRule("SiteNoInlineStyle")->GetEffectiveState(), 0);
+    EXPECT_NE(g_theRuleSet.FindCategory("USE", "SiteHouseStyle"), nullptr);
+    EXPECT_NE(g_theRuleSet.FindCategory("USE", "UseGeneral"), nullptr);
+}
+
+TEST_F(AuthoredRuleSetTest, HoldsTheClassesCategoriesPresetsAndRulesTheProgramNames)
+{
+    EXPECT_FALSE(g_theRuleSet.GetVersion().empty());
+    for (const char* classId : {"ERR", "ACC", "BUG", "LEG", "SEO", "W3C", "USE"})
+        EXPECT_NE(g_theRuleSet.FindClass(classId), nullptr) << classId;
+    for (const char* categoryId :
+         {"AccWcag1",           "AccWcag2",      "AccWcag2.1",   "AccWcag2.2",      "AccSection508",
+          "AccSection508-2017", "AccMatterhorn", "BugMicrosoft", "BugEdge",         "BugChrome",
+          "BugMozilla",         "BugSafari",     "BugOpera",     "BugSafariMobile", "BugAndroidMobile",
+          "BugBlackBerry",      "SeoGoogle",     "SeoYahoo",     "SeoMsn",          "SeoRobotsTxt",
+          "SeoOther",           "W3cHtml",       "W3cHtml5",     "W3cDepr"})
+        EXPECT_NE(g_theRuleSet.FindCategoryById(categoryId), nullptr) << categoryId;
+    for (const char* ruleId :
+         {"ErrKeyword", "ErrRequired", "ErrPageWeight", "ErrSpellingError", "ErrCrawlBlockedByRobotsMeta",
+          "ErrCrawlExpectedHtml", "ErrCrawlBlockedByLogOut", "SeoBrokenCanonical", "SeoWrongCanonical",
+          "W3cHtmlError", "W3cHtml-BaseRule", "W3cHtmlBadDocType"})
+        EXPECT_NE(g_theRuleSet.FindRule(ruleId), nullptr) << ruleId;
+    const CPresetGroup* group = g_theRuleSet.FindPresetGroup("PresetsAccCompat");
+    ASSERT_NE(group, nullptr);
+    EXPECT_GE(group->m_presets.size(), 2u);
+    EXPECT_NE(g_theRuleSet.FindPreset(group->m_currentPreset), nullptr);
+    // Browser categories offer a version range of their own.
+    const CRuleCategory* safari = g_theRuleSet.FindCategoryById("BugSafari");
+    EXPECT_LT(safari->m_earliestCommonVersion, safari->m_latestVersion);
+}
+
+TEST_F(AuthoredRuleSetTest, EveryRuleIsExplainedAndEveryExpressionCompiles)
+{
+    size_t onByDefault = 0;
+    for (const auto& [id, rule] : g_theRuleSet.GetRules())
+    {
+        EXPECT_FALSE(rule->m_description.empty()) << id;
+        EXPECT_FALSE(rule->m_help.empty()) << id;
+        EXPECT_FALSE(rule->GetCategoryRefs().empty()) << id;
+        if (rule->m_type != kRuleTypeParser)
+        {
+            EXPECT_TRUE(Compiles(OsToUtf8(rule->m_predicate))) << id;
+            // At most one placeholder, and only %s: details are filled by FormatMessage.
+            const size_t first = rule->m_detail.find('%');
+            if (first != std::string::npos)
+            {
+                EXPECT_EQ(rule->m_detail.substr(first, 2), "%s") << id;
+                EXPECT_EQ(rule->m_detail.find('%', first + 1), std::string::npos) << id;
+            }
+        }
+        if (rule->GetEffectiveState() == 0)
+            ++onByDefault;
+    }
+    EXPECT_GT(g_theRuleSet.GetRules().size(), 40u);
+    EXPECT_GT(onByDefault, 30u);
+    for (const auto& link : g_theRuleSet.GetParseLinks())
+    {
+        EXPECT_TRUE(Compiles(link->m_nodePath)) << link->m_ruleId;
+        EXPECT_TRUE(Compiles(link->m_valueExpr)) << link->m_ruleId;
+        for (const auto& [name, expression] : link->m_contexts)
+            EXPECT_TRUE(Compiles(expression)) << link->m_ruleId << " " << name;
+    }
+    for (const auto& stats : g_theRuleSet.GetStatsRules())
+    {
+        EXPECT_TRUE(Compiles(OsToUtf8(stats->m_nodePath))) << stats->m_ruleId;
+        EXPECT_TRUE(Compiles(OsToUtf8(stats->m_valueExpr))) << stats->m_ruleId;
+    }
+}
+
+TEST_F(AuthoredRuleSetTest, LinkParsingRulesFindTheLinksOfAPage)
+{
+    // An annotated copy as page checking writes it: lower-case names, the
+    // page's own attributes, the checker's qvx- attributes.
+    CXmlDoc copy;
+    copy.LoadXML(
+        "<doc qvx-http-status='200'><html lang='en'><head>"
+        "<title>T</title>"
+        "<link rel='stylesheet' href='/site.css'/>"
+        "<link rel='alternate stylesheet' href='/print.css'/>"
+        "<link rel='canonical' href='https://example.com/'/>"
+        "<link rel='icon' href='/favicon.ico'/>"
+        "<link rel='next' href='/page2'/>"
+        "<link rel='preconnect' href='https://cdn.example.com'/>"
+        "<script src='/app.js'></script><script type='application/ld+json'>{}</script>"
+        "</head><body>"
+        "<a href='/about'>About</a><a name='top'>no link</a>"
+        "<map><area href='/north' alt='North'/><area nohref='nohref' alt='none'/></map>"
+        "<img src='/logo.png' alt='Logo'/><img src='/map.png' ismap='ismap'/>"
+        "<img srcset='/small.jpg 480w, /large.jpg 1080w'/>"
+        "<iframe src='/frame'></iframe><iframe srcdoc='&lt;p&gt;x&lt;/p&gt;' src='/ignored'></iframe>"
+        "<frameset><frame src='/left'/></frameset>"
+        "<form action='/search' method='get'><input type='image' src='/go.png' alt='Go'/></form>"
+        "<form action='/login' method='post'></form>"
+        "<video src='/clip.mp4' poster='/poster.jpg'><track src='/subs.vtt'/></video>"
+        "<object data='/doc.pdf'></object>"
+        "</body></html></doc>");
+    const std::set<uint32_t> pageKeys = PageKeys(xmlDocGetRootElement(copy.GetDoc()));
+
+    std::multiset<std::pair<int, std::string>> found;
+    for (const auto& link : g_theRuleSet.GetParseLinks())
+    {
+        const CXmlNodeList nodes = copy.SelectNodes(Utf8ToOs(link->m_nodePath));
+        if (nodes.GetCount() > 0 && link->m_filterKeys[0] != 0)
+        {
+            // The page filter must let the rule run on a page that has its elements.
+            bool admitted = false;
+            for (const uint32_t key : link->m_filterKeys)
+                admitted = admitted || (key != 0 && pageKeys.count(key));
+            EXPECT_TRUE(admitted) << link->m_ruleId;
+        }
+        for (int i = 0; i < nodes.GetCount(); ++i)
+            found.emplace(link->m_linkType, nodes.GetItem(i).EvalString(Utf8ToOs(link->m_valueExpr)));
+    }
+    const std::multiset<std::pair<int, std::string>> expected = {
+        {1, "/about"},
+        {1, "/north"},
+        {2, "/frame"},
+        {2, "/left"},
+        {3, "/logo.png"},
+        {3, "/small.jpg"},
+        {3, "/go.png"},
+        {3, "/poster.jpg"},
+        {3, "/favicon.ico"},
+        {4, "/map.png"},
+        {10, "/page2"},
+        {11, "/app.js"},
+        {11, "/clip.mp4"},
+        {11, "/subs.vtt"},
+        {11, "/doc.pdf"},
+        {13, "/search"},
+        {14, "https://example.com/"},
+        {16, "/site.css"},
+        {16, "/print.css"},
+        {17, "<p>x</p>"},
+    };
+    EXPECT_EQ(found, expected);
+}
