@@ -381,7 +381,6 @@ void CPage::Collect(CValidator* validator)
             linkType = m_link->m_type;
             linkDest = m_link->m_dest;
         }
-        const utfstring responseType = MimeEssence(m_headers.m_mimeType);
         if (IsFailure(status) && status != kStatusNotModified)
         {
             SetStatus(status);
@@ -461,7 +460,7 @@ void CPage::Collect(CValidator* validator)
                 // A thumbnail needs a view that can show the page; a
                 // headless run has none.
                 if (TestFlag(PageFlag::RedirectAlias) || local.empty() ||
-                    !browser->CanDisplayFile(local, mime))
+                    g_thePrefs.m_tmpResourceDir.empty() || !browser->CanDisplayFile(local, mime))
                     g_theLog.Log(kLogTrace,
                                  "CPage::Collect not capturing thumbnail (meta redirect or not text/html)\n");
                 else

@@ -207,8 +207,8 @@ private:
     std::vector<CLink*> m_blockPatterns;      // owned
     std::vector<CLink*> m_noDownloadPatterns; // owned
     std::unique_ptr<CPrefs> m_crawlPrefs;
-    int64_t m_linkCount = 0;
-    int64_t m_pageCount = 0;
+    std::atomic<int64_t> m_linkCount{0};
+    std::atomic<int64_t> m_pageCount{0};
     std::array<CLogTimer, static_cast<size_t>(WebTimer::Count)> m_timers{};
     // The Wait timer is shared by every thread that requests pages.
     std::mutex m_waitTimerMutex;

@@ -135,6 +135,10 @@ int64_t CWeb::DownloadPages(CDownloadThread* thread)
                         SleepForMs(static_cast<unsigned>(std::min(kDelayPollMs, until - GetTimeMs() + 1)));
                 }
             }
+            else
+                // The page waits for the scan thread; looking again at once
+                // would only find it again.
+                SleepForMs(kIdlePollMs);
             ++taken;
         }
         // A pause holds the thread whether it was busy or idle, so every
