@@ -8,7 +8,10 @@
 #include "Foundation/Error.h"
 #include "Foundation/Utilities.h"
 #include "Host/AppHost.h"
+#include "Settings/ParseLinkRule.h"
 #include "Settings/Prefs.h"
+#include "Settings/Rule.h"
+#include "Settings/RuleSet.h"
 #include "WebAccess/BrowserControl.h"
 
 #include <memory>
@@ -237,7 +240,36 @@ void CCrawler::WritePerformanceLog()
     if (const CBrowserControl* browser = AppGetBrowserControl())
         download = static_cast<long>(browser->GetDownloadTimer().GetMilliseconds());
     g_theLog.Log(kLogTiming, "Download:\t%ld\tmillisecs\n", download);
-    // The rule set holds no rules yet: no rule lines and no filter share.
     g_theLog.Log(kLogTiming, "RuleId\tMillisecs\n");
-    g_theLog.Log(kLogTiming, "Rules: %ld millisecs\n", 0L);
+    const int64_t threshold =
+        static_cast<int64_t>(g_theWeb.GetTimer(WebTimer::CheckRules).GetMilliseconds()) / 100;
+    int64_t total = 0;
+    int64_t filtered = 0;
+    for (const auto& [id, rule] : g_theRuleSet.GetRules())
+    {
+        if (!rule)
+            continue;
+        const int64_t ms = static_cast<int64_t>(rule->m_timer.GetMilliseconds());
+        total += ms;
+        if (ms > threshold)
+            g_theLog.Log(kLogTiming, "%hs\t%ld\n", rule->m_id.c_str(), static_cast<long>(ms));
+        bool hasFilter = false;
+        for (const uint32_t key : rule->m_filterKeys)
+            hasFilter = hasFilter || key != 0;
+        if (hasFilter)
+            ++filtered;
+    }
+    for (const auto& rule : g_theRuleSet.GetParseLinks())
+    {
+        if (!rule)
+            continue;
+        const int64_t ms = static_cast<int64_t>(rule->m_timer.GetMilliseconds());
+        total += ms;
+        if (ms > threshold)
+            g_theLog.Log(kLogTiming, "%hs\t%ld\n", rule->m_ruleId.c_str(), static_cast<long>(ms));
+    }
+    g_theLog.Log(kLogTiming, "Rules: %ld millisecs\n", static_cast<long>(total));
+    if (const size_t count = g_theRuleSet.GetRules().size(); count > 0)
+        g_theLog.Log(kLogTiming, "Rules: %ld%% rules have filters\n",
+                     static_cast<long>(100 * filtered / static_cast<int64_t>(count)));
 }

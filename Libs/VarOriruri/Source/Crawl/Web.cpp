@@ -11,6 +11,7 @@
 #include "Foundation/Utilities.h"
 #include "Host/AppHost.h"
 #include "Settings/Prefs.h"
+#include "Settings/Rule.h"
 #include "WebAccess/BrowserControl.h"
 
 CWeb g_theWeb;
@@ -27,6 +28,8 @@ CWeb::~CWeb()
 {
     // At exit the settings store may already be gone: engine shut-down has
     // written the crawl's settings when it cleared the web.
+    if (m_crawlPrefs)
+        SetCurrentCrawlPrefs(nullptr);
     m_crawlPrefs.reset();
     Clear();
 }
@@ -60,6 +63,7 @@ void CWeb::Clear()
     m_noDownloadPatterns.clear();
     if (m_crawlPrefs)
     {
+        SetCurrentCrawlPrefs(nullptr);
         m_crawlPrefs->Write();
         m_crawlPrefs.reset();
     }

@@ -13,6 +13,7 @@
 #include "Foundation/WorkerThread.h"
 #include "Host/AppHost.h"
 #include "Settings/Prefs.h"
+#include "Settings/Rule.h"
 #include "WebAccess/BrowserControl.h"
 
 #include <algorithm>
@@ -71,6 +72,8 @@ void CWeb::Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope
             RecountThumbnails();
         }
         m_crawlPrefs = std::make_unique<CPrefs>(startLink ? startLink->Url().c_str() : "", true);
+        // The rule states consult the crawl's ignored rules too.
+        SetCurrentCrawlPrefs(m_crawlPrefs.get());
     }
 
     {
