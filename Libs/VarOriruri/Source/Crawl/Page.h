@@ -130,6 +130,22 @@ public:
     CPage* SetRedirectURL(const char* address, bool fromCanonical);
     void MoveLinksIn(CPage* target);
     void FixupLinks();
+    // Download and collection (PageDownload.cpp). Download fetches the page
+    // into its cache file once; with wait-till-complete a caller that finds
+    // another thread downloading it waits for that download. Collect runs on
+    // the scan thread: download, links, page checking, thumbnail and the
+    // removal of the cache file; it catches the engine's errors itself.
+    void Download(bool waitTillComplete);
+    void Collect(CValidator* validator);
+    void Check(CValidator* validator);
+    uint32_t GetDownloadOptions() const;
+    bool GetCheckScriptedChanges(CValidator* validator) const;
+    // The MIME type the page is taken for: the expected one when it names
+    // a single type, else the one of the response (under the web lock).
+    utfstring GetEffectiveMimeType() const;
+    // Deletes the page's cache file when it lies in the temporary folder and
+    // forgets it, so that the page is downloaded again when asked.
+    void DeleteCacheFile();
     // Reads the stored HTML page (FrontEnds/HtmlPageRecord.cpp). Throws the
     // bare text "couldn't open file" when the file cannot be opened.
     void ParseFile(const OsString& localPath, CValidator* validator, uint64_t fixedPosition);

@@ -63,65 +63,70 @@ CPage* AdmitLink(CLink& link)
 
 CPage* CPage::AddLinkOut(CLink*& link, int64_t depthLimit)
 {
-    CCriticalSectionLock hold(g_theWeb.GetLock());
-    if (!link)
-        return nullptr;
-    if (link->m_scheme == CLink::schemeData)
+    CPage* target = nullptr;
+    // The link is filed under the web lock; a pause then holds this thread
+    // only after the lock is given back.
+    [&]
     {
-        DropLink(link);
-        return nullptr;
-    }
-    const int64_t limit = depthLimit != 0 ? depthLimit : kDefaultDepthLimit;
-    if (link->m_depth > limit)
-    {
-        g_theLog.Log(kLogTrace, "CPage::AddLinkOut: ignoring link %hs because depth = %ld\n",
-                     link->Url().c_str(), static_cast<long>(link->m_depth));
-        DropLink(link);
-        return nullptr;
-    }
-    if (!WebAcceptsLinks())
-    {
-        g_theLog.Log(kLogTrace, "CPage::AddLinkOut: ignoring link %hs because CanAddLinks = false\n",
-                     link->Url().c_str());
-        DropLink(link);
-        return nullptr;
-    }
-    // Resolution may have escaped the braces; the address as found keeps them.
-    if (IsJavaScriptTemplateUrl(link->Url()) || IsJavaScriptTemplateUrl(link->RawUrl()))
-    {
-        g_theLog.Log(kLogTrace, "CPage::AddLinkOut: ignoring link %hs because IsJavaScriptTemplateUrl\n",
-                     link->Url().c_str());
-        DropLink(link);
-        return nullptr;
-    }
-    if (g_theWeb.m_traverseMode == TraverseMode::Recheck)
-    {
-        // Found again: the link the page already has is marked, the new
-        // copy goes.
-        bool seen = false;
-        for (CLink* out : m_linksOut)
-            if (out && out->IsSameUrl(*link))
-            {
-                out->SetFlag(CLink::flagSeen, true);
-                seen = true;
-            }
-        if (seen)
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        if (!link)
+            return;
+        if (link->m_scheme == CLink::schemeData)
         {
             DropLink(link);
-            return nullptr;
+            return;
         }
-        link->SetFlag(CLink::flagSeen, true);
-    }
+        const int64_t limit = depthLimit != 0 ? depthLimit : kDefaultDepthLimit;
+        if (link->m_depth > limit)
+        {
+            g_theLog.Log(kLogTrace, "CPage::AddLinkOut: ignoring link %hs because depth = %ld\n",
+                         link->Url().c_str(), static_cast<long>(link->m_depth));
+            DropLink(link);
+            return;
+        }
+        if (!WebAcceptsLinks())
+        {
+            g_theLog.Log(kLogTrace, "CPage::AddLinkOut: ignoring link %hs because CanAddLinks = false\n",
+                         link->Url().c_str());
+            DropLink(link);
+            return;
+        }
+        // Resolution may have escaped the braces; the address as found keeps them.
+        if (IsJavaScriptTemplateUrl(link->Url()) || IsJavaScriptTemplateUrl(link->RawUrl()))
+        {
+            g_theLog.Log(kLogTrace, "CPage::AddLinkOut: ignoring link %hs because IsJavaScriptTemplateUrl\n",
+                         link->Url().c_str());
+            DropLink(link);
+            return;
+        }
+        if (g_theWeb.m_traverseMode == TraverseMode::Recheck)
+        {
+            // Found again: the link the page already has is marked, the new
+            // copy goes.
+            bool seen = false;
+            for (CLink* out : m_linksOut)
+                if (out && out->IsSameUrl(*link))
+                {
+                    out->SetFlag(CLink::flagSeen, true);
+                    seen = true;
+                }
+            if (seen)
+            {
+                DropLink(link);
+                return;
+            }
+            link->SetFlag(CLink::flagSeen, true);
+        }
 
-    CPage* target = AdmitLink(*link);
+        target = AdmitLink(*link);
 
-    // The links of a frame, an image or another resource that is no page of
-    // the map belong to the page it was found on.
-    CPage* holder = this;
-    if (m_link && !m_link->IsMapLink() && m_link->m_source)
-        holder = m_link->m_source;
-    holder->m_linksOut.push_back(link);
-
+        // The links of a frame, an image or another resource that is no page of
+        // the map belong to the page it was found on.
+        CPage* holder = this;
+        if (m_link && !m_link->IsMapLink() && m_link->m_source)
+            holder = m_link->m_source;
+        holder->m_linksOut.push_back(link);
+    }();
     WaitWhilePaused();
     return target;
 }

@@ -7,25 +7,11 @@
 #include "Foundation/FormatString.h"
 #include "Foundation/TextConversion.h"
 #include "Settings/Prefs.h"
+#include "WebAccess/BrowserControl.h"
 #include "WebAccess/UrlParser.h"
 
 #include <filesystem>
 #include <system_error>
-
-namespace
-{
-// The folder of the crawl's cache files, made on first use; empty when the
-// process has no temporary folder.
-OsString CacheFolder()
-{
-    if (g_thePrefs.m_tmpDir.empty())
-        return {};
-    const OsString folder = g_thePrefs.m_tmpDir + L"cache/";
-    std::error_code ignored;
-    std::filesystem::create_directories(OsToNarrow(folder), ignored);
-    return folder;
-}
-} // namespace
 
 CPageRequest::CPageRequest(CPage& page) : m_page(page)
 {
@@ -36,11 +22,8 @@ CPageRequest::CPageRequest(CPage& page) : m_page(page)
     m_isLocalFile = page.m_link && page.m_link->m_scheme == CLink::schemeFile;
     if (page.m_site)
         m_siteTime = &page.m_site->m_downloadTime;
-    if (m_isLocalFile)
-        page.m_localFile = Utf8ToOs(FileUrlToPath(m_address.c_str()));
-    const OsString folder = CacheFolder();
-    if (!folder.empty())
-        m_cacheFile = folder + Utf8ToOs(FormatString("page%d.cache", static_cast<int>(page.m_id)));
+    // The page's cache file, named once: private and unpredictable.
+    m_cacheFile = CBrowserControl::GetLocalFile(&page, 1);
 }
 
 bool CPageRequest::HasContentHash() const
@@ -61,11 +44,10 @@ void CPageRequest::SetContentHash(uint64_t hash)
 void CPageRequest::SetRedirectUrl(const utfstring& address)
 {
     m_redirect = address;
+    m_page.SetRedirectURL(address.c_str(), false);
 }
 
 OsString CPageRequest::GetLocalFile() const
 {
-    if (m_isLocalFile)
-        return Utf8ToOs(FileUrlToPath(m_address.c_str()));
     return m_cacheFile;
 }

@@ -3,6 +3,7 @@
 // address filters in UrlFilters.cpp.
 #include "Crawl/Web.h"
 
+#include "Crawl/DownloadThread.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/PageTree.h"
@@ -244,47 +245,6 @@ bool CWeb::CanAddLinks()
 {
     CCriticalSectionLock hold(m_lock);
     return m_acceptingLinks && m_linkCount < g_thePrefs.GetMaxLinkCount();
-}
-
-void CWeb::WaitBetweenPages(const CLink& link, int countdown)
-{
-    {
-        std::lock_guard<std::mutex> hold(m_waitTimerMutex);
-        GetTimer(WebTimer::Wait).Start();
-    }
-    g_theLog.Log(kLogTrace, "CWeb::WaitBetweenPages: IN\n");
-    const int64_t delay = g_thePrefs.m_pageDelay.m_value;
-    if (link.m_scheme != CLink::schemeFile && AppGetState() == kHostMapping && delay > 0)
-    {
-        const CSiteDownloadTime* site = nullptr;
-        {
-            CCriticalSectionLock hold(m_lock);
-            if (link.m_target && link.m_target->m_site)
-                site = &link.m_target->m_site->m_downloadTime;
-        }
-        const CBrowserControl* browser = AppGetBrowserControl();
-        const int64_t until = (browser ? browser->GetLastDownloadTime(site) : 0) + delay;
-        g_theLog.Log(kLogTrace, "CWeb::WaitBetweenPages: now=%ld, wait till=%ld\n",
-                     static_cast<long>(GetTimeMs()), static_cast<long>(until));
-        int64_t posted = 0;
-        for (int64_t now = GetTimeMs(); now < until; now = GetTimeMs())
-        {
-            const int64_t remaining = until - now;
-            if (countdown && remaining >= 1000 && remaining <= 10999999)
-            {
-                const int64_t seconds = remaining / 1000;
-                if (seconds != posted)
-                {
-                    posted = seconds;
-                    AppStatus(kTextServerLoadDelay, static_cast<int>(seconds));
-                }
-            }
-            AppYield();
-        }
-    }
-    g_theLog.Log(kLogTrace, "CWeb::WaitBetweenPages: OUT\n");
-    std::lock_guard<std::mutex> hold(m_waitTimerMutex);
-    GetTimer(WebTimer::Wait).Stop();
 }
 
 void CWeb::ForEachPage(void (*function)(CPage* page, void* data), void* data)

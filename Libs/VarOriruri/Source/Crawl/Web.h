@@ -83,12 +83,7 @@ enum class WebTimer : int
     Count
 };
 
-// One download-thread record of the web. The threads themselves come with
-// page download; until then a record only says whether it runs.
-struct CDownloadThreadRecord
-{
-    std::atomic<bool> m_running{false};
-};
+class CDownloadThread;
 
 inline constexpr int kWebDownloadThreads = 4;
 
@@ -191,8 +186,15 @@ public:
     const std::vector<CLink*>& GetBlockPatterns() const { return m_blockPatterns; }
     const std::vector<CLink*>& GetDoNotDownloadPatterns() const { return m_noDownloadPatterns; }
 
-    // Ends the first n download threads after their current page.
+    // Download threads (WebDownload.cpp). Starts the first n threads, each
+    // running DownloadPages; ends them after their current page.
+    void StartDownloadThreads(int count);
     void StopDownloadThreads(int count);
+    // One download thread's loop: the number of pages it took.
+    int64_t DownloadPages(CDownloadThread* thread);
+    // The page a download thread fetches next (the newest not yet taken), or
+    // none.
+    CPage* DownloadNextPage(CDownloadThread* thread);
 
     // Waits out the politeness delay before a request for the link; with
     // the countdown flag the seconds left are posted as the scan status.
@@ -229,21 +231,26 @@ private:
     void VisitOnePage(CPage* page, bool regroup);
 
     CThreadCriticalSection m_lock;
+    // Set when the last page chosen for a visit is to go unread because
+    // memory ran low (scan thread only).
+    bool m_memoryLow = false;
     std::vector<std::unique_ptr<CSite>> m_sites;
     CSite* m_startSite = nullptr;
     std::map<utfstring, CLink*> m_linkIndex;
     std::vector<CLink*> m_blockPatterns;      // owned
     std::vector<CLink*> m_noDownloadPatterns; // owned
     std::unique_ptr<CPrefs> m_crawlPrefs;
-    int64_t m_linkCount = 0;
-    int64_t m_pageCount = 0;
+    std::atomic<int64_t> m_linkCount{0};
+    std::atomic<int64_t> m_pageCount{0};
     std::array<CLogTimer, static_cast<size_t>(WebTimer::Count)> m_timers{};
     // The Wait timer is shared by every thread that requests pages.
     std::mutex m_waitTimerMutex;
     std::unique_ptr<CWebStruct> m_webStruct;
     std::array<CDrawBitmap, kStatusImageCount> m_statusImages;
     std::map<utfstring, CDrawBitmap> m_mimeIcons;
-    std::array<CDownloadThreadRecord, kWebDownloadThreads> m_downloadThreads;
+    // Made on first use; each keeps its queue slot for the life of the
+    // process.
+    std::array<std::unique_ptr<CDownloadThread>, kWebDownloadThreads> m_downloadThreads;
 };
 
 extern CWeb g_theWeb;

@@ -32,18 +32,11 @@ constexpr uint64_t kSlowCollectMs = 120000;
 constexpr uint64_t kFirstPosition = 1ull | (1ull << 32);
 } // namespace
 
-void CWeb::StopDownloadThreads(int count)
-{
-    for (int i = 0; i < count && i < kWebDownloadThreads; ++i)
-        m_downloadThreads[static_cast<size_t>(i)].m_running = false;
-}
-
 void CWeb::Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope scope, ScanType scanType,
                     TraverseMode mode)
 {
-    // Download threads come with page download: until then the scan thread
-    // downloads every page itself, as with a thread count of 0.
-    const int threads = 0;
+    // With no threads the scan thread downloads every page itself.
+    const int threads = std::clamp(g_thePrefs.GetDownloadThreadCount(), 0, kWebDownloadThreads);
 
     m_startStamp = GetCurrentTicks();
     m_endStamp = 0;
@@ -162,7 +155,9 @@ void CWeb::Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope
         int64_t visited = 0;
         try
         {
+            StartDownloadThreads(threads);
             visited = VisitPages();
+            StopDownloadThreads(threads);
             m_acceptingLinks = false;
             visited = RecheckFlaggedPages(visited);
         }
@@ -191,13 +186,27 @@ void CWeb::Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope
         }
         m_acceptingLinks = true;
 
+        // Every thread has ended before the pages are examined as a whole.
+        StopDownloadThreads(threads);
         g_theLog.Log(kLogCrawl, "%ld pages crawled\n", static_cast<long>(visited));
         if (m_startSite)
             m_startSite->ShrinkPages();
         {
             CCriticalSectionLock hold(m_lock);
             for (const auto& site : m_sites)
+            {
+                for (CPage* page : site->GetPages())
+                    if (page)
+                    {
+                        page->FixupLinks();
+                        // Pages downloaded but never collected (a cancel,
+                        // a failure) leave no cache file behind.
+                        page->DeleteCacheFile();
+                    }
+                if (CPage* robots = site->GetRobotsTxtPage())
+                    robots->DeleteCacheFile();
                 site->ResetVisitFlags();
+            }
         }
         const TraverseMode ran = m_traverseMode;
         m_traverseMode = TraverseMode::Idle;
@@ -236,7 +245,7 @@ int64_t CWeb::VisitPages()
     // A pause between two pages holds the loop here rather than ending it.
     while (page && WaitWhilePaused() == kHostMapping)
     {
-        if (page->GetStatus() != kUserCreatedStatus)
+        if (page->GetStatus() != kUserCreatedStatus && !m_memoryLow)
         {
             CLogTimer& timer = GetTimer(WebTimer::Collect);
             const uint64_t before = timer.GetMilliseconds();
@@ -259,6 +268,7 @@ CPage* CWeb::GetNextPageToVisit()
 {
     CCriticalSectionLock hold(m_lock);
     const int code = InFlightCheck(1);
+    m_memoryLow = false;
     CPage* page = nullptr;
     if (m_scope == CrawlScope::AllSites)
     {
@@ -272,8 +282,12 @@ CPage* CWeb::GetNextPageToVisit()
     {
         if (m_scope != CrawlScope::AllSites)
             throw new CError(code, __FILE__, __LINE__, 1);
+        // The page goes unread: it keeps the status it has rather than
+        // passing for a checked one.
+        m_memoryLow = page != nullptr;
         if (page)
-            page->SetStatus(200);
+            g_theLog.Log(kLogError, "CWeb::GetNextPageToVisit: memory low, %hs not collected\n",
+                         page->Url().c_str());
     }
     return page;
 }

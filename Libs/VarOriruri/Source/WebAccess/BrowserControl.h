@@ -25,6 +25,7 @@
 #include <vector>
 
 class CCredentialStore;
+class CPage;
 class CProxyResolver;
 struct CBrowserSettings;
 struct TransferContext;
@@ -68,6 +69,11 @@ public:
     virtual CPageHeaders DownloadForm(CBrowserPage& page, const OsString& method, const utfstring& formData);
     // Asks only for the headers of an address (a HEAD request).
     virtual CPageHeaders DownloadHeaders(const utfstring& address);
+
+    // The path of a crawled page's local file: kind 1 the cache file, kind
+    // 2 the file of its rendered document. Defined with the crawl's page
+    // code; names the file once, under the web lock.
+    static OsString GetLocalFile(CPage* page, int kind);
 
     // Title and address of what the host's main view shows.
     virtual utfstring GetTitle() = 0;

@@ -1,0 +1,548 @@
+// A page's way from found to collected: CPage::Download fetches it into its
+// cache file (on a download thread or on the scan thread), CPage::Collect
+// reads its links, hands it to page checking, captures its thumbnail and
+// removes the cache file. The naming of a page's local files lives here too.
+#include "Crawl/Link.h"
+#include "Crawl/Page.h"
+#include "Crawl/PageRequest.h"
+#include "Crawl/Site.h"
+#include "Crawl/Web.h"
+#include "Foundation/Error.h"
+#include "Foundation/FormatString.h"
+#include "Foundation/LogContext.h"
+#include "Foundation/StringSearch.h"
+#include "Foundation/TextConversion.h"
+#include "Foundation/WorkerThread.h"
+#include "FrontEnds/HtmlCompiler.h"
+#include "FrontEnds/HtmlPageRecord.h"
+#include "Host/AppHost.h"
+#include "Settings/Prefs.h"
+#include "WebAccess/BrowserControl.h"
+#include "WebAccess/MimeType.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace
+{
+
+// The source path the page's errors name.
+constexpr const char* kPageSource = "Libs/VarOriruri/Source/Page";
+
+constexpr int32_t kStatusNotModified = 304;
+constexpr int32_t kStatusUnsupportedType = 415;
+constexpr int32_t kStatusLinkChecked = 1002;
+
+// The names of the cache files this crawl makes begin so.
+constexpr const char* kCachePrefix = "page-";
+
+// Pages with more on-site links than this are site maps.
+constexpr int kSiteMapLinkCount = 79;
+
+bool IsSuccess(int32_t status)
+{
+    return status >= 200 && status < 400;
+}
+
+bool IsFailure(int32_t status)
+{
+    return !IsSuccess(status) && status != kStatusLinkChecked && status != 1003;
+}
+
+utfstring MimeEssence(const utfstring& type)
+{
+    return SerializeMimeEssence(ParseMimeType(type));
+}
+
+bool IsHtmlType(const utfstring& essence)
+{
+    return essence == "text/html" || essence == "application/xhtml+xml";
+}
+
+// The types the crawl reads or checks: mark-up, style sheets, scripts,
+// images and PDF documents.
+bool IsKnownMimeType(const utfstring& essence)
+{
+    return IsHtmlType(essence) || essence == "text/css" || essence == "text/javascript" ||
+           essence == "application/javascript" || essence == "application/pdf" ||
+           essence == "image/svg+xml" || essence.rfind("image/", 0) == 0;
+}
+
+// The extension of a cache file for the address's extension.
+utfstring CacheExtension(utfstring extension)
+{
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (extension.empty())
+        return "htm";
+    if (extension == "exe" || extension == "com")
+        return "bin";
+    if (extension == "js")
+        return "qvxjs";
+    // Anything that is not a plain extension cannot be part of the name.
+    for (const char c : extension)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) || extension.size() > 16)
+            return "htm";
+    return extension;
+}
+
+// A random text drawn once per process, so that names made from it cannot
+// be told in advance.
+const utfstring& ProcessToken()
+{
+    static const utfstring token = []
+    {
+        std::random_device source;
+        return FormatString("%08x%08x", static_cast<unsigned>(source()), static_cast<unsigned>(source()));
+    }();
+    return token;
+}
+
+// Creates an empty cache file with a name nobody can guess in the folder,
+// readable by this user only; empty when it cannot be made.
+OsString MakeCacheFile(const OsString& folder, const utfstring& extension)
+{
+    if (folder.empty())
+        return {};
+    std::string name = OsToUtf8(folder.c_str()) + kCachePrefix + ProcessToken() + "-XXXXXX." + extension;
+    const int suffix = static_cast<int>(extension.size() + 1);
+    const int descriptor = mkstemps(name.data(), suffix);
+    if (descriptor < 0)
+    {
+        g_theLog.Log(kLogError, "CBrowserControl::GetLocalFile: cannot create %hs: %d\n", name.c_str(),
+                     errno);
+        return {};
+    }
+    close(descriptor);
+    return Utf8ToOs(name);
+}
+
+void RemoveFile(const OsString& path)
+{
+    if (path.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(OsToNarrow(path), ignored);
+}
+
+// Parses a page and hands it to page checking, on the collecting thread.
+class CParseThread final : public CWorkerThread
+{
+public:
+    CParseThread(CPage* page, CValidator* validator) : m_page(page), m_validator(validator) {}
+    ~CParseThread() override { Wait(); }
+
+protected:
+    void ThreadProc() override
+    {
+        const bool html = IsHtmlType(MimeEssence(m_page->GetEffectiveMimeType()));
+        OsString local;
+        {
+            CCriticalSectionLock hold(g_theWeb.GetLock());
+            local = m_page->m_localFile;
+        }
+        if (html && local.empty())
+            // Only the headers were asked for: there is nothing to read.
+            g_theLog.Log(kLogTrace, "CParseThread: no local file for %hs\n", m_page->Url().c_str());
+        else if (html && m_validator)
+            m_page->ParseFile(local, m_validator, 0);
+        else if (html)
+        {
+            // Without page checking nothing else finds the links of
+            // scripted pages, so the extractor supplies them all.
+            const CPrefs* prefs = g_theWeb.GetCrawlPrefs();
+            CHtmlCompilerSettings settings = CHtmlCompilerSettings::FromPrefs(prefs ? *prefs : g_thePrefs);
+            settings.parseJavaScript = false;
+            settings.parseTimer = &g_theWeb.GetTimer(WebTimer::ParseTagSoup);
+            ParseHtmlPage(*m_page, local, nullptr, settings, 0);
+        }
+        else
+            m_page->SetTitle(m_page->Url().c_str());
+        m_page->Check(m_validator);
+    }
+
+private:
+    CPage* m_page;
+    CValidator* m_validator;
+};
+
+} // namespace
+
+OsString CBrowserControl::GetLocalFile(CPage* page, int kind)
+{
+    if (!page)
+        return {};
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    const CLink* link = page->m_link;
+    if (page->m_localFile.empty() && link)
+    {
+        if (link->m_scheme == CLink::schemeFile && link->m_type != CLink::typeSrcDoc)
+            page->m_localFile = Utf8ToOs(link->GetLocalPath());
+        else if (link->m_scheme == CLink::schemeUpload && link->m_type != CLink::typeSrcDoc)
+        {
+            if (!g_thePrefs.m_uploadDir.empty())
+                page->m_localFile = g_thePrefs.m_uploadDir + Utf8ToOs(link->GetPath());
+            g_theLog.Log(kLogCrawl, "CBrowserControl::GetLocalFile resolved upload URL %hs to %ls\n",
+                         link->Url().c_str(), page->m_localFile.c_str());
+        }
+        else
+            page->m_localFile = MakeCacheFile(g_thePrefs.m_tmpDir, CacheExtension(link->GetExtension()));
+    }
+    if (kind == 2)
+    {
+        if (link && link->m_scheme == CLink::schemeFile)
+        {
+            if (g_thePrefs.m_tmpDir.empty())
+                return {};
+            return g_thePrefs.m_tmpDir +
+                   Utf8ToOs(FormatString("%s-%p.dom", ProcessToken().c_str(), static_cast<void*>(page)));
+        }
+        return page->m_localFile.empty() ? OsString() : page->m_localFile + L".dom";
+    }
+    return page->m_localFile;
+}
+
+utfstring CPage::GetEffectiveMimeType() const
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    const utfstring& expected = *m_expectedMimeType;
+    if (!expected.empty() && expected.find('*') == utfstring::npos)
+        return expected;
+    return m_headers.m_mimeType;
+}
+
+uint32_t CPage::GetDownloadOptions() const
+{
+    uint32_t options = 0;
+    if (g_theWeb.m_scope == CrawlScope::AllSites)
+        options |= 0x4 | 0x800;
+    if (g_thePrefs.m_useCache.m_value == 0)
+        options |= 0x8;
+    return options;
+}
+
+void CPage::Download(bool waitTillComplete)
+{
+    try
+    {
+        CBrowserControl* browser = AppGetBrowserControl();
+        const int32_t state = AppGetState();
+        utfstring address;
+        bool fetch = false;
+        uint8_t was = DownloadState::Done;
+        {
+            CCriticalSectionLock hold(g_theWeb.GetLock());
+            address = GetUrlWithoutFragment();
+            fetch = (state == kHostMapping || state == kHostBusy) && browser && m_link &&
+                    m_link->HasFlag(CLink::flagExists) && m_link->m_dest != CLink::destBlockedBySite &&
+                    m_link->m_dest != CLink::destExcluded;
+            if (fetch)
+            {
+                was = m_downloadState;
+                if (was == DownloadState::None)
+                    m_downloadState = DownloadState::Running;
+            }
+        }
+        if (fetch && was == DownloadState::Running)
+        {
+            g_theLog.Log(kLogCrawl, "CPage::Download: downloadInProgess %hs isWaitTillComplete=%d\n",
+                         address.c_str(), waitTillComplete ? 1 : 0);
+            if (!waitTillComplete)
+                return;
+            // The other download ends in state 2 whatever happens to it.
+            while (GetDownloadState() == DownloadState::Running)
+                AppSleep(100);
+        }
+        else if (fetch && was == DownloadState::Done)
+            g_theLog.Log(kLogCrawl, "CPage::Download: already downloaded %hs\n", address.c_str());
+        else if (fetch)
+        {
+            g_theLog.Log(kLogCrawl, "CPage::Download: start downloading %hs\n", address.c_str());
+            bool headersOnly = false;
+            {
+                CCriticalSectionLock hold(g_theWeb.GetLock());
+                m_headers.m_statusText.clear();
+                headersOnly = g_theWeb.IsNotDownloaded(*m_link);
+            }
+            AppStatus(kTextDownloading, address.c_str());
+            g_theWeb.WaitBetweenPages(*m_link, waitTillComplete ? 1 : 0);
+            CPageHeaders headers;
+            if (headersOnly)
+                headers = browser->DownloadHeaders(address);
+            else
+            {
+                // Names the cache file before the request, which hashes it.
+                CBrowserControl::GetLocalFile(this, 1);
+                CPageRequest request(*this);
+                headers = browser->DownloadPage(request);
+            }
+            SetHeaders(headers);
+            g_theLog.Log(kLogCrawl, "CPage::Download: finished downloading %hs\n", address.c_str());
+        }
+
+        OsString local;
+        {
+            CCriticalSectionLock hold(g_theWeb.GetLock());
+            local = m_localFile;
+        }
+        std::error_code error;
+        const auto size = local.empty() ? 0 : std::filesystem::file_size(OsToNarrow(local), error);
+        g_theLog.Log(kLogCrawl, "CPage::Download: %hs size=%ld\n", address.c_str(),
+                     static_cast<long>(error ? 0 : size));
+        SetDownloadState(DownloadState::Done);
+    }
+    catch (CError* error)
+    {
+        g_theLog.Log(kLogError, "CPage::Download failed\n");
+        CError::Release(error);
+        SetDownloadState(DownloadState::Done);
+    }
+}
+
+void CPage::DeleteCacheFile()
+{
+    OsString path;
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        // Only files the crawl made: a local page is its own cache.
+        const OsString ours = g_thePrefs.m_tmpDir + Utf8ToOs(kCachePrefix);
+        if (m_localFile.empty() || g_thePrefs.m_tmpDir.empty() ||
+            m_localFile.compare(0, ours.size(), ours) != 0)
+            return;
+        path = m_localFile;
+        m_localFile.clear();
+        m_downloadState = DownloadState::None;
+    }
+    RemoveFile(path);
+    RemoveFile(path + L".dom");
+}
+
+void CPage::Collect(CValidator* validator)
+{
+    utfstring address;
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        address = Url();
+    }
+    g_theLog.Log(kLogThread, "CPage::Collect\n\n>>> Collecting: '%hs' id=%ld\n", address.c_str(),
+                 static_cast<long>(m_id));
+    g_theLog.SetPageUrl(address.c_str());
+    try
+    {
+        CBrowserControl* browser = AppGetBrowserControl();
+        if (AppGetState() != kHostMapping || !browser)
+            throw new CSilentError(kPageSource, 1243);
+        {
+            CCriticalSectionLock hold(g_theWeb.GetLock());
+            if (!m_link || !m_link->HasFlag(CLink::flagExists))
+            {
+                SetStatus(404);
+                throw new CFileNotFoundError(kPageSource, 1250);
+            }
+        }
+
+        const uint8_t before = GetDownloadState();
+        Download(true);
+
+        const bool allSites = g_theWeb.m_scope == CrawlScope::AllSites;
+        const int32_t status = GetStatus();
+        bool parse = true;
+        if (status == kStatusNotModified)
+        {
+            // Nothing new: the page stays as the last crawl left it.
+            if (allSites)
+            {
+                SetStatus(200);
+                throw new CSilentError(kPageSource, 1279);
+            }
+        }
+        else
+        {
+            if (TestFlag(PageFlag::RedirectAlias))
+                throw new CSilentError(kPageSource, 1284);
+            if (status == kStatusUnsupportedType && g_theWeb.m_scope == CrawlScope::StartSite)
+            {
+                SetFlags(PageFlag::Visible, false);
+                SetStatus(status);
+                throw new CSilentError(kPageSource, 1291);
+            }
+        }
+
+        int linkType = 0;
+        int linkDest = 0;
+        {
+            CCriticalSectionLock hold(g_theWeb.GetLock());
+            linkType = m_link->m_type;
+            linkDest = m_link->m_dest;
+        }
+        if (IsFailure(status) && status != kStatusNotModified)
+        {
+            SetStatus(status);
+            parse = false;
+        }
+        else if ((linkType == CLink::typeImage || linkType == CLink::typeLinkElement ||
+                  linkType == CLink::typeStyleSheet) &&
+                 m_headers.m_mimeType == "text/html")
+        {
+            SetStatus(status);
+            parse = false;
+        }
+
+        if (parse)
+        {
+            g_theLog.Log(kLogThread, "Mime Type: %hs\n", m_headers.m_mimeType.c_str());
+            int onSite = 0;
+            size_t allLinks = 0;
+            bool isHome = false;
+            {
+                CCriticalSectionLock hold(g_theWeb.GetLock());
+                // The re-check marks every link it finds again; those left
+                // unmarked are removed afterwards.
+                if (g_theWeb.m_traverseMode == TraverseMode::Recheck)
+                    for (CLink* out : m_linksOut)
+                        if (out)
+                            out->SetFlag(CLink::flagSeen, false);
+                SetStatus(200);
+                SetFlags(PageFlag::RecheckRequested, false);
+                for (const CLink* out : m_linksOut)
+                    if (out && out->m_dest == CLink::destOnSite)
+                        ++onSite;
+                allLinks = m_linksOut.size();
+                isHome = m_site && m_site->GetHomePage() == this;
+            }
+            if ((onSite > kSiteMapLinkCount || StrStrI(address.c_str(), "/sitemap") ||
+                 StrStrI(address.c_str(), "/site-map")) &&
+                !isHome)
+            {
+                SetFlags(PageFlag::TreeLinks, false);
+                g_theLog.Log(kLogCrawl, "Collect: ignoring site map page %hs, #links = %d\n", address.c_str(),
+                             static_cast<int>(allLinks));
+            }
+
+            if (m_site && m_site == g_theWeb.GetStartSite())
+            {
+                const utfstring type = MimeEssence(GetEffectiveMimeType());
+                if (!IsKnownMimeType(type) || linkDest == CLink::destOffSite)
+                {
+                    utfstring name;
+                    {
+                        CCriticalSectionLock hold(g_theWeb.GetLock());
+                        name = m_link->GetFileName();
+                    }
+                    SetTitle(name.c_str());
+                }
+                else
+                {
+                    AppStatus(kTextAnalyzing, address.c_str());
+                    if (!m_link->HasFlag(CLink::flagIgnored))
+                    {
+                        CParseThread parser(this, validator);
+                        parser.RunThread();
+                        parser.Wait();
+                    }
+                }
+            }
+
+            if (!allSites)
+            {
+                const utfstring mime = MimeEssence(m_headers.m_mimeType);
+                OsString local;
+                {
+                    CCriticalSectionLock hold(g_theWeb.GetLock());
+                    local = m_localFile;
+                }
+                // A thumbnail needs a view that can show the page; a
+                // headless run has none.
+                if (TestFlag(PageFlag::RedirectAlias) || local.empty() ||
+                    g_thePrefs.m_tmpResourceDir.empty() || !browser->CanDisplayFile(local, mime))
+                    g_theLog.Log(kLogTrace,
+                                 "CPage::Collect not capturing thumbnail (meta redirect or not text/html)\n");
+                else
+                {
+                    if (before != DownloadState::Done)
+                        g_theWeb.WaitBetweenPages(*m_link, 1);
+                    CLogTimer& timer = g_theWeb.GetTimer(WebTimer::Thumb);
+                    timer.Start();
+                    SetFlags(PageFlag::ThumbnailInWorkFolder | PageFlag::ThumbnailTaken, true);
+                    const OsString path = g_thePrefs.m_tmpResourceDir +
+                                          Utf8ToOs(FormatString("%ld.png", static_cast<long>(m_id)));
+                    CPageRequest request(*this);
+                    const bool made = browser->SaveThumbnail(request, m_headers,
+                                                             static_cast<int>(GetDownloadOptions()), path);
+                    timer.Stop();
+                    if (made)
+                    {
+                        CCriticalSectionLock hold(g_theWeb.GetLock());
+                        m_thumbnail = kThumbnailInFile;
+                    }
+                    else
+                    {
+                        // Not an error of the page: it simply has no picture.
+                        SetFlags(PageFlag::ThumbnailTaken, false);
+                        g_theLog.Log(kLogTrace, "CPage::Collect: thumbnail not available for %hs\n",
+                                     address.c_str());
+                    }
+                }
+                RemoveStaleLinks();
+            }
+        }
+
+        bool removeCache = false;
+        {
+            CCriticalSectionLock hold(g_theWeb.GetLock());
+            removeCache = m_link->m_scheme == CLink::schemeHttp && m_link->m_type != CLink::typeFormAction &&
+                          IsSuccess(GetStatus());
+            for (const CLink* out : m_linksOut)
+                if (out && out->HasFlag(CLink::flagSameLabel))
+                    removeCache = false;
+        }
+        if (removeCache)
+            DeleteCacheFile();
+    }
+    catch (CSilentError* error)
+    {
+        g_theLog.Log(kLogTrace, "CPage::Collect page ignored: not modified or redirected\n");
+        CError::Release(error);
+    }
+    catch (CError* error)
+    {
+        g_theLog.Log(kLogError, "CPage::Collect failed\n");
+        CError::Release(error);
+    }
+    catch (const char* text)
+    {
+        // The extractor raises plain texts, for a file it cannot open.
+        g_theLog.Log(kLogError, "CPage::Collect failed: %hs\n", text ? text : "");
+    }
+    g_theLog.Log(kLogThread, "<<< Collected: '%hs'\n", address.c_str());
+}
+
+void CPage::Check(CValidator* validator)
+{
+    utfstring address;
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        address = Url();
+    }
+    g_theLog.Log(kLogTrace, "CPage::Check IN %hs\n", address.c_str());
+    CLogTimer& timer = g_theWeb.GetTimer(WebTimer::Check);
+    timer.Start();
+    // Page checking takes the page here once it exists; until then a
+    // checked page is only parsed for its links.
+    (void)validator;
+    timer.Stop();
+    g_theLog.Log(kLogTrace, "CPage::Check OUT %hs\n", address.c_str());
+}
+
+bool CPage::GetCheckScriptedChanges(CValidator* validator) const
+{
+    // Without page checking there is no validator to run a scripted pass.
+    (void)validator;
+    return false;
+}

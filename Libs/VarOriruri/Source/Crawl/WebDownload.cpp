@@ -1,0 +1,228 @@
+// The web's download threads: up to four threads fetch the newest pages not
+// yet downloaded while the scan thread visits the oldest, and every request
+// first waits out the politeness delay of its site.
+#include "Crawl/DownloadThread.h"
+#include "Crawl/Link.h"
+#include "Crawl/Page.h"
+#include "Crawl/Site.h"
+#include "Crawl/Web.h"
+#include "Foundation/Error.h"
+#include "Foundation/LogContext.h"
+#include "Foundation/Utilities.h"
+#include "Foundation/WinPort.h"
+#include "Foundation/WorkerThread.h"
+#include "Host/AppHost.h"
+#include "Settings/Prefs.h"
+#include "WebAccess/BrowserControl.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace
+{
+constexpr int32_t kUserCreatedStatus = 1003;
+// An idle thread looks for work this often.
+constexpr unsigned kIdlePollMs = 100;
+// The politeness delay and a thread's pause after a page are polled this often.
+constexpr int64_t kDelayPollMs = 10;
+// Waits longer than this show no countdown.
+constexpr int64_t kLongestCountdownMs = 10999999;
+
+bool IsStopping(int32_t state)
+{
+    return state == kHostCancelRequested || state == kHostTerminating;
+}
+
+// The start of the last request to each site (none: any site), in
+// milliseconds since 1970. The client's times say when downloads ended; the
+// starts keep threads that wait for the same site apart.
+std::mutex g_requestStartsMutex;
+std::map<const CSiteDownloadTime*, int64_t> g_requestStarts;
+
+int64_t LastRequestTime(const CBrowserControl* browser, const CSiteDownloadTime* site)
+{
+    const int64_t ended = browser ? browser->GetLastDownloadTime(site) : 0;
+    const auto found = g_requestStarts.find(site);
+    return found == g_requestStarts.end() ? ended : std::max(ended, found->second);
+}
+
+int64_t NextRequestTime(const CBrowserControl* browser, const CSiteDownloadTime* site, int64_t delay)
+{
+    std::lock_guard<std::mutex> hold(g_requestStartsMutex);
+    return LastRequestTime(browser, site) + delay;
+}
+
+// Takes the request time when it has come; otherwise gives the new time
+// to wait for.
+bool ClaimRequestTime(const CBrowserControl* browser, const CSiteDownloadTime* site, int64_t delay,
+                      int64_t now, int64_t& until)
+{
+    std::lock_guard<std::mutex> hold(g_requestStartsMutex);
+    until = LastRequestTime(browser, site) + delay;
+    if (now < until)
+        return false;
+    g_requestStarts[site] = now;
+    if (site)
+        g_requestStarts[nullptr] = now;
+    return true;
+}
+} // namespace
+
+void CDownloadThread::ThreadProc()
+{
+    g_theWeb.DownloadPages(this);
+}
+
+void CWeb::StartDownloadThreads(int count)
+{
+    for (int i = 0; i < count && i < kWebDownloadThreads; ++i)
+    {
+        std::unique_ptr<CDownloadThread>& thread = m_downloadThreads[static_cast<size_t>(i)];
+        if (!thread)
+            thread = std::make_unique<CDownloadThread>();
+        // A failure that ended this thread's last run is raised here.
+        thread->RunThread();
+    }
+}
+
+void CWeb::StopDownloadThreads(int count)
+{
+    for (int i = 0; i < count && i < kWebDownloadThreads; ++i)
+    {
+        CDownloadThread* thread = m_downloadThreads[static_cast<size_t>(i)].get();
+        if (thread && thread->IsRunning())
+            thread->Wait();
+    }
+}
+
+int64_t CWeb::DownloadPages(CDownloadThread* thread)
+{
+    const int64_t delay = g_thePrefs.m_pageDelay.m_value;
+    // A thread that starts while the scan is paused waits for it like one
+    // that was running.
+    if (!thread || WaitWhilePaused() != kHostMapping)
+        return 0;
+    int64_t taken = 0;
+    while (thread->IsRunning())
+    {
+        CPage* page = DownloadNextPage(thread);
+        if (!page)
+            SleepForMs(kIdlePollMs);
+        else
+        {
+            bool leftToScan = false;
+            utfstring address;
+            bool pace = true;
+            {
+                CCriticalSectionLock hold(m_lock);
+                leftToScan = page->GetStatus() == kUserCreatedStatus ||
+                             (page->m_link && page->m_link->m_dest == CLink::destHome);
+                address = page->Url();
+                pace = !page->m_site || page->m_site->GetPageCount() >= 2;
+            }
+            if (!leftToScan)
+            {
+                g_theLog.Log(kLogCrawl, "CWeb::DownloadPages: downloading %hs\n", address.c_str());
+                page->Download(false);
+                g_theLog.Log(kLogCrawl, "CWeb::DownloadPages: downloaded %hs\n", address.c_str());
+                // The threads pace themselves besides the per-request wait;
+                // a stop or cancel cuts the pause short.
+                if (pace && delay > 0)
+                {
+                    const int64_t until = GetTimeMs() + delay;
+                    while (GetTimeMs() < until && thread->IsRunning() && !IsStopping(AppGetState()))
+                        SleepForMs(static_cast<unsigned>(std::min(kDelayPollMs, until - GetTimeMs() + 1)));
+                }
+            }
+            else
+                // The page waits for the scan thread; looking again at once
+                // would only find it again.
+                SleepForMs(kIdlePollMs);
+            ++taken;
+        }
+        // A pause holds the thread whether it was busy or idle, so every
+        // thread takes pages again when the scan resumes.
+        const int32_t state = WaitWhilePaused();
+        bool blocked = false;
+        {
+            CCriticalSectionLock hold(m_lock);
+            blocked = m_startSite && m_startSite->m_blocked;
+        }
+        if (blocked || state != kHostMapping)
+            break;
+    }
+    return taken;
+}
+
+CPage* CWeb::DownloadNextPage(CDownloadThread* /*thread*/)
+{
+    try
+    {
+        CCriticalSectionLock hold(m_lock);
+        if (m_scope == CrawlScope::AllSites)
+        {
+            for (auto it = m_sites.rbegin(); it != m_sites.rend(); ++it)
+                if (CPage* page = (*it)->GetNextPageToDownload())
+                    return page;
+            return nullptr;
+        }
+        return m_startSite ? m_startSite->GetNextPageToDownload() : nullptr;
+    }
+    catch (CError* error)
+    {
+        g_theLog.Log(kLogError, "CWeb::DownloadNextPage failed\n");
+        CError::Release(error);
+    }
+    return nullptr;
+}
+
+void CWeb::WaitBetweenPages(const CLink& link, int countdown)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_waitTimerMutex);
+        GetTimer(WebTimer::Wait).Start();
+    }
+    g_theLog.Log(kLogTrace, "CWeb::WaitBetweenPages: IN\n");
+    const int64_t delay = g_thePrefs.m_pageDelay.m_value;
+    if (link.m_scheme != CLink::schemeFile && AppGetState() == kHostMapping && delay > 0)
+    {
+        const CSiteDownloadTime* site = nullptr;
+        {
+            CCriticalSectionLock hold(m_lock);
+            if (link.m_target && link.m_target->m_site)
+                site = &link.m_target->m_site->m_downloadTime;
+        }
+        const CBrowserControl* browser = AppGetBrowserControl();
+        int64_t until = NextRequestTime(browser, site, delay);
+        g_theLog.Log(kLogTrace, "CWeb::WaitBetweenPages: now=%ld, wait till=%ld\n",
+                     static_cast<long>(GetTimeMs()), static_cast<long>(until));
+        int64_t posted = 0;
+        // A cancel ends the wait; a pause does not, so no request goes early.
+        // The time is claimed once it has come, so that of several threads
+        // waiting for one site only one goes at a time.
+        for (int64_t now = GetTimeMs(); !IsStopping(AppGetState()); now = GetTimeMs())
+        {
+            if (now >= until)
+            {
+                if (ClaimRequestTime(browser, site, delay, now, until))
+                    break;
+                continue;
+            }
+            const int64_t remaining = until - now;
+            if (countdown && remaining >= 1000 && remaining <= kLongestCountdownMs)
+            {
+                const int64_t seconds = remaining / 1000;
+                if (seconds != posted)
+                {
+                    posted = seconds;
+                    AppStatus(kTextServerLoadDelay, static_cast<int>(seconds));
+                }
+            }
+            AppYield();
+        }
+    }
+    g_theLog.Log(kLogTrace, "CWeb::WaitBetweenPages: OUT\n");
+    std::lock_guard<std::mutex> hold(m_waitTimerMutex);
+    GetTimer(WebTimer::Wait).Stop();
+}
