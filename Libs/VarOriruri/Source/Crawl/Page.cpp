@@ -7,6 +7,7 @@
 #include "Foundation/FormatString.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
+#include "Foundation/StringSearch.h"
 #include "Foundation/TextConversion.h"
 #include "Foundation/Utilities.h"
 #include "Foundation/XmlDoc.h"
@@ -334,25 +335,8 @@ utfstring CPage::GetShortUrl() const
     else
         folder.clear();
 
-    const auto isPrefix = [&url](const utfstring& prefix)
-    {
-        if (prefix.size() > url.size())
-            return false;
-        for (size_t i = 0; i < prefix.size(); ++i)
-        {
-            char a = prefix[i], b = url[i];
-            if (a >= 'A' && a <= 'Z')
-                a = static_cast<char>(a - 'A' + 'a');
-            if (b >= 'A' && b <= 'Z')
-                b = static_cast<char>(b - 'A' + 'a');
-            if (a != b)
-                return false;
-        }
-        return true;
-    };
-
     utfstring result;
-    while (!isPrefix(folder))
+    while (!StartsWithNoCase(url, folder))
     {
         result += "../";
         const size_t slash = folder.rfind('/');

@@ -10,6 +10,7 @@
 #include "Crawl/Web.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
+#include "Foundation/StringSearch.h"
 #include "Foundation/Utilities.h"
 #include "Foundation/WorkerThread.h"
 #include "Settings/Prefs.h"
@@ -26,23 +27,6 @@ void DropLink(CLink*& link)
 {
     delete link;
     link = nullptr;
-}
-
-bool StartsWithNoCase(const utfstring& text, const utfstring& prefix)
-{
-    if (prefix.size() > text.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-    {
-        char a = text[i], b = prefix[i];
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<char>(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return true;
 }
 
 // Whether the web takes more links (the link limit, and not during the

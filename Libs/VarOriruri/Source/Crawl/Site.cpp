@@ -39,12 +39,6 @@ void ExpireLinkRecord(CPage* page, TimeTicks now)
         page->m_linkRecord.clear();
     }
 }
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() &&
-           ToLowerAscii(text.substr(0, prefix.size())) == ToLowerAscii(prefix);
-}
 } // namespace
 
 CSite::CSite() = default;
