@@ -119,11 +119,12 @@ void CRuleSet::SaveSettings(utfstring& text) const
     }
 
     text += "<rules>";
-    for (const auto& [ruleId, rule] : m_rules)
+    for (const auto& entry : m_rules)
     {
-        const int32_t state = rule->GetState();
+        const auto& ruleId = entry.first;
+        const int32_t state = entry.second->GetState();
         const bool always = std::any_of(std::begin(kAlwaysWritten), std::end(kAlwaysWritten),
-                                        [&](const char* id) { return ruleId == id; });
+                                        [&ruleId](const char* id) { return ruleId == id; });
         if (state != kRuleStateIgnored && state != kRuleStateIgnoredForCrawl && !always)
             continue;
         text += "<rule ruleid='" + Escaped(ruleId) + "' state='" + std::to_string(state) + "' >";
