@@ -1,52 +1,23 @@
 // Crawls of sites served by nginx on 127.0.0.1: the fixture site and, when
 // installed, Debian's whole PostgreSQL manual (package postgresql-doc-15).
-#include "Crawl/Crawler.h"
-#include "CrawlTestSupport.h"
-#include "Foundation/LogTestSupport.h"
-#include "Host/AppHost.h"
-#include "Host/HeadlessHost.h"
-#include "WebAccess/HttpTestSupport.h"
+#include "Crawl/Page.h"
+#include "Crawl/Site.h"
+#include "WebPersistenceTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
-#include <vector>
 
 namespace
 {
 
-constexpr const char* kPostgresDocs = "/usr/share/doc/postgresql-doc-15/html";
-
-class CrawlNginx : public LogFixture
+// The crawl settings and host of the loopback crawls, with nginx in place
+// of the test's own server.
+class CrawlNginx : public LoopbackCrawl
 {
 protected:
-    void SetUp() override
-    {
-        LogFixture::SetUp();
-        g_theWeb.Clear();
-        CrawlerHostState.store(kHostIdle);
-        AppResetProgress();
-        m_host.Install();
-        m_settings.SetTempFolder(m_home.Root() / "tmp");
-        m_saved = {g_thePrefs.m_pageDelay.m_value, g_thePrefs.m_useJavaScript.m_value,
-                   g_thePrefs.m_maxPageCount.m_value};
-        g_thePrefs.m_pageDelay.m_value = 0;
-        g_thePrefs.m_useJavaScript.m_value = 0;
-    }
-
-    void TearDown() override
-    {
-        g_theWeb.Clear();
-        g_thePrefs.m_pageDelay.m_value = m_saved[0];
-        g_thePrefs.m_useJavaScript.m_value = m_saved[1];
-        g_thePrefs.m_maxPageCount.m_value = m_saved[2];
-        AppResetProgress();
-        CrawlerHostState.store(kHostUninitialised);
-        LogFixture::TearDown();
-    }
-
     // Serves the folder with nginx and crawls it from the path; false when
     // nginx cannot be started here.
     bool CrawlFolder(const std::filesystem::path& root, const std::string& path, int32_t command)
@@ -72,10 +43,7 @@ protected:
         return {addresses, count};
     }
 
-    CHeadlessHost m_host;
-    ClientSettings m_settings;
     NginxServer m_nginx;
-    std::vector<int64_t> m_saved;
 };
 
 TEST_F(CrawlNginx, FixtureSiteIsVisitedOnceWithItsStatuses)
@@ -94,16 +62,16 @@ TEST_F(CrawlNginx, FixtureSiteIsVisitedOnceWithItsStatuses)
 
 TEST_F(CrawlNginx, WholePostgresManualIsVisitedOnceAndAnswers)
 {
-    if (!std::filesystem::is_directory(kPostgresDocs))
+    if (!std::filesystem::is_directory(kRealManual))
         GTEST_SKIP() << "postgresql-doc-15 is not installed";
     g_thePrefs.m_maxPageCount.m_value = 5000;
-    if (!CrawlFolder(kPostgresDocs, "/index.html", CrawlCommand::Scoped))
+    if (!CrawlFolder(kRealManual, "/index.html", CrawlCommand::Scoped))
         GTEST_SKIP() << "nginx cannot be started here";
     const auto [addresses, count] = StartSitePages();
     EXPECT_EQ(addresses.size(), count) << "a page was added twice";
     // The manual links every one of its pages; none of its links is broken.
     size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kPostgresDocs))
+    for (const auto& entry : std::filesystem::directory_iterator(kRealManual))
         files += entry.path().extension() == ".html";
     EXPECT_GE(count, files * 9 / 10);
     EXPECT_EQ(g_theWeb.CountPagesWithStatus(200), static_cast<int64_t>(count));
