@@ -6,6 +6,7 @@
 #include "Crawl/Web.h"
 #include "Css/CssEngine.h"
 #include "Foundation/Error.h"
+#include "Foundation/PageStatus.h"
 #include "Foundation/Utilities.h"
 #include "Host/AppHost.h"
 #include "Settings/ParseLinkRule.h"
@@ -20,7 +21,6 @@ namespace
 {
 constexpr size_t kMemoryReserveBytes = 2097152;
 constexpr int32_t kStatusOk = 200;
-constexpr int32_t kStatusUserCreated = 1003;
 constexpr unsigned kReportIcon = 16;
 
 void SetBrowserScanState(int32_t state)
@@ -199,7 +199,7 @@ void CCrawler::Crawl(int32_t command, bool writeTemporary)
         }
 
         const int64_t good =
-            g_theWeb.CountPagesWithStatus(kStatusOk) + g_theWeb.CountPagesWithStatus(kStatusUserCreated);
+            g_theWeb.CountPagesWithStatus(kStatusOk) + g_theWeb.CountPagesWithStatus(kStatusUserPage);
         if (good < g_theWeb.CountPagesAtDepth(-1) && AppGetState() != kHostCancelRequested &&
             g_theWeb.m_scope != CrawlScope::AllSites)
             AppOnCrawlProblems();

@@ -10,6 +10,7 @@
 #include "Foundation/Error.h"
 #include "Foundation/FormatString.h"
 #include "Foundation/LogContext.h"
+#include "Foundation/PageStatus.h"
 #include "Foundation/StringSearch.h"
 #include "Foundation/TextConversion.h"
 #include "Foundation/WorkerThread.h"
@@ -51,7 +52,7 @@ bool IsSuccess(int32_t status)
 
 bool IsFailure(int32_t status)
 {
-    return !IsSuccess(status) && status != kStatusLinkChecked && status != 1003;
+    return !IsSuccess(status) && status != kStatusLinkChecked && status != kStatusUserPage;
 }
 
 utfstring MimeEssence(const utfstring& type)

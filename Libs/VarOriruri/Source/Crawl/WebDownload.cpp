@@ -8,6 +8,7 @@
 #include "Crawl/Web.h"
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
+#include "Foundation/PageStatus.h"
 #include "Foundation/Utilities.h"
 #include "Foundation/WinPort.h"
 #include "Foundation/WorkerThread.h"
@@ -21,18 +22,12 @@
 
 namespace
 {
-constexpr int32_t kUserCreatedStatus = 1003;
 // An idle thread looks for work this often.
 constexpr unsigned kIdlePollMs = 100;
 // The politeness delay and a thread's pause after a page are polled this often.
 constexpr int64_t kDelayPollMs = 10;
 // Waits longer than this show no countdown.
 constexpr int64_t kLongestCountdownMs = 10999999;
-
-bool IsStopping(int32_t state)
-{
-    return state == kHostCancelRequested || state == kHostTerminating;
-}
 
 // The start of the last request to each site (none: any site), in
 // milliseconds since 1970. The client's times say when downloads ended; the
@@ -116,7 +111,7 @@ int64_t CWeb::DownloadPages(CDownloadThread* thread)
             bool pace = true;
             {
                 CCriticalSectionLock hold(m_lock);
-                leftToScan = page->GetStatus() == kUserCreatedStatus ||
+                leftToScan = page->GetStatus() == kStatusUserPage ||
                              (page->m_link && page->m_link->m_dest == CLink::destHome);
                 address = page->Url();
                 pace = !page->m_site || page->m_site->GetPageCount() >= 2;
@@ -131,7 +126,7 @@ int64_t CWeb::DownloadPages(CDownloadThread* thread)
                 if (pace && delay > 0)
                 {
                     const int64_t until = GetTimeMs() + delay;
-                    while (GetTimeMs() < until && thread->IsRunning() && !IsStopping(AppGetState()))
+                    while (GetTimeMs() < until && thread->IsRunning() && !IsHostStopping(AppGetState()))
                         SleepForMs(static_cast<unsigned>(std::min(kDelayPollMs, until - GetTimeMs() + 1)));
                 }
             }
@@ -201,7 +196,7 @@ void CWeb::WaitBetweenPages(const CLink& link, int countdown)
         // A cancel ends the wait; a pause does not, so no request goes early.
         // The time is claimed once it has come, so that of several threads
         // waiting for one site only one goes at a time.
-        for (int64_t now = GetTimeMs(); !IsStopping(AppGetState()); now = GetTimeMs())
+        for (int64_t now = GetTimeMs(); !IsHostStopping(AppGetState()); now = GetTimeMs())
         {
             if (now >= until)
             {

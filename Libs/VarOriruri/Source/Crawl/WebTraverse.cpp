@@ -10,6 +10,7 @@
 #include "Css/CssEngine.h"
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
+#include "Foundation/PageStatus.h"
 #include "Foundation/TextConversion.h"
 #include "Foundation/WorkerThread.h"
 #include "Host/AppHost.h"
@@ -24,7 +25,6 @@
 
 namespace
 {
-constexpr int32_t kUserCreatedStatus = 1003;
 // Collections slower than this are logged.
 constexpr uint64_t kSlowCollectMs = 120000;
 
@@ -245,7 +245,7 @@ int64_t CWeb::VisitPages()
     // A pause between two pages holds the loop here rather than ending it.
     while (page && WaitWhilePaused() == kHostMapping)
     {
-        if (page->GetStatus() != kUserCreatedStatus && !m_memoryLow)
+        if (page->GetStatus() != kStatusUserPage && !m_memoryLow)
         {
             CLogTimer& timer = GetTimer(WebTimer::Collect);
             const uint64_t before = timer.GetMilliseconds();
@@ -339,7 +339,7 @@ int64_t CWeb::RecheckFlaggedPages(int64_t visited)
     };
     for (CPage* page = next(); page && AppGetState() == kHostMapping; page = next())
     {
-        if (page->GetStatus() != kUserCreatedStatus)
+        if (page->GetStatus() != kStatusUserPage)
         {
             GetTimer(WebTimer::Collect).Start();
             // The page is examined again against its finished copy.

@@ -11,8 +11,7 @@ namespace
 // A cancelled or terminating scan ends every parse.
 bool StopRequested()
 {
-    const int32_t state = AppGetState();
-    return state == kHostCancelRequested || state == kHostTerminating;
+    return IsHostStopping(AppGetState());
 }
 
 } // namespace

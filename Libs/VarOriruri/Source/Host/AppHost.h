@@ -24,6 +24,12 @@ enum HostState : int32_t
     kHostPaused = 6,
 };
 
+// Whether the state asks every scan, parse and transfer to end.
+inline bool IsHostStopping(int32_t state)
+{
+    return state == kHostCancelRequested || state == kHostTerminating;
+}
+
 // Message-box types (the values of the Win32 flags).
 inline constexpr unsigned kMessageBoxError = 0x10;
 inline constexpr unsigned kMessageBoxWarning = 0x30;

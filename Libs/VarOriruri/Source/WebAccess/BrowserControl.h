@@ -9,6 +9,7 @@
 // record whose status tells what happened (an HTTP status, 900-904 for
 // transfer failures, 1000 when the scan was cancelled).
 #include "Foundation/LogContext.h"
+#include "Foundation/PageStatus.h"
 #include "Foundation/StringTypes.h"
 #include "Foundation/ThreadCriticalSection.h"
 #include "WebAccess/BrowserPage.h"
@@ -30,13 +31,6 @@ class CProxyResolver;
 struct CBrowserSettings;
 struct TransferContext;
 
-// The engine statuses of transfer failures.
-inline constexpr int32_t kStatusTimedOut = 900;
-inline constexpr int32_t kStatusTlsFailure = 901;
-inline constexpr int32_t kStatusHostNotFound = 902;
-inline constexpr int32_t kStatusInvalidUrl = 903;
-inline constexpr int32_t kStatusCannotConnect = 904;
-inline constexpr int32_t kStatusCancelled = 1000;
 // A chain of redirects that does not end (HTTP's "Loop Detected").
 inline constexpr int32_t kStatusTooManyRedirects = 508;
 

@@ -108,16 +108,16 @@ int32_t CurlErrToHttpStatus(CURL* handle, CURLcode result)
         return 500;
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
-        return kStatusInvalidUrl;
+        return kStatusInvalidAddress;
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
         return kStatusCannotConnect;
     case CURLE_COULDNT_RESOLVE_HOST:
-        return kStatusHostNotFound;
+        return kStatusHostNotResolved;
     case CURLE_OPERATION_TIMEDOUT:
         return kStatusTimedOut;
     case CURLE_ABORTED_BY_CALLBACK:
-        return kStatusCancelled;
+        return kStatusUnvisited;
     // The connection broke: whatever status line came before, the body is
     // incomplete.
     case CURLE_RECV_ERROR:
@@ -144,7 +144,7 @@ int32_t CurlErrToHttpStatus(CURL* handle, CURLcode result)
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_CLIENTCERT:
-        return kStatusTlsFailure;
+        return kStatusTlsFailed;
     default:
         break;
     }
@@ -160,7 +160,7 @@ void SetTransferFailure(CPageHeaders& headers, int32_t status)
         headers.SetStatus(status, "Too many redirects");
         return;
     }
-    if (status == kStatusCancelled)
+    if (status == kStatusUnvisited)
     {
         // A cancelled page is unvisited, whatever its answer had begun with.
         wchar_t text[256];

@@ -3,6 +3,5 @@
 
 int ProgressCallback(void*, int64_t, int64_t, int64_t, int64_t)
 {
-    const int32_t state = AppGetState();
-    return state == kHostCancelRequested || state == kHostTerminating ? 1 : 0;
+    return IsHostStopping(AppGetState()) ? 1 : 0;
 }
