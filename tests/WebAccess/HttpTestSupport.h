@@ -246,7 +246,30 @@ inline int FreePort()
     return port;
 }
 
-// tinyproxy on a port of 127.0.0.1, run in the foreground of a child process.
+// Waits up to five seconds until a server on the port of 127.0.0.1 answers.
+inline bool WaitUntilAnswering(int port)
+{
+    for (int i = 0; i < 250; ++i)
+    {
+        httplib::Client probe("127.0.0.1", port);
+        probe.set_connection_timeout(0, 100000);
+        if (probe.Get("/"))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Ends a server started in a child process and reaps it.
+inline void StopChild(pid_t pid)
+{
+    if (pid > 0)
+    {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
 // nginx serving a folder on a free port of 127.0.0.1, gzip on for text;
 // everything it writes stays in its own work folder.
 class NginxServer
@@ -278,24 +301,9 @@ public:
                    static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 250; ++i)
-        {
-            httplib::Client probe("127.0.0.1", m_port);
-            probe.set_connection_timeout(0, 100000);
-            if (probe.Get("/"))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return WaitUntilAnswering(m_port);
     }
-    ~NginxServer()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
+    ~NginxServer() { StopChild(m_pid); }
     std::string Url(const std::string& path) const
     {
         return "http://127.0.0.1:" + std::to_string(m_port) + path;
@@ -306,6 +314,7 @@ private:
     int m_port = 0;
 };
 
+// tinyproxy on a port of 127.0.0.1, run in the foreground of a child process.
 class TinyProxy
 {
 public:
@@ -323,25 +332,9 @@ public:
             execlp("tinyproxy", "tinyproxy", "-d", "-c", config.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        // Wait until it accepts connections.
-        for (int i = 0; i < 250; ++i)
-        {
-            httplib::Client probe("127.0.0.1", m_port);
-            probe.set_connection_timeout(0, 100000);
-            if (probe.Get("/"))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return WaitUntilAnswering(m_port);
     }
-    ~TinyProxy()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
+    ~TinyProxy() { StopChild(m_pid); }
     int Port() const { return m_port; }
 
 private:
