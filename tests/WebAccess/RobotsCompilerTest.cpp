@@ -99,12 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "User-agent: QUORVANE\nDisallow:\n\nUser-agent: *\nDisallow: /a\n",
                   {}},
         GroupCase{
-            "rules before an error apply; the group being read is dropped",
+            "a line out of place is skipped and its group goes on",
             "User-agent: *\nDisallow: /a\n\nUser-agent: quorvane\nDisallow: /b\nCrawl-delay:\nDisallow: /c\n",
-            {"7 http://example.com:8080/a* [/a]"}},
-        GroupCase{"a rule before the first group spoils the file",
+            {"7 http://example.com:8080/b* [/b]", "7 http://example.com:8080/c* [/c]"}},
+        GroupCase{"a rule before the first group is skipped",
                   "Disallow: /x\nUser-agent: *\nDisallow: /a\n",
-                  {}},
+                  {"7 http://example.com:8080/a* [/a]"}},
         GroupCase{"an HTML page served as robots.txt",
                   "<!DOCTYPE html>\n<html><body>Disallow: /</body></html>\n",
                   {}}));
@@ -152,6 +152,34 @@ TEST(RobotsCompiler, TextsOutliveBufferGrowth)
     EXPECT_TRUE(sawLong);
 }
 
+// robots.txt files as real sites write them: each keeps the rules that
+// follow its odd line.
+INSTANTIATE_TEST_SUITE_P(
+    RealWorldShapes, RobotsGroupCases,
+    ::testing::Values(
+        GroupCase{"a rule line before the first user-agent line",
+                  "Disallow: /early\nUser-agent: *\nDisallow: /private\n",
+                  {"7 http://example.com:8080/private* [/private]"}},
+        GroupCase{"a sitemap line between a user-agent line and its rules",
+                  "User-agent: *\nSitemap: http://example.com/sitemap.xml\nDisallow: /private\n",
+                  {"7 http://example.com:8080/private* [/private]"}},
+        GroupCase{"a group with no rules followed by a sitemap line",
+                  "User-agent: other\nSitemap: http://example.com/sitemap.xml\n\nUser-agent: *\n"
+                  "Disallow: /private\n",
+                  {"7 http://example.com:8080/private* [/private]"}},
+        GroupCase{"bare carriage returns as line ends",
+                  "# robots\rUser-agent: *\rDisallow: /private\r\rUser-agent: QUORVANE\rDisallow: /ours\r",
+                  {"7 http://example.com:8080/ours* [/ours]"}},
+        GroupCase{"a leading sitemap line",
+                  "Sitemap: http://example.com/sitemap.xml\nUser-agent: *\nDisallow: /private\n",
+                  {"7 http://example.com:8080/private* [/private]"}},
+        GroupCase{"rules after a sitemap line at the end of a group stay in the group",
+                  "User-agent: *\nDisallow: /a\nSitemap: http://example.com/sitemap.xml\nDisallow: /b\n",
+                  {"7 http://example.com:8080/a* [/a]", "7 http://example.com:8080/b* [/b]"}},
+        GroupCase{"a crawl-delay line without a value",
+                  "User-agent: *\nCrawl-delay:\nDisallow: /private\n",
+                  {"7 http://example.com:8080/private* [/private]"}}));
+
 class RobotsCompilerLog : public LogFixture
 {
 };
@@ -172,7 +200,7 @@ TEST_F(RobotsCompilerLog, LogsPatternsAndSyntaxErrors)
         EXPECT_NE(std::find(entries.begin(), entries.end(), line), entries.end()) << line;
 
     g_theLog.Start(kLogAll);
-    Compile(site, "User-agent: *\nDisallow: /a\n\nSitemap: /s\nAllow: /x\n");
+    Compile(site, "User-agent: *\nDisallow: /a\n\nSitemap:\nAllow: /x\n");
     g_theLog.Stop();
     const std::string log = ReadWholeFile(LogPath());
     EXPECT_NE(log.find(kLogErrorBanner), std::string::npos);

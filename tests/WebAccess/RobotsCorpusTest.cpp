@@ -101,12 +101,6 @@ struct KnownDifference
 };
 
 const char* const kNeedsColon = "a field name needs its colon right after it: 'disallow /' is no field";
-const char* const kRulesOutsideGroups =
-    "a rule before the first user-agent line is a syntax error, and nothing of "
-    "the file applies (the cases ignore the stray rule)";
-const char* const kSitemapEndsGroup =
-    "a sitemap line ends the group it stands in; the rule lines after it are a "
-    "syntax error";
 const char* const kOtherFieldIsRule = "any other field is a rule line, so it ends the list of agents: the "
                                       "user-agent line after it starts a new group";
 const char* const kPathAsWritten = "a pattern is the path as written: it is not percent-encoded or decoded "
@@ -122,10 +116,6 @@ const char* const kLongLine = "lines are never cut short: a path of any length i
 
 const KnownDifference kKnownDifferences[] = {
     {4, "ID_LineSyntax_Line", kNeedsColon},
-    {9, "ID_LineSyntax_Groups", kRulesOutsideGroups},
-    {10, "ID_LineSyntax_Groups", kRulesOutsideGroups},
-    {11, "ID_LineSyntax_Groups", kRulesOutsideGroups},
-    {12, "ID_LineSyntax_Groups_OtherRules", kSitemapEndsGroup},
     {13, "ID_LineSyntax_Groups_OtherRules", kOtherFieldIsRule},
     {43, "ID_Encoding", kPathAsWritten},
     {44, "ID_Encoding", kPathAsWritten},

@@ -51,4 +51,6 @@ private:
     CRepPosition m_tokenBegin;
     CRepPosition m_position;
     bool m_ended = false;
+    // The last byte passed over was a carriage return.
+    bool m_afterCarriageReturn = false;
 };
