@@ -216,6 +216,27 @@ TEST_F(RuleSetSettingsTest, AnExportImportedAgainRestoresEveryChoice)
     EXPECT_EQ(p.m_userAgentString.m_value, L"Agent <& >");
 }
 
+TEST_F(RuleSetSettingsTest, AutoLoginKeepsEachOfItsValuesThroughExportAndImport)
+{
+    // 2 lets Basic authentication go over plain http: it must not come back
+    // as 1 and silently take that permission away, nor 1 as 2.
+    for (const int64_t value : {0, 1, 2})
+    {
+        SCOPED_TRACE(value);
+        g_thePrefs.m_autoLogin.m_value = value;
+        const utfstring text = Export();
+        EXPECT_NE(text.find("<autoLogin>" + std::to_string(value) + "</autoLogin>"), std::string::npos)
+            << text;
+        g_thePrefs.m_autoLogin.m_value = value == 1 ? 2 : 1;
+        g_theRuleSet.LoadSettings(text);
+        EXPECT_EQ(g_thePrefs.m_autoLogin.m_value, value);
+    }
+    // A value the setting does not know counts as on, as it always did.
+    g_thePrefs.m_autoLogin.m_value = 0;
+    g_theRuleSet.LoadSettings("<prefs><autoLogin>7</autoLogin></prefs>");
+    EXPECT_EQ(g_thePrefs.m_autoLogin.m_value, 1);
+}
+
 TEST_F(RuleSetSettingsTest, UserAgentChoices)
 {
     g_thePrefs.m_userAgent.m_value = 3;

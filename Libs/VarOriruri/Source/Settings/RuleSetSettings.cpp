@@ -9,6 +9,7 @@
 #include "Settings/Prefs.h"
 #include "Settings/RuleSet.h"
 #include "Settings/RuleSpelling.h"
+#include "WebAccess/BrowserSettings.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -158,7 +159,8 @@ void CRuleSet::SaveSettings(utfstring& text) const
     text += Element("useParamTags", prefs.m_useParamTags.m_value != 0);
     text += Element("parseJavaScript", prefs.m_useJavaScript.m_value);
     text += Element("visitSubDomains", prefs.m_visitSubDomains.m_value != 0);
-    text += Element("autoLogin", prefs.m_autoLogin.m_value != 0);
+    // 0, 1 or 2 (Basic over plain http allowed): the value as it stands.
+    text += Element("autoLogin", prefs.m_autoLogin.m_value);
     text += Element("domReadyDelay", prefs.m_domReadyDelay.m_value);
     text += Element("pageDelay", prefs.m_pageDelay.m_value);
     text += Element("pageTimeout", prefs.m_pageTimeout.m_value);
@@ -271,7 +273,10 @@ void CRuleSet::LoadSettings(const utfstring& text)
     prefs.m_useJavaScript.m_value = Number(root, L"/prefs/parseJavaScript", prefs.m_useJavaScript.m_value);
     prefs.m_visitSubDomains.m_value =
         Number(root, L"/prefs/visitSubDomains", prefs.m_visitSubDomains.m_value) != 0;
-    prefs.m_autoLogin.m_value = Number(root, L"/prefs/autoLogin", prefs.m_autoLogin.m_value) != 0;
+    // Older documents wrote 1 or 0; any other value than 0 and 2 means on.
+    const int64_t autoLogin = Number(root, L"/prefs/autoLogin", prefs.m_autoLogin.m_value);
+    prefs.m_autoLogin.m_value =
+        autoLogin == kAutoLoginOff || autoLogin == kAutoLoginAllowPlainBasic ? autoLogin : 1;
     prefs.m_runJavaScript.m_value = prefs.m_useJavaScript.m_value != 0;
     prefs.m_domReadyDelay.m_value = Number(root, L"/prefs/domReadyDelay", prefs.m_domReadyDelay.m_value);
     prefs.m_pageDelay.m_value = Number(root, L"/prefs/pageDelay", prefs.m_pageDelay.m_value);
