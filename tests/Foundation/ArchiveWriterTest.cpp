@@ -1,13 +1,19 @@
 #include "Foundation/ArchiveFile.h"
 #include "Foundation/ArchiveTestSupport.h"
+#include "Foundation/ReplacingFile.h"
+#include "Foundation/TextConversion.h"
 #include "Host/AppHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -303,6 +309,59 @@ TEST_F(ArchiveWriterTest, SaveIntoAMissingFolderThrowsErrnoAndWritesNothing)
     EXPECT_EQ(
         ThrownCode([&] { SaveArchive(PathOf("missing/doc.site").wstring(), kSiteDocumentCodes, root); }),
         ENOENT);
+}
+
+TEST_F(ArchiveWriterTest, ANewDocumentGetsTheUsualModeLessTheUmask)
+{
+    Graph graph;
+    auto* root = graph.Make<CTestNode>();
+    const mode_t previous = umask(027);
+    SaveArchive(PathOf("new.site").wstring(), kSiteDocumentCodes, root);
+    umask(previous);
+    struct stat info;
+    ASSERT_EQ(stat(PathOf("new.site").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(ArchiveWriterTest, APlantedLinkNeverReceivesTheTemporaryFile)
+{
+    // Someone who can write to the folder plants a link where the temporary
+    // file could go, pointing at a file of the user's.
+    const auto victim = PathOf("victim.txt");
+    WriteBytesToFile(victim, "the user's file");
+    const auto planted = PathOf("doc.site.planted.tmp");
+    std::filesystem::create_symlink(victim, planted);
+    const auto dangling = PathOf("doc.site.dangling.tmp");
+    std::filesystem::create_symlink(PathOf("created-through-link"), dangling);
+
+    std::vector<std::string> names = {planted.string(), dangling.string(),
+                                      PathOf("doc.site.fresh.tmp").string()};
+    size_t next = 0;
+    CReplacingFile file;
+    ASSERT_EQ(file.Create(Utf8ToOs(PathOf("doc.site").string()), [&] { return names.at(next++); }), 0);
+    EXPECT_EQ(file.TempPath(), names[2]);
+    ASSERT_EQ(file.Write("new document", 12), 0);
+    ASSERT_EQ(file.Commit(), 0);
+
+    EXPECT_EQ(ReadFile(victim), "the user's file");
+    EXPECT_FALSE(std::filesystem::exists(PathOf("created-through-link")));
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    EXPECT_EQ(ReadFile(PathOf("doc.site")), "new document");
+    EXPECT_FALSE(std::filesystem::exists(names[2]));
+}
+
+TEST_F(ArchiveWriterTest, TemporaryNamesStartWithThePrefixAndDiffer)
+{
+    // Saves of the same document in a row use different random names, so no
+    // name can be taken ahead of one.
+    std::set<std::string> seen;
+    for (int i = 0; i < 8; ++i)
+    {
+        CReplacingFile file;
+        ASSERT_EQ(file.Create(Utf8ToOs(PathOf("doc.site").string()), "SIT"), 0);
+        EXPECT_EQ(file.TempPath().rfind(PathOf("SIT").string(), 0), 0u) << file.TempPath();
+        EXPECT_TRUE(seen.insert(file.TempPath()).second) << file.TempPath();
+    }
 }
 
 } // namespace

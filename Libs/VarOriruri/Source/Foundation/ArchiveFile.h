@@ -2,9 +2,11 @@
 // Saving and opening a whole document as one archive.
 //
 // SaveArchive never writes the target itself: it writes a temporary file in
-// the target's folder and, only when that file is complete and on the disk,
-// renames it over the target in one step. A failed or interrupted save
-// leaves the previous document as it was.
+// the target's folder (an unpredictable name, created exclusively, never
+// through a link) and, only when that file is complete and on the disk,
+// renames it over the target in one step, with the replaced document's mode
+// (0644 less the umask for a new one). A failed or interrupted save leaves
+// the previous document as it was.
 //
 // Both throw the archive's bare numbers (see ObjStream.h); the caller wraps
 // them into a CWriteError or CReadError with the path.

@@ -40,12 +40,20 @@ void CObjOStream::SetCodes(uint64_t codes)
 void CObjOStream::Open(const OsString& path, long sizeHint, ArchiveProgress progress)
 {
     CloseQuietly();
-    m_progress = std::move(progress);
     errno = 0;
     FILE* file = nullptr;
     const int error = OpenFile(&file, path.c_str(), L"wb");
     if (error != 0 || !file)
         ThrowArchiveError(error != 0 ? error : kArchiveErrNoErrno);
+    Open(file, sizeHint, std::move(progress));
+}
+
+void CObjOStream::Open(FILE* file, long sizeHint, ArchiveProgress progress)
+{
+    CloseQuietly();
+    if (!file)
+        ThrowArchiveError(EBADF);
+    m_progress = std::move(progress);
     m_file = file;
     setvbuf(m_file, nullptr, _IOFBF, kWriteBufferSize);
     m_position = 0;

@@ -34,6 +34,9 @@ public:
     // Opens the file for writing and writes the placeholder header. A hint
     // above 0 reserves room for that many objects plus 400.
     void Open(const OsString& path, long sizeHint, ArchiveProgress progress = {});
+    // The same on a stream already open for writing, which this object
+    // then owns and closes.
+    void Open(FILE* file, long sizeHint, ArchiveProgress progress = {});
     // Writes the object's reference (0 for none) and queues the object.
     void WriteObject(CPersistentObj* object);
     // Writes the data of every queued object (objects queued meanwhile
