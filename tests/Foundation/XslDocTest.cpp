@@ -4,6 +4,7 @@
 #include "Foundation/XslDoc.h"
 #include "Foundation/XmlElement.h"
 #include "Foundation/XslSafety.h"
+#include "Settings/Prefs.h"
 #include "XslTestSupport.h"
 
 #include <arpa/inet.h>
@@ -315,4 +316,61 @@ TEST_F(XslTransform, TemplatesCannotWriteFilesOrReachTheNetwork)
         << OsToUtf8(refusedImport.message);
     EXPECT_FALSE(fs::exists(m_folder / "out.txt"));
     EXPECT_EQ(server.Connections(), 0);
+}
+
+TEST_F(XslTransform, TemplatesReadFilesOnlyInTheirOwnFolderAndTheResources)
+{
+    // Templates can come from other people: document() reaches what ships
+    // beside the template and the program's resources, nothing else.
+    Write("template/data.xml", "<d>beside</d>");
+    Write("template/sub/deeper.xml", "<d>deeper</d>");
+    Write("resources/shared.xml", "<d>resource</d>");
+    Write("outside.xml", "<d>outside</d>");
+    fs::create_symlink(m_folder / "outside.xml", m_folder / "template" / "link.xml");
+    const OsString savedRoot = g_thePrefs.m_rootDir;
+    g_thePrefs.m_rootDir = Wide("resources/");
+    struct Case
+    {
+        const char* what;
+        std::string address;
+        const char* result; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"a file beside the template", "data.xml", "beside"},
+        {"a file below the template", "sub/deeper.xml", "deeper"},
+        {"a file in the resources folder", Narrow("resources/shared.xml"), "resource"},
+        {"a file URL in the resources folder", "file://" + Narrow("resources/shared.xml"), "resource"},
+        {"a system file", "/etc/hostname", nullptr},
+        {"a system file as a file URL", "file:///etc/hostname", nullptr},
+        {"a file above the template", "../outside.xml", nullptr},
+        {"a link out of the template's folder", "link.xml", nullptr},
+    };
+    CXmlDoc doc;
+    doc.LoadXML("<r/>");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Write("template/read.xsl",
+              R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="text"/>
+  <xsl:template match="/"><xsl:value-of select="document(')" +
+                  c.address + R"X(')"/></xsl:template></xsl:stylesheet>)X");
+        CXslDoc xsl;
+        xsl.Load(Wide("template/read.xsl"));
+        xsl.RegisterNamespaces();
+        fs::remove(m_folder / "out.txt");
+        const Thrown thrown = Catch([&] { doc.TransformToFile(xsl, Wide("out.txt")); });
+        if (c.result)
+        {
+            EXPECT_FALSE(thrown.thrown) << OsToUtf8(thrown.message);
+            EXPECT_EQ(Read("out.txt"), c.result);
+            continue;
+        }
+        EXPECT_EQ(thrown.kind, KindOf<CXslAccessRefusedError>());
+        EXPECT_EQ(thrown.code, EACCES);
+        EXPECT_EQ(thrown.message.rfind(L"The XSL template tried to read the file \"", 0), 0u)
+            << OsToUtf8(thrown.message);
+        EXPECT_FALSE(fs::exists(m_folder / "out.txt"));
+    }
+    g_thePrefs.m_rootDir = savedRoot;
 }

@@ -3,7 +3,9 @@
 #include "Foundation/TextConversion.h"
 #include "Foundation/WinPort.h"
 
+#include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
 // The POSIX basename, which leaves the GNU one of <cstring> aside.
@@ -68,4 +70,28 @@ bool FileExists(const wchar_t* path)
     {
     };
     return path && stat(OsToNarrow(path).c_str(), &info) == 0;
+}
+
+bool IsPathInsideFolder(const std::string& path, const std::string& folder)
+{
+    if (path.empty() || folder.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        return false;
+    // Component by component, so "/a/bc" is not inside "/a/b".
+    auto at = resolved.begin();
+    for (const auto& part : root)
+    {
+        if (part.empty())
+            continue;
+        if (at == resolved.end() || *at != part)
+            return false;
+        ++at;
+    }
+    return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Rewrites path separators as "/" up to the first "?"; "/" already is the
 // separator here, so the text never changes.
@@ -26,3 +27,8 @@ void GetDirectory(const wchar_t* path, wchar_t* buffer, size_t size);
 int64_t GetFileSize(const wchar_t* path);
 // True for any existing file or folder.
 bool FileExists(const wchar_t* path);
+// True when the path lies inside the folder (or is the folder) once both
+// are made absolute, their links followed and their "." and ".." removed.
+// A path that does not exist yet counts by its existing part. An empty
+// path or folder is never inside.
+bool IsPathInsideFolder(const std::string& path, const std::string& folder);

@@ -1,10 +1,13 @@
 #include "Foundation/XslSafety.h"
 
 #include "Foundation/LogContext.h"
+#include "Foundation/PathUtil.h"
 #include "Foundation/TextConversion.h"
+#include "Settings/Prefs.h"
 
 #include <libxml/globals.h>
 #include <libxml/parser.h>
+#include <libxml/uri.h>
 #include <libxslt/documents.h>
 #include <libxslt/security.h>
 #include <libxslt/xsltutils.h>
@@ -52,6 +55,25 @@ xmlDocPtr LoadWithoutNetwork(const xmlChar* uri, xmlDictPtr dict, int options, v
         return nullptr;
     }
     return g_libraryLoader ? g_libraryLoader(uri, dict, options | XML_PARSE_NONET, context, type) : nullptr;
+}
+
+// The folder of the template a transformation runs, from the address it was
+// loaded from; empty when it was not loaded from a file.
+std::string TemplateFolder(xsltTransformContextPtr context)
+{
+    if (!context || !context->style || !context->style->doc || !context->style->doc->URL)
+        return std::string();
+    std::string location = reinterpret_cast<const char*>(context->style->doc->URL);
+    if (location.compare(0, 7, "file://") == 0)
+    {
+        if (char* path = xmlURIUnescapeString(location.c_str() + 7, 0, nullptr))
+        {
+            location = path;
+            xmlFree(path);
+        }
+    }
+    const size_t slash = location.rfind('/');
+    return slash == std::string::npos ? std::string() : location.substr(0, slash + 1);
 }
 
 std::string FormatMessage(const char* format, va_list args)
@@ -157,6 +179,7 @@ CXsltTransformGuard::CXsltTransformGuard(xsltTransformContextPtr context) : m_co
     if (m_prefs)
     {
         xsltSetSecurityPrefs(m_prefs, XSLT_SECPREF_WRITE_FILE, RefuseWriteFile);
+        xsltSetSecurityPrefs(m_prefs, XSLT_SECPREF_READ_FILE, CheckReadFile);
         xsltSetSecurityPrefs(m_prefs, XSLT_SECPREF_CREATE_DIRECTORY, RefuseCreateFolder);
         xsltSetSecurityPrefs(m_prefs, XSLT_SECPREF_READ_NETWORK, RefuseReadNetwork);
         xsltSetSecurityPrefs(m_prefs, XSLT_SECPREF_WRITE_NETWORK, RefuseWriteNetwork);
@@ -208,6 +231,21 @@ int CXsltTransformGuard::RefuseWriteFile(xsltSecurityPrefsPtr, xsltTransformCont
                                          const char* value)
 {
     Record(context, XslRefusal::WriteFile, value);
+    return 0;
+}
+
+// document() may read what ships with the template (its own folder) and the
+// program's resources; export templates can come from other people, so
+// nothing else on the disk.
+int CXsltTransformGuard::CheckReadFile(xsltSecurityPrefsPtr, xsltTransformContextPtr context,
+                                       const char* value)
+{
+    const std::string path = value ? value : "";
+    const std::string folder = TemplateFolder(context);
+    if ((!folder.empty() && IsPathInsideFolder(path, folder)) ||
+        IsPathInsideFolder(path, OsToNarrow(g_thePrefs.m_rootDir)))
+        return 1;
+    Record(context, XslRefusal::ReadFile, value);
     return 0;
 }
 

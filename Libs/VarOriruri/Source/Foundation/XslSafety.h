@@ -1,7 +1,8 @@
 #pragma once
 // What every XSLT compilation and transformation runs under: no file writes,
-// no new folders, no network, and libxslt's messages collected instead of
-// printed.
+// no new folders, no network, file reads (document()) only inside the
+// template's own folder and the resources folder, and libxslt's messages
+// collected instead of printed.
 #include "Foundation/Error.h"
 #include "Foundation/StringTypes.h"
 
@@ -68,6 +69,7 @@ private:
     static void Collect(void* guard, const char* format, ...);
     static void Record(xsltTransformContextPtr context, XslRefusal refusal, const char* value);
     static int RefuseWriteFile(xsltSecurityPrefsPtr, xsltTransformContextPtr context, const char* value);
+    static int CheckReadFile(xsltSecurityPrefsPtr, xsltTransformContextPtr context, const char* value);
     static int RefuseCreateFolder(xsltSecurityPrefsPtr, xsltTransformContextPtr context, const char* value);
     static int RefuseReadNetwork(xsltSecurityPrefsPtr, xsltTransformContextPtr context, const char* value);
     static int RefuseWriteNetwork(xsltSecurityPrefsPtr, xsltTransformContextPtr context, const char* value);
