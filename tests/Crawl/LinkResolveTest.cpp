@@ -231,7 +231,7 @@ TEST_F(AliasTest, AgreeingIndexPageMakesTheSiteAlias)
     EXPECT_EQ(first.AliasUrl(), "http://example.com/a/");
     EXPECT_EQ((FakeServer::requests),
               (std::vector<utfstring>{"http://example.com/a/", "http://example.com/a/index.html"}));
-    EXPECT_EQ(m_home->m_site->m_aliasState, 1);
+    EXPECT_EQ(m_home->m_site->m_aliasState.load(), 1);
 
     const CLink second(m_home, "b/Default.aspx", CLink::typeLink);
     EXPECT_EQ(second.AliasUrl(), "http://example.com/b/");
@@ -247,7 +247,7 @@ TEST_F(AliasTest, DisagreeingAnswersStopFurtherComparisons)
     FakeServer::answers["http://example.com/a/index.html"] = {200, 120, ""};
     const CLink first(m_home, "a/index.html", CLink::typeLink);
     EXPECT_EQ(first.AliasUrl(), "");
-    EXPECT_EQ(m_home->m_site->m_aliasState, 2);
+    EXPECT_EQ(m_home->m_site->m_aliasState.load(), 2);
     const CLink second(m_home, "b/index.html", CLink::typeLink);
     EXPECT_EQ(second.AliasUrl(), "");
     EXPECT_EQ(FakeServer::requests.size(), 2u);
@@ -267,7 +267,11 @@ TEST_F(AliasTest, Comparisons)
         {"other etag", {200, 5, "e"}, {200, 5, "f"}, false},
         {"other status", {404, 5, ""}, {200, 5, ""}, false},
         {"redirecting index", {302, 0, ""}, {302, 0, ""}, false},
-        {"both fail alike", {904, 0, ""}, {904, 0, ""}, true},
+        // Failed requests say nothing about the pages: two missing pages or
+        // two time-outs answer alike without being one page.
+        {"both missing", {404, 0, ""}, {404, 0, ""}, false},
+        {"both time out", {904, 0, ""}, {904, 0, ""}, false},
+        {"both refused", {500, 120, ""}, {500, 120, ""}, false},
     };
     for (const CompareCase& c : cases)
     {

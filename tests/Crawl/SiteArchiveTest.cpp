@@ -51,7 +51,7 @@ TEST_F(SiteArchiveTest, WrittenSitesReadBackAlike)
     EXPECT_EQ(back->GetRobotsRules()[1]->m_type, CLink::typeAllow);
     EXPECT_EQ(back->m_pageCounter, 7);
     EXPECT_TRUE(back->m_blocked); // no pages: the flag stays
-    EXPECT_EQ(back->m_aliasState, 0);
+    EXPECT_EQ(back->m_aliasState.load(), 0);
     EXPECT_TRUE(back->m_ignoreCase);
     EXPECT_EQ(back->GetHomePage(), nullptr);
     EXPECT_EQ(back->GetRobotsTxtPage(), nullptr);

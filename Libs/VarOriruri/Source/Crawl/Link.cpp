@@ -78,6 +78,19 @@ CLink::CLink(CPage* source, const char* address, int type) : CLink()
     }
 }
 
+CLink::CLink(CPage* source, const char* address, int type, AliasCheck check) : CLink()
+{
+    try
+    {
+        InitLink(source, address ? address : "", type, check);
+    }
+    catch (...)
+    {
+        ReleaseStrings();
+        throw;
+    }
+}
+
 CLink::CLink(CPage* source, const wchar_t* address, int type) : CLink()
 {
     try

@@ -97,6 +97,16 @@ public:
     // Errors of the resolution pass to the caller.
     CLink(CPage* source, const char* address, int type);
     CLink(CPage* source, const wchar_t* address, int type);
+    // Whether building a link also compares a folder with its index page,
+    // which may wait out the politeness delay and send two requests, or
+    // leaves that to ResolveDeferredAlias so the caller can first let go of
+    // the web lock.
+    enum class AliasCheck
+    {
+        Now,
+        Deferred,
+    };
+    CLink(CPage* source, const char* address, int type, AliasCheck check);
     ~CLink() override;
 
     CLink(const CLink&) = delete;
@@ -108,7 +118,11 @@ public:
 
     // Fills every field but the label and the target page from the source
     // page, the address text and the type.
-    void InitLink(CPage* source, const char* address, int type);
+    void InitLink(CPage* source, const char* address, int type, AliasCheck check = AliasCheck::Now);
+    // The alias step a link built with AliasCheck::Deferred left out. Call
+    // it without holding the web lock; its class (home, same page, on or off
+    // the site) stays as it was found from the address.
+    void ResolveDeferredAlias();
 
     // Queries.
     bool IsPage() const;
@@ -169,7 +183,7 @@ public:
 private:
     void ReleaseStrings();
     void InitFileAddress(const char* text);
-    void ResolveAddress(const char* text);
+    void ResolveAddress(const char* text, AliasCheck check);
     void ResolveAlias();
     void Classify(const char* text, int givenType);
 };

@@ -163,7 +163,7 @@ void ResolveAgainstBase(OsString& address, uint8_t& scheme, const CPage* source)
         scheme = source && source->m_link ? source->m_link->m_scheme : CLink::schemeOther;
 }
 
-void CLink::InitLink(CPage* source, const char* address, int type)
+void CLink::InitLink(CPage* source, const char* address, int type, AliasCheck check)
 {
     m_position = 0;
     m_source = source;
@@ -188,7 +188,7 @@ void CLink::InitLink(CPage* source, const char* address, int type)
         else
         {
             m_type = typeLink;
-            ResolveAddress(address);
+            ResolveAddress(address, check);
         }
         break;
     }
@@ -204,7 +204,7 @@ void CLink::InitLink(CPage* source, const char* address, int type)
         SetPooled(m_rawUrl, "");
         break;
     default:
-        ResolveAddress(address);
+        ResolveAddress(address, check);
         break;
     }
     Classify(address, type);
@@ -295,7 +295,7 @@ void CLink::InitFileAddress(const char* text)
     m_scheme = schemeFile;
 }
 
-void CLink::ResolveAddress(const char* text)
+void CLink::ResolveAddress(const char* text, AliasCheck check)
 {
     while (*text == '\t' || *text == '\n' || *text == '\r' || *text == ' ')
         ++text;
@@ -331,6 +331,12 @@ void CLink::ResolveAddress(const char* text)
         SetPooled(m_rawUrl, raw);
     }
 
+    if (check == AliasCheck::Now)
+        ResolveDeferredAlias();
+}
+
+void CLink::ResolveDeferredAlias()
+{
     if (g_theWeb.m_traverseMode != TraverseMode::Idle || g_theWeb.m_importInProgress)
         ResolveAlias();
 }
@@ -362,9 +368,10 @@ void CLink::ResolveAlias()
         return;
 
     CSite* site = m_source ? m_source->m_site : nullptr;
-    if (site && site->m_aliasState == 2)
+    const int32_t state = site ? site->m_aliasState.load() : 0;
+    if (state == 2)
         return;
-    if (site && site->m_aliasState == 1)
+    if (state == 1)
     {
         SetPooled(m_aliasUrl, candidate);
         return;
@@ -377,16 +384,21 @@ void CLink::ResolveAlias()
     if (urlHeaders.GetStatus() >= 300 && urlHeaders.GetStatus() <= 399)
         candidateHeaders.SetStatus(200);
 
+    // Two failures (both missing, both timed out) say nothing about the
+    // pages: equal statuses and empty ETags there are no sign of one page.
+    const auto answered = [](const CPageHeaders& headers)
+    { return headers.GetStatus() >= 200 && headers.GetStatus() <= 399; };
     const bool sameEtag =
         url.find(kStandardsHost) != utfstring::npos || candidateHeaders.m_etag == urlHeaders.m_etag;
-    const bool same = candidateHeaders.GetStatus() == urlHeaders.GetStatus() &&
+    const bool same = answered(candidateHeaders) && answered(urlHeaders) &&
+                      candidateHeaders.GetStatus() == urlHeaders.GetStatus() &&
                       candidateHeaders.m_contentLength == urlHeaders.m_contentLength && sameEtag &&
                       (candidateHeaders.m_flags & CPageHeaders::kFlagIbmHttpServer) == 0;
     if (same)
     {
         SetPooled(m_aliasUrl, candidate);
         if (site)
-            site->m_aliasState = 1;
+            site->m_aliasState.store(1);
         g_theLog.Log(kLogTrace, "****resolved alias %hs and %hs\n", candidate.c_str(), url.c_str());
     }
     else
@@ -396,6 +408,6 @@ void CLink::ResolveAlias()
                      static_cast<long>(candidateHeaders.m_contentLength), url.c_str(), urlHeaders.GetStatus(),
                      static_cast<long>(urlHeaders.m_contentLength));
         if (site)
-            site->m_aliasState = 2;
+            site->m_aliasState.store(2);
     }
 }

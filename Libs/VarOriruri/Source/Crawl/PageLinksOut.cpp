@@ -155,9 +155,19 @@ void CPage::RemoveLinkOut(CLink* link)
 
 CPage* CPage::SetRedirectURL(const char* address, bool fromCanonical)
 {
-    CCriticalSectionLock hold(g_theWeb.GetLock());
     const utfstring given = address ? address : "";
-    const CLink probe(this, given.c_str(), CLink::typePage);
+    // The new address is resolved against this page under the web lock; its
+    // alias check may wait out the politeness delay and send requests, so it
+    // runs with the lock let go, and the lock is taken again to record the
+    // result. A slow server then holds up this thread only.
+    std::unique_ptr<CLink> resolved;
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        resolved = std::make_unique<CLink>(this, given.c_str(), CLink::typePage, CLink::AliasCheck::Deferred);
+    }
+    resolved->ResolveDeferredAlias();
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    const CLink& probe = *resolved;
     CPage* known = g_theWeb.FindPage(probe);
     utfstring redirect = probe.Url();
     if (redirect.size() < given.size() && StartsWithNoCase(given, redirect))

@@ -10,6 +10,7 @@
 #include "WebAccess/BrowserPage.h"
 #include "WebAccess/RobotsPattern.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -139,7 +140,8 @@ public:
 
     int64_t m_pageCounter = 0;
     // 0 not known yet, 1 index pages answer like their folders, 2 they do not.
-    int32_t m_aliasState = 0;
+    // Alias resolution reads and sets it on any thread without the web lock.
+    std::atomic<int32_t> m_aliasState{0};
     bool m_blocked = false;
     bool m_ignoreCase = true;
     // The end of the last download from this site (politeness delay).
