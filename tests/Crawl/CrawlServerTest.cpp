@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -75,6 +77,8 @@ protected:
                        response.status = m_robotsStatus;
                        response.set_content(m_robotsText, "text/plain");
                    });
+        server.Get("/links-to-file.html", [this](const httplib::Request&, httplib::Response& response)
+                   { response.set_content(m_fileLinkPage, "text/html"); });
         m_server.Start();
     }
 
@@ -140,7 +144,25 @@ protected:
     int m_robotsStatus = 404;
     std::string m_robotsText = "Not here";
     int m_robotsDelayMs = 0;
+    std::string m_fileLinkPage;
 };
+
+// Every page address of the web, sorted.
+std::vector<std::string> PageAddresses()
+{
+    std::vector<std::string> addresses;
+    for (const auto& site : g_theWeb.GetSites())
+        for (const CPage* page : site->GetPages())
+            addresses.push_back(page->Url());
+    std::sort(addresses.begin(), addresses.end());
+    return addresses;
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 const std::vector<std::string> kWholeSite = {"/",
                                              "/a.html",
@@ -307,6 +329,43 @@ TEST_F(CrawlServer, RescanVisitsTheLoadedWebAgain)
     EXPECT_EQ(Requests(), expected);
     EXPECT_EQ(g_theWeb.CountPagesAtDepth(-1), pages);
     EXPECT_EQ(g_theWeb.GetStartSite()->GetHomePage()->m_linksOut.size(), homeLinks);
+}
+
+TEST_F(CrawlServer, AFileLinkOnAWebPageIsNeverRead)
+{
+    // A local file that, were it read, would lead the crawl back to the
+    // server for /from-local.html.
+    const auto local = m_home.Root() / "local" / "secret.html";
+    WriteText(local, "<html><body><a href=\"" + m_server.Url("/from-local.html") + "\">x</a></body></html>");
+    m_fileLinkPage = "<html><body><a href=\"file://" + local.string() +
+                     "\">local</a> <a href=\"file:///etc/hostname\">host</a></body></html>";
+    for (const CrawlScope scope : {CrawlScope::StartSite, CrawlScope::AllSites})
+    {
+        SCOPED_TRACE(static_cast<int>(scope));
+        g_theWeb.Clear();
+        AppSetStateMapping();
+        g_theWeb.Traverse(new CLink(nullptr, m_server.Url("/links-to-file.html").c_str(), CLink::typeLink),
+                          {}, scope, ScanType::WholeSite, TraverseMode::NewCrawl);
+        EXPECT_EQ(PageAddresses(), std::vector<std::string>{m_server.Url("/links-to-file.html")});
+        const auto requests = Requests();
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), "/from-local.html"), 0);
+    }
+}
+
+TEST_F(CrawlServer, ALocalScanStaysInsideItsStartFolder)
+{
+    const auto folder = m_home.Root() / "local" / "site";
+    WriteText(folder / "index.html", "<html><body><a href=\"inside.html\">in</a> "
+                                     "<a href=\"../outside.html\">out</a> "
+                                     "<a href=\"file:///etc/hostname\">host</a></body></html>");
+    WriteText(folder / "inside.html", "<html><body>inside</body></html>");
+    WriteText(m_home.Root() / "local" / "outside.html", "<html><body>outside</body></html>");
+    AppSetStateMapping();
+    const std::string start = "file://" + (folder / "index.html").string();
+    g_theWeb.Traverse(new CLink(nullptr, start.c_str(), CLink::typeLink), {}, CrawlScope::AllSites,
+                      ScanType::WholeSite, TraverseMode::NewCrawl);
+    EXPECT_EQ(PageAddresses(),
+              (std::vector<std::string>{start, "file://" + (folder / "inside.html").string()}));
 }
 
 TEST_F(CrawlServer, FolderScanStaysInTheFolder)

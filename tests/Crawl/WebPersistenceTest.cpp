@@ -8,6 +8,7 @@
 #include "Crawl/WebPersistenceTestSupport.h"
 #include "Foundation/ArchiveBuilder.h"
 #include "Foundation/ArchiveTestSupport.h"
+#include "Foundation/AsyncThread.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,61 @@ TEST_F(WebPersistenceCrawl, ACrawledWebSavesAndOpensAlike)
     // Saved again, the web gives the same document.
     SaveWeb(second);
     EXPECT_EQ(Bytes(second), Bytes(first));
+}
+
+// What a crawl found, without its times: sites, pages, statuses and links.
+std::string Findings()
+{
+    std::ostringstream out;
+    out << "scope " << static_cast<int>(g_theWeb.m_scope) << " scan " << static_cast<int>(g_theWeb.m_scanType)
+        << '\n';
+    for (const auto& site : g_theWeb.GetSites())
+    {
+        out << "site " << site->GetHomeLink()->Url() << " pages " << site->GetPages().size() << '\n';
+        for (const CPage* page : site->GetPages())
+        {
+            out << "page " << page->Url() << " depth " << page->m_depth << " status " << page->GetStatus()
+                << " '" << page->Title() << "'\n";
+            for (const CLink* link : page->m_linksOut)
+                out << "  out " << int(link->m_type) << ' ' << link->Url() << " -> " << UrlOf(link->m_target)
+                    << '\n';
+        }
+    }
+    return out.str();
+}
+
+TEST_F(WebPersistenceCrawl, CrawlsOpensAndRescansInARowGiveWhatEachGivesAlone)
+{
+    // The desktop program runs scan after scan in one process: nothing one
+    // leaves behind may change the next.
+    Crawl("/");
+    const std::string whole = Findings();
+    ASSERT_NE(whole.find("/deep/d2.html"), std::string::npos) << whole;
+    Crawl("/docs/one.html", CrawlCommand::Scoped);
+    const std::string folder = Findings();
+    ASSERT_EQ(folder.find("/deep/d2.html"), std::string::npos) << folder;
+
+    Crawl("/");
+    EXPECT_EQ(Findings(), whole);
+    Crawl("/docs/one.html", CrawlCommand::Scoped);
+    EXPECT_EQ(Findings(), folder);
+
+    const fs::path document = m_home.Root() / "folder.site";
+    SaveWeb(document);
+    g_theWeb.Clear();
+    OpenWeb(document);
+    EXPECT_EQ(Findings(), folder);
+    Crawl("/docs/one.html", CrawlCommand::Rescan);
+    EXPECT_EQ(Findings(), folder);
+
+    // Cleared, the web is as a fresh process has it.
+    g_theWeb.Clear();
+    EXPECT_EQ(g_theWeb.m_scope, CrawlScope::StartSite);
+    EXPECT_EQ(g_theWeb.m_scanType, ScanType::WholeSite);
+    EXPECT_EQ(g_theWeb.m_traverseMode, TraverseMode::Idle);
+    EXPECT_EQ(CAsyncThread::GetLiveCount(), 0);
+    Crawl("/");
+    EXPECT_EQ(Findings(), whole);
 }
 
 TEST_F(WebPersistenceCrawl, ARealManualSavesAndOpensAlike)

@@ -8,6 +8,7 @@
 #include "Crawl/Page.h"
 #include "Crawl/PageTree.h"
 #include "Crawl/Site.h"
+#include "Foundation/PathUtil.h"
 #include "Foundation/StringPool.h"
 #include "Foundation/Utilities.h"
 #include "Host/AppHost.h"
@@ -15,14 +16,23 @@
 #include "Settings/Rule.h"
 #include "WebAccess/BrowserControl.h"
 
+#include <filesystem>
+#include <system_error>
+
 CWeb g_theWeb;
+
+namespace
+{
+// The depth limit of a web that no crawl has limited.
+constexpr int64_t kNoDepthLimit = 2147483646;
+} // namespace
 
 CWeb::CWeb()
 {
     // The shared string pool must outlive the web, whose links and pages
     // release their strings when it is destroyed at exit.
     SharedStringPool();
-    m_depthLimit = 2147483646;
+    m_depthLimit = kNoDepthLimit;
 }
 
 CWeb::~CWeb()
@@ -45,6 +55,7 @@ void CWeb::Clear()
         m_startSite->GetHomePage()->DeleteOrphanLinksIn();
     m_startSite = nullptr;
     m_sites.clear();
+    ForgetRequestTimes();
     m_webStruct.reset();
     for (CLink* pattern : m_blockPatterns)
         delete pattern;
@@ -60,6 +71,16 @@ void CWeb::Clear()
     }
     m_linkCount = 0;
     m_pageCount = 0;
+    // The next crawl or document starts from the defaults, not from the
+    // choices of the last one.
+    m_depthLimit = kNoDepthLimit;
+    m_scope = CrawlScope::StartSite;
+    m_scanType = ScanType::WholeSite;
+    m_acceptingLinks = true;
+    m_memoryLow = false;
+    // The download threads ended with the crawl; their queue slots go back.
+    for (std::unique_ptr<CDownloadThread>& thread : m_downloadThreads)
+        thread.reset();
 }
 
 void CWeb::Reset()
@@ -130,7 +151,10 @@ CPage* CWeb::AddPage(CLink* link)
 
     CCriticalSectionLock hold(m_lock);
     CPage* result = nullptr;
-    if (isPage)
+    if (isPage && link->m_scheme == CLink::schemeFile && !IsLocalFileInScope(*link))
+        g_theLog.Log(kLogTrace, "CWeb::AddPage: didn't add %hs, local file outside the scan's start folder\n",
+                     link->Url().c_str());
+    else if (isPage)
     {
         CSite* site = FindSite(*link);
         if (!site)
@@ -166,6 +190,22 @@ CPage* CWeb::AddPage(CLink* link)
     if (result && !result->m_linksIn.empty() && result->m_linksIn.front() == link)
         ++m_pageCount;
     return result;
+}
+
+bool CWeb::IsLocalFileInScope(const CLink& link) const
+{
+    const CLink* start = m_startSite ? m_startSite->GetHomeLink() : nullptr;
+    if (!start || start->m_scheme != CLink::schemeFile)
+        return false;
+    if (link.Url() == start->Url())
+        return true;
+    // The start folder: the start address itself when it names a folder,
+    // else the folder of the start file.
+    std::string folder = start->GetLocalPath();
+    std::error_code error;
+    if (!folder.empty() && folder.back() != '/' && !std::filesystem::is_directory(folder, error))
+        folder.erase(folder.rfind('/') + 1);
+    return IsPathInsideFolder(link.GetLocalPath(), folder);
 }
 
 void CWeb::IndexLink(CLink* link)

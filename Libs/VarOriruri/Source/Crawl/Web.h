@@ -155,7 +155,10 @@ public:
     // Sites. The first site of a crawl is its start site (also called the
     // home site); the web owns every site.
     // The page the link leads to (new or known), or none. Once offered, the
-    // link is in the index; the caller keeps it.
+    // link is in the index; the caller keeps it. A local file becomes a page
+    // only in a scan that started from a local file or folder, and only
+    // inside that folder: a page from the web never makes the crawl read
+    // the local disk.
     CPage* AddPage(CLink* link);
     // Creates the site for the link's host; the first becomes the start site.
     CSite* AddSite(const CLink& link);
@@ -228,6 +231,10 @@ private:
     // for the link: the site is created under the lock, the fetch runs
     // without it.
     void PrepareSiteFor(const CLink& link);
+    // Forgets when each site was last asked for a page; the sites are gone.
+    static void ForgetRequestTimes();
+    // Whether a file: link may become a page of this scan (under the lock).
+    bool IsLocalFileInScope(const CLink& link) const;
     void VisitOnePage(CPage* page, bool regroup);
 
     CThreadCriticalSection m_lock;

@@ -35,6 +35,16 @@ constexpr int64_t kLongestCountdownMs = 10999999;
 std::mutex g_requestStartsMutex;
 std::map<const CSiteDownloadTime*, int64_t> g_requestStarts;
 
+} // namespace
+
+void CWeb::ForgetRequestTimes()
+{
+    std::lock_guard<std::mutex> hold(g_requestStartsMutex);
+    g_requestStarts.clear();
+}
+
+namespace
+{
 int64_t LastRequestTime(const CBrowserControl* browser, const CSiteDownloadTime* site)
 {
     const int64_t ended = browser ? browser->GetLastDownloadTime(site) : 0;
