@@ -376,10 +376,15 @@ TEST_F(CrawlServer, FolderScanStaysInTheFolder)
 
 TEST_F(CrawlServer, CancelStopsTheCrawl)
 {
+    // The scan thread alone, so that the pages asked for before the cancel
+    // do not depend on how far download threads got ahead of it.
+    const int32_t savedThreads = g_thePrefs.m_downloadThreadCount;
+    g_thePrefs.m_downloadThreadCount = 0;
     m_hooks["/a.html"] = [] { AppCancelScan(); };
     g_theLog.Start(kLogAll);
     Crawl("/index.html");
     g_theLog.Stop();
+    g_thePrefs.m_downloadThreadCount = savedThreads;
     const std::vector<std::string> requests = Requests();
     EXPECT_EQ(requests, (std::vector<std::string>{"/a.html", "/index.html", "/robots.txt"}));
     // Results and the tail still come.
