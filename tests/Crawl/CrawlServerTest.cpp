@@ -5,6 +5,7 @@
 #include "Foundation/LogTestSupport.h"
 #include "Host/AppHost.h"
 #include "Host/HeadlessHost.h"
+#include "WebAccess/BrowserControl.h"
 #include "WebAccess/HttpTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -459,6 +461,92 @@ TEST_F(CrawlServer, UnscannableAddressGetsTheMessageAndNoCrawl)
         m_host.Clear();
     }
     EXPECT_TRUE(Requests().empty());
+}
+
+// A site built to attack crawlers: a gzip bomb, an endless body, a drip, a
+// redirect without a target, a redirect to an address with a password and a
+// page of one 20 MB line of blanks. The crawl ends, records each bound with
+// its status, keeps no secret in the log or the web, and leaves no cache
+// file behind.
+TEST_F(CrawlServer, AHostileSiteEndsWithEveryBoundRecorded)
+{
+    CBrowserControl* browser = AppGetBrowserControl();
+    ASSERT_NE(browser, nullptr);
+    const CTransferBounds saved = browser->GetTransferBounds();
+    CTransferBounds bounds;
+    bounds.m_maxPageBytes = 32 * 1024 * 1024; // above the 20 MB page of blanks
+    // Slower than the drip's ten bytes a second for long enough that no
+    // other page, held up by a busy machine's disk, comes near it.
+    bounds.m_lowSpeedBytesPerSecond = 100;
+    bounds.m_lowSpeedSeconds = 15;
+    browser->SetTransferBounds(bounds);
+
+    const std::string secret = "http://someone:hunter2@127.0.0.1:" + std::to_string(m_server.Port());
+    const std::string bomb = GzipBytes(std::string(64 * 1024 * 1024, ' '));
+    const std::string blanks =
+        "<html><body>" + std::string(20 * 1024 * 1024, ' ') + "<a href=after.html>after</a>";
+    httplib::Server& server = m_server.Get();
+    server.Get("/hostile/index.html",
+               [&](const httplib::Request&, httplib::Response& response)
+               {
+                   response.set_content("<html><body><a href=bomb.html>b</a><a href=endless.html>e</a>"
+                                        "<a href=drip.html>d</a><a href=nowhere.html>n</a>"
+                                        "<a href=away.html>a</a><a href=blanks.html>l</a>"
+                                        "<a href=\"" +
+                                            secret + "/hostile/linked.html\">s</a></body></html>",
+                                        "text/html");
+               });
+    server.Get("/hostile/bomb.html",
+               [&](const httplib::Request&, httplib::Response& response)
+               {
+                   response.set_header("Content-Encoding", "gzip");
+                   response.set_content(bomb, "text/html");
+               });
+    server.Get("/hostile/endless.html",
+               [](const httplib::Request&, httplib::Response& response) { SetEndlessBody(response); });
+    server.Get("/hostile/drip.html",
+               [](const httplib::Request&, httplib::Response& response) { SetDripBody(response); });
+    server.Get("/hostile/nowhere.html",
+               [](const httplib::Request&, httplib::Response& response) { response.status = 302; });
+    server.Get("/hostile/away.html", [&](const httplib::Request&, httplib::Response& response)
+               { response.set_redirect(secret + "/hostile/landing.html", 302); });
+    server.Get("/hostile/blanks.html", [&](const httplib::Request&, httplib::Response& response)
+               { response.set_content(blanks, "text/html"); });
+    server.Get("/hostile/after.html", [](const httplib::Request&, httplib::Response& response)
+               { response.set_content("<html><title>after</title></html>", "text/html"); });
+
+    g_theLog.Start(kLogAll);
+    Crawl("/hostile/index.html");
+    g_theLog.Stop();
+    browser->SetTransferBounds(saved);
+
+    EXPECT_EQ(StatusOf("/hostile/bomb.html"), kStatusPageTooLarge);
+    EXPECT_EQ(StatusOf("/hostile/endless.html"), kStatusPageTooLarge);
+    EXPECT_EQ(StatusOf("/hostile/drip.html"), kStatusTimedOut);
+    EXPECT_EQ(StatusOf("/hostile/nowhere.html"), 302);
+    EXPECT_EQ(StatusOf("/hostile/away.html"), 302);
+    EXPECT_EQ(StatusOf("/hostile/blanks.html"), 200);
+    EXPECT_EQ(StatusOf("/hostile/after.html"), 200);
+    const std::vector<std::string> requests = Requests();
+    for (const char* never : {"/hostile/landing.html", "/hostile/linked.html"})
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), never), 0) << never;
+    for (const auto& site : g_theWeb.GetSites())
+        for (const CPage* page : site->GetPages())
+        {
+            EXPECT_FALSE(page->Url().empty());
+            EXPECT_EQ(page->Url().find("hunter2"), std::string::npos) << page->Url();
+            EXPECT_EQ(page->m_headers.m_location.find("hunter2"), std::string::npos);
+        }
+    const std::string log = ReadWholeFile(LogPath());
+    EXPECT_EQ(log.find("hunter2"), std::string::npos);
+    EXPECT_EQ(log.find("someone"), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(m_home.Root() / "tmp"))
+        EXPECT_NE(entry.path().filename().string().rfind("page-", 0), 0u) << entry.path();
+    // No page was ever held whole: the process stayed small (the test's own
+    // 20 MB page and bomb included).
+    rusage usage = {};
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 300L * 1024) << "kilobytes";
 }
 
 } // namespace

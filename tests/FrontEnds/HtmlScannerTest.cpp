@@ -284,6 +284,21 @@ TEST(HtmlScanner, PositionsCountBytesAndLineEnds)
     EXPECT_EQ(positions, expected);
 }
 
+// A page of long runs (20 MB of blanks on one line, a long comment, script
+// and attribute value) is read in pieces with the same tokens; a run of
+// blanks in a title is still one space.
+TEST(HtmlScanner, LongRunsGiveTheSameTokens)
+{
+    const std::string value(1024 * 1024, 'v');
+    const std::string page = "<html>" + std::string(20 * 1024 * 1024, ' ') + "<title>" +
+                             std::string(1000, ' ') + "A" + std::string(300, '\t') + "B</title><!--" +
+                             std::string(1024 * 1024, 'c') + "--><script>" + std::string(1024 * 1024, 's') +
+                             "</script><a href=\"" + value + "\">";
+    EXPECT_EQ(Scan(page), (std::vector<std::string>{
+                              "TAG_START \"<html\"", "TITLE_START", "TITLE_END \" A B\"", "SCRIPT_START",
+                              "SCRIPT_END", "A_START", "ATTR_HREF", "'='", "ATTR_STRING \"" + value + "\""}));
+}
+
 TEST(HtmlScanner, KeepsReturningZeroAfterTheEnd)
 {
     std::istringstream input("<a>");

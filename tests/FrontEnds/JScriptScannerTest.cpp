@@ -201,6 +201,22 @@ TEST(JScriptScanner, LineCommentAndLineEndGoToTheDriver)
     EXPECT_EQ(result.lines, std::vector<int>{2});
 }
 
+// Runs longer than one match of the scanner come back whole: a comment of a
+// megabyte, one at the end of the input, and a long identifier.
+TEST(JScriptScanner, LongRunsComeBackWhole)
+{
+    const std::string note(1024 * 1024, 'n');
+    const ScanResult result = Scan("// " + note + "\nx // end");
+    EXPECT_EQ(result.calls,
+              (std::vector<std::string>{"comment 1-1 // " + note, "text LF", "comment 2-2 // end"}));
+    EXPECT_EQ(result.tokens, "IDENTIFIER:x");
+
+    const std::string name(200, 'v');
+    EXPECT_EQ(Scan("var " + name + " = 1;").tokens,
+              "KW_VAR:var IDENTIFIER:" + name + " '=':= INTEGER:1 ';':;");
+    EXPECT_EQ(Scan("a" + std::string(1024 * 1024, ' ') + "b").tokens, "IDENTIFIER:a IDENTIFIER:b");
+}
+
 TEST(JScriptScanner, BlockCommentIsPassedOnceWithItsLines)
 {
     const ScanResult result = Scan("a /* one\ntwo\r\nthree */ b\nc");

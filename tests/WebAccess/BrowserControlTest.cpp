@@ -291,6 +291,122 @@ TEST_F(BrowserControlTest, TooManyRedirectsAreTheirOwnFailure)
         EXPECT_EQ(entry.find("unexpected"), std::string::npos) << entry;
 }
 
+// Servers built to hold or flood a crawler: each page ends at its bound with
+// a status that says what happened, and keeps no more than the bound.
+TEST_F(BrowserControlTest, HostileServersEndAtTheirBounds)
+{
+    constexpr int64_t kBound = 1024 * 1024;
+
+    // 64 MB of zeros in a few kilobytes.
+    const std::string bomb = GzipBytes(std::string(64 * 1024 * 1024, '\0'));
+    m_server.Get().Get("/bomb",
+                       [&](const httplib::Request&, httplib::Response& response)
+                       {
+                           response.set_header("Content-Encoding", "gzip");
+                           response.set_content(bomb, "text/html");
+                       });
+    // A body without a length that never ends.
+    m_server.Get().Get("/endless", [](const httplib::Request&, httplib::Response& response)
+                       { SetEndlessBody(response); });
+    // One byte, then a byte now and then, far below the speed bound.
+    m_server.Get().Get("/drip",
+                       [](const httplib::Request&, httplib::Response& response) { SetDripBody(response); });
+    std::string header;
+    for (int i = 0; i < 300; ++i)
+        header += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'h') + "\r\n";
+    RawReplyServer manyHeaders("HTTP/1.1 200 OK\r\n" + header + "Content-Length: 2\r\n\r\nok");
+    RawReplyServer longHeader("HTTP/1.1 200 OK\r\nX-Long: " + std::string(1024 * 1024, 'l') +
+                              "\r\nContent-Length: 2\r\n\r\nok");
+    RawReplyServer ssh("SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n");
+    RawReplyServer noLocation("HTTP/1.1 302 Found\r\nContent-Length: 2\r\n\r\nok");
+    m_server.Start();
+    m_settings.SetTimeout(60000);
+
+    // The speed bound is small only for the drip, so that no other case
+    // depends on how fast a busy machine serves it.
+    const struct
+    {
+        std::string address;
+        int64_t lowSpeedSeconds;
+        int32_t status;
+        std::string text;
+    } cases[] = {
+        {m_server.Url("/bomb"), 30, kStatusPageTooLarge, "Page too large"},
+        {m_server.Url("/endless"), 30, kStatusPageTooLarge, "Page too large"},
+        {m_server.Url("/drip"), 1, kStatusTimedOut, ""},
+        {manyHeaders.Url("/"), 30, kStatusHeaderTooLarge, "Response header too large"},
+        {longHeader.Url("/"), 30, kStatusHeaderTooLarge, "Response header too large"},
+        {ssh.Url("/"), 30, kStatusNotHttp, "Not an HTTP server"},
+        {noLocation.Url("/"), 30, 302, "Redirect without a target"},
+    };
+    for (const auto& row : cases)
+    {
+        CTransferBounds bounds;
+        bounds.m_maxPageBytes = kBound;
+        bounds.m_lowSpeedBytesPerSecond = 100;
+        bounds.m_lowSpeedSeconds = row.lowSpeedSeconds;
+        m_control.SetTransferBounds(bounds);
+        auto page = MakePage(row.address);
+        const auto start = std::chrono::steady_clock::now();
+        const CPageHeaders headers = m_control.DownloadPage(*page);
+        EXPECT_EQ(headers.m_status, row.status) << row.address;
+        if (!row.text.empty())
+            EXPECT_EQ(headers.m_statusText, row.text) << row.address;
+        EXPECT_LE(static_cast<int64_t>(page->ReadCacheFile().size()), kBound) << row.address;
+        // Ended by its bound, not by the page time-out.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(55)) << row.address;
+    }
+}
+
+TEST_F(BrowserControlTest, ARedirectToAnAddressWithAPasswordIsNotFollowed)
+{
+    std::atomic<int> landed{0};
+    m_server.Get().Get("/landing",
+                       [&](const httplib::Request&, httplib::Response& response)
+                       {
+                           ++landed;
+                           response.set_content("<a href=next.html>next</a>", "text/html");
+                       });
+    m_server.Get().Get(
+        "/away",
+        [&](const httplib::Request&, httplib::Response& response)
+        {
+            response.set_redirect(
+                "http://someone:hunter2@127.0.0.1:" + std::to_string(m_server.Port()) + "/landing", 302);
+        });
+    m_server.Start();
+    g_theLog.Start(kLogAll);
+
+    auto page = MakePage(m_server.Url("/away"));
+    const CPageHeaders headers = m_control.DownloadPage(*page);
+    EXPECT_EQ(headers.m_status, 302);
+    EXPECT_EQ(headers.m_statusText, "Redirect to an address with a password");
+    EXPECT_EQ(landed.load(), 0);
+    EXPECT_TRUE(page->m_redirect.empty()) << page->m_redirect;
+    // The stored Location keeps the target without its secret.
+    EXPECT_EQ(headers.m_location, m_server.Url("/landing"));
+    const std::string log = ReadWholeFile(LogPath());
+    EXPECT_EQ(log.find("hunter2"), std::string::npos);
+    EXPECT_EQ(log.find("someone"), std::string::npos);
+}
+
+TEST_F(BrowserControlTest, APageKeepsABoundedNumberOfCookies)
+{
+    m_server.Get().Get("/many",
+                       [](const httplib::Request&, httplib::Response& response)
+                       {
+                           for (int i = 0; i < 200; ++i)
+                               response.set_header("Set-Cookie", "c" + std::to_string(i) + "=v; Path=/");
+                           response.set_content("x", "text/plain");
+                       });
+    m_server.Start();
+    auto page = MakePage(m_server.Url("/many"));
+    const CPageHeaders headers = m_control.DownloadPage(*page);
+    EXPECT_EQ(headers.m_status, 200);
+    ASSERT_EQ(headers.m_cookies.size(), CPageHeaders::kMaxCookies);
+    EXPECT_EQ(headers.m_cookies.front(), "c0=v;");
+}
+
 TEST_F(BrowserControlTest, BadCertificateGivesTheTlsStatus)
 {
     std::string certificate;
@@ -604,6 +720,10 @@ TEST_F(BrowserControlTest, CookiesAreSharedAcrossThreadsAndSavedPrivately)
             sent = page->ReadCacheFile();
         });
     reader.join();
+    // The file is written when the crawl ends, not after each request.
+    EXPECT_EQ(ReadWholeFile(CookieFile()).find("value-c0"), std::string::npos);
+    m_control.SetScanState(1);
+    m_control.SetScanState(0);
     const std::string file = ReadWholeFile(CookieFile());
     EXPECT_EQ(file.rfind("# Netscape HTTP Cookie File\n", 0), 0u);
     for (int i = 0; i < 8; ++i)

@@ -197,6 +197,29 @@ inline std::string GzipBytes(const std::string& text)
     return out;
 }
 
+// A body without a length that never ends: blocks of blanks as fast as the
+// client takes them.
+inline void SetEndlessBody(httplib::Response& response)
+{
+    response.set_chunked_content_provider("text/html",
+                                          [](size_t, httplib::DataSink& sink)
+                                          {
+                                              const std::string block(65536, ' ');
+                                              return sink.write(block.data(), block.size());
+                                          });
+}
+
+// A body that drips for ever: one blank every tenth of a second.
+inline void SetDripBody(httplib::Response& response)
+{
+    response.set_chunked_content_provider("text/html",
+                                          [](size_t, httplib::DataSink& sink)
+                                          {
+                                              std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                              return sink.write(" ", 1);
+                                          });
+}
+
 inline std::string BrotliBytes(const std::string& text)
 {
     size_t size = BrotliEncoderMaxCompressedSize(text.size());
@@ -340,4 +363,70 @@ public:
 private:
     pid_t m_pid = -1;
     int m_port = 0;
+};
+
+// A server on a free port of 127.0.0.1 that answers every connection with
+// the same bytes, as they stand (no HTTP framing of its own), then closes it:
+// for answers no HTTP server library would send.
+class RawReplyServer
+{
+public:
+    explicit RawReplyServer(std::string reply) : m_reply(std::move(reply))
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            listen(m_listener, 8) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~RawReplyServer()
+    {
+        // Shutting the listener down ends the accept of the serving thread.
+        shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        close(m_listener);
+    }
+    RawReplyServer(const RawReplyServer&) = delete;
+    RawReplyServer& operator=(const RawReplyServer&) = delete;
+
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+private:
+    void Serve()
+    {
+        for (;;)
+        {
+            const int connection = accept(m_listener, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            char request[4096];
+            (void)recv(connection, request, sizeof request, 0);
+            size_t sent = 0;
+            while (sent < m_reply.size())
+            {
+                const ssize_t n =
+                    send(connection, m_reply.data() + sent, m_reply.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += static_cast<size_t>(n);
+            }
+            shutdown(connection, SHUT_WR);
+            close(connection);
+        }
+    }
+
+    std::string m_reply;
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
 };

@@ -156,6 +156,33 @@ TEST(RobotsScanner, LongValuesComeBackWhole)
     }
 }
 
+// Words, blank runs and comments longer than one match of the scanner are
+// read in pieces with the tokens they gave whole: a word stays one word to
+// its end, so a field name inside it starts no field.
+TEST(RobotsScanner, LongRunsGiveTheSameTokens)
+{
+    const std::string word(100, 'w');
+    const struct
+    {
+        std::string text;
+        const char* tokens;
+    } cases[] = {
+        {word + "user-agent: x\nDisallow: /a\n", "FIELD VALUE[x] DISALLOW VALUE[/a]"},
+        {word + "\nAllow: /b\n", "ALLOW VALUE[/b]"},
+        {"# " + std::string(100000, 'c') + "\nAllow: /c\n", "ALLOW VALUE[/c]"},
+        {"Disallow: /d # " + std::string(100000, 'c') + "\nAllow: /e\n",
+         "DISALLOW VALUE[/d] ALLOW VALUE[/e]"},
+        {std::string(100000, ' ') + "\n\t" + std::string(100000, '\t') + "Allow: /f\n", "ALLOW VALUE[/f]"},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(Names(row.text), row.tokens) << row.text.substr(0, 120);
+
+    // Lines and positions still count every byte.
+    const std::vector<ScannedToken> tokens = Scan(word + "\n" + word + "\nAllow: /g\n");
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[0].line, 3);
+}
+
 // A stream that fails while being read.
 class FailingBuffer : public std::streambuf
 {

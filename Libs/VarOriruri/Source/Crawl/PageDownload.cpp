@@ -382,7 +382,9 @@ void CPage::Collect(CValidator* validator)
             linkType = m_link->m_type;
             linkDest = m_link->m_dest;
         }
-        if (IsFailure(status) && status != kStatusNotModified)
+        // A redirect the client could not follow has no page of its own to
+        // read: it keeps its status and text.
+        if ((IsFailure(status) || IsUnfollowedRedirect(status)) && status != kStatusNotModified)
         {
             SetStatus(status);
             parse = false;

@@ -10,6 +10,7 @@
 #include "Crawl/Web.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
+#include "Foundation/RedactUserInfo.h"
 #include "Foundation/StringSearch.h"
 #include "Foundation/Utilities.h"
 #include "Foundation/WorkerThread.h"
@@ -71,6 +72,17 @@ CPage* CPage::AddLinkOut(CLink*& link, int64_t depthLimit)
         if (!WebAcceptsLinks())
         {
             g_theLog.Log(kLogTrace, "CPage::AddLinkOut: ignoring link %hs because CanAddLinks = false\n",
+                         link->Url().c_str());
+            DropLink(link);
+            return;
+        }
+        // A user name and password in a link are sent only where the page's
+        // own address sends them (the ones the user gave, on their host);
+        // any other is neither followed nor kept.
+        if (const utfstring authority = AuthorityWithUserInfo(link->Url());
+            !authority.empty() && authority != AuthorityWithUserInfo(Url()))
+        {
+            g_theLog.Log(kLogTrace, "CPage::AddLinkOut: ignoring link %hs because it carries a password\n",
                          link->Url().c_str());
             DropLink(link);
             return;
@@ -173,6 +185,16 @@ CPage* CPage::SetRedirectURL(const char* address, bool fromCanonical)
     if (redirect.size() < given.size() && StartsWithNoCase(given, redirect))
         redirect = given;
     const utfstring own = Url();
+
+    // A page keeps an address: never an empty one, nor one that carries a
+    // user name and password the page's own address does not.
+    if (redirect.empty() ||
+        (HasUserInfo(redirect) && AuthorityWithUserInfo(redirect) != AuthorityWithUserInfo(own)))
+    {
+        g_theLog.Log(kLogTrace, "CPage::SetRedirectURL ignoring url=%hs redirect=%hs\n", own.c_str(),
+                     redirect.c_str());
+        return nullptr;
+    }
 
     if (known == this)
     {

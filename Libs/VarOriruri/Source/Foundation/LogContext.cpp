@@ -2,6 +2,7 @@
 #include "Foundation/LogContext.h"
 
 #include "Foundation/FormatString.h"
+#include "Foundation/RedactUserInfo.h"
 #include "Foundation/TextConversion.h"
 #include "Foundation/WinPort.h"
 #include "Host/AppHost.h"
@@ -27,9 +28,10 @@ int CountCharacters(const utfstring& text)
 
 void CopyUrl(char* target, const char* url)
 {
-    size_t length = url ? strnlen(url, CLogContext::kUrlMaxStored) : 0;
+    const utfstring clean = url ? RedactUserInfo(url) : utfstring();
+    const size_t length = strnlen(clean.c_str(), CLogContext::kUrlMaxStored);
     if (length)
-        memcpy(target, url, length);
+        memcpy(target, clean.data(), length);
     target[length] = 0;
 }
 
@@ -75,7 +77,8 @@ int CLogContext::WriteEntry(uint32_t level, const char* format, va_list args)
     utfstring entry = FormatString("[%s %lu] ", clock, GetThreadId());
     if (level & kLogError)
         entry += kLogErrorBanner;
-    entry += VFormatString(format ? format : "", args);
+    // Whatever address a line names, its password stays out of the log.
+    entry += RedactUserInfo(VFormatString(format ? format : "", args));
 
     fwrite(entry.data(), 1, entry.size(), m_file);
     fflush(m_file);

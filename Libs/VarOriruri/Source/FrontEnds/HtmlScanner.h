@@ -75,6 +75,7 @@ private:
     void Advance();
     void PushBackAll();
     void Append(const char* text, size_t length);
+    void AppendBlankRun();
     void OpenCapture(const char* text, size_t length);
     void CloseCapture(const char* text, size_t length);
     // Character references: a named reference and a numeric one.
@@ -91,6 +92,9 @@ private:
     int m_line = 1;
     int m_column = 1;
     int m_captureDepth = 0;
+    // Where the last run of blanks in page text ended.
+    int m_blankRunLine = 0;
+    int m_blankRunColumn = 0;
     // The newest capture buffer (captures only ever add to the newest one);
     // a closed capture's text is copied into the arena as its token value.
     std::string m_capture;

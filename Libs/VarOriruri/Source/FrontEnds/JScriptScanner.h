@@ -53,6 +53,8 @@ private:
     int ReadRegex(const char** value, yy::location* location);
     const char* KeepText(std::string text);
     void NextLine();
+    // Hands the line comment read so far to the driver.
+    void EndLineComment();
     void CountLiteralLineEnd(int c, int& previous);
 
     yy::location m_location;

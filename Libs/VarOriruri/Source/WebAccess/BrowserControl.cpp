@@ -123,6 +123,7 @@ CBrowserControl::CBrowserControl(std::unique_ptr<CThumbnail> thumbnail)
 CBrowserControl::~CBrowserControl()
 {
     m_scanState = 0;
+    SaveCookies();
     if (m_acceptList)
         curl_slist_free_all(m_acceptList);
     m_cookies.reset();
@@ -150,6 +151,7 @@ void CBrowserControl::Init()
 
 void CBrowserControl::Term()
 {
+    SaveCookies();
     m_cookies.reset();
     if (m_acceptList)
         curl_slist_free_all(m_acceptList);
@@ -174,7 +176,11 @@ void CBrowserControl::UpdateSettings()
 void CBrowserControl::SetScanState(int32_t request)
 {
     if (request == 0)
-        m_scanState = 0;
+    {
+        // The end of a crawl: its cookies are written once.
+        if (m_scanState.exchange(0) != 0)
+            SaveCookies();
+    }
     else if (request == 1)
     {
         int32_t expected = 0;
@@ -202,6 +208,29 @@ void CBrowserControl::AddToDownloadTimer(const CLogTimer& timer)
 {
     std::lock_guard<std::mutex> hold(m_timerMutex);
     m_downloadTimer.Add(timer);
+}
+
+bool CBrowserControl::SaveCookies()
+{
+    if (!m_cookies || !m_curlStarted)
+        return false;
+    const EasyHandle handle(curl_easy_init());
+    if (!handle)
+        return false;
+    m_cookies->Attach(handle.get());
+    return m_cookies->Save(handle.get());
+}
+
+void CBrowserControl::SetTransferBounds(const CTransferBounds& bounds)
+{
+    std::lock_guard<std::mutex> hold(m_boundsMutex);
+    m_bounds = bounds;
+}
+
+CTransferBounds CBrowserControl::GetTransferBounds() const
+{
+    std::lock_guard<std::mutex> hold(m_boundsMutex);
+    return m_bounds;
 }
 
 void CBrowserControl::SetCredentialStore(std::unique_ptr<CCredentialStore> store)
@@ -315,11 +344,21 @@ CPageHeaders CBrowserControl::Download(CBrowserPage& page, Kind kind, bool post,
             }
         }
     }
-    if (result != CURLE_OK)
+    if (result != CURLE_OK && context.m_stop == TransferStop::PasswordRedirect)
+    {
+        // The redirect is the page's answer; its target is not followed.
+        g_theLog.Log(kLogThread, "%hs redirect to an address with a password not followed: %hs\n", operation,
+                     headers.m_location.c_str());
+        GetResponseStatus(handle.get(), headers, nullptr);
+        headers.SetStatus(headers.m_status, "Redirect to an address with a password");
+    }
+    else if (result != CURLE_OK)
     {
         g_theLog.Log(kLogThread, "%hs curl_easy_perform err=%d %hs\n", operation, static_cast<int>(result),
                      curl_easy_strerror(result));
-        const int32_t status = CurlErrToHttpStatus(handle.get(), result);
+        int32_t status = TransferStopStatus(context.m_stop);
+        if (status == 0)
+            status = CurlErrToHttpStatus(handle.get(), result);
         SetTransferFailure(headers, status);
         if (kind == Kind::Form)
             g_theLog.Log(kLogError, "CBrowserControl::DownloadForm: caught error HTTP status = %ld\n",
@@ -330,9 +369,9 @@ CPageHeaders CBrowserControl::Download(CBrowserPage& page, Kind kind, bool post,
         if (kind == Kind::Page)
             page.SetContentHash(context.m_contentHash);
         StoreResponseCookies(address, context.m_fields);
+        if (IsUnfollowedRedirect(headers.m_status))
+            headers.SetStatus(headers.m_status, "Redirect without a target");
     }
-    if (m_cookies)
-        m_cookies->Save(handle.get());
 
     // The body is complete only once the cache file has taken all of it.
     if (!CloseCacheFile(context) && result == CURLE_OK)
@@ -406,8 +445,6 @@ CPageHeaders CBrowserControl::DownloadHeaders(const utfstring& address)
         }
         else
             GetResponseStatus(handle.get(), headers, nullptr);
-        if (m_cookies)
-            m_cookies->Save(handle.get());
     }
     g_theLog.Log(kLogThread, "CBrowserControl::DownloadHeaders OUT %hs status=%d\n", logAddress.c_str(),
                  headers.m_status);

@@ -13,9 +13,11 @@
 #include "Foundation/StringTypes.h"
 #include "Foundation/ThreadCriticalSection.h"
 #include "WebAccess/BrowserPage.h"
+#include "WebAccess/BrowserSettings.h"
 #include "WebAccess/BrowserThumbnail.h"
 #include "WebAccess/CookieJar.h"
 #include "WebAccess/PageHeaders.h"
+#include "WebAccess/TransferCallbacks.h"
 
 #include <atomic>
 #include <cstdint>
@@ -28,11 +30,22 @@
 class CCredentialStore;
 class CPage;
 class CProxyResolver;
-struct CBrowserSettings;
-struct TransferContext;
 
 // A chain of redirects that does not end (HTTP's "Loop Detected").
 inline constexpr int32_t kStatusTooManyRedirects = 508;
+// A page whose body, after decoding, passes the bound of bytes kept.
+inline constexpr int32_t kStatusPageTooLarge = 905;
+// A server that answers in another protocol than HTTP.
+inline constexpr int32_t kStatusNotHttp = 906;
+// A response whose header lines pass their bound.
+inline constexpr int32_t kStatusHeaderTooLarge = 907;
+
+// A final 3xx answer: with redirects followed, one that had no target to
+// follow (or a target that was not followed).
+constexpr bool IsUnfollowedRedirect(int32_t status)
+{
+    return status >= 300 && status <= 399 && status != 304;
+}
 
 class CBrowserControl
 {
@@ -101,6 +114,13 @@ public:
     void SetCredentialStore(std::unique_ptr<CCredentialStore> store);
     void SetProxyResolver(std::unique_ptr<CProxyResolver> resolver);
     CCookieJar* GetCookieJar() { return m_cookies.get(); }
+    // Writes the crawl's cookies to the cookie file; done when a crawl ends
+    // and when the client ends, not after each request.
+    bool SaveCookies();
+
+    // The bounds of every request from now on.
+    void SetTransferBounds(const CTransferBounds& bounds);
+    CTransferBounds GetTransferBounds() const;
 
     // The realm learned for a protection address ("scheme://host[:port]/").
     void StoreRealm(const utfstring& protectionUrl, const utfstring& realm);
@@ -147,12 +167,16 @@ private:
     curl_slist* m_acceptList = nullptr;
     bool m_curlStarted = false;
     std::unique_ptr<CCookieJar> m_cookies;
+    mutable std::mutex m_boundsMutex;
+    CTransferBounds m_bounds;
     std::unique_ptr<CCredentialStore> m_credentials;
     std::unique_ptr<CProxyResolver> m_proxies;
 };
 
 // The status of a failed transfer.
 int32_t CurlErrToHttpStatus(CURL* handle, CURLcode result);
+// The status of a transfer a callback ended, or 0 when none did.
+int32_t TransferStopStatus(TransferStop stop);
 
 // Sets the status of a failed transfer with its description.
 void SetTransferFailure(CPageHeaders& headers, int32_t status);
@@ -168,7 +192,8 @@ utfstring GetProtectionUrl(const utfstring& address);
 // first parameter after the scheme; empty otherwise.
 utfstring ParseRealm(const CPageHeaders& headers);
 
-// The address without the user name and password it may carry, for the log.
+// The address without the user name and password it may carry: the one
+// form in which an address is logged, stored or shown.
 utfstring RedactUrlForLog(const utfstring& address);
 
 // Milliseconds since 1970.

@@ -45,9 +45,18 @@ void CBrowserControl::SetRequestOptions(CURL* handle, const utfstring& address, 
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &HeaderCallback);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &context);
 
+    const CTransferBounds bounds = GetTransferBounds();
+    context.m_maxBodyBytes = bounds.m_maxPageBytes;
+    context.m_maxHeaderBytes = bounds.m_maxHeaderBytes;
     const long timeout = static_cast<long>(std::max<int64_t>(0, settings.m_pageTimeoutMs));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeout);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeout);
+    // Connecting has a bound of its own, within the page's.
+    long connectTimeout = static_cast<long>(std::max<int64_t>(0, bounds.m_connectTimeoutMs));
+    if (timeout > 0 && (connectTimeout == 0 || connectTimeout > timeout))
+        connectTimeout = timeout;
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(bounds.m_lowSpeedBytesPerSecond));
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(bounds.m_lowSpeedSeconds));
     curl_easy_setopt(handle, CURLOPT_ACCEPTTIMEOUT_MS, timeout);
     curl_easy_setopt(handle, CURLOPT_EXPECT_100_TIMEOUT_MS, timeout);
     curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT,
@@ -107,8 +116,26 @@ int32_t CurlErrToHttpStatus(CURL* handle, CURLcode result)
     case CURLE_OK:
         return 500;
     case CURLE_UNSUPPORTED_PROTOCOL:
+    {
+        // Refused before connecting: a scheme that is not HTTP. Refused
+        // after: the server's answer was no HTTP (an HTTP/0.9 reply).
+        char* ip = nullptr;
+        if (handle && curl_easy_getinfo(handle, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip && *ip)
+            return kStatusNotHttp;
+        return kStatusInvalidAddress;
+    }
     case CURLE_URL_MALFORMAT:
         return kStatusInvalidAddress;
+    case CURLE_WEIRD_SERVER_REPLY:
+        return kStatusNotHttp;
+    // libcurl refuses a header line longer than it keeps with this result
+    // (and with a result of its own from version 8.6 on).
+    case CURLE_OUT_OF_MEMORY:
+        return kStatusHeaderTooLarge;
+#if LIBCURL_VERSION_NUM >= 0x080600
+    case CURLE_TOO_LARGE:
+        return kStatusHeaderTooLarge;
+#endif
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
         return kStatusCannotConnect;
@@ -148,18 +175,43 @@ int32_t CurlErrToHttpStatus(CURL* handle, CURLcode result)
     default:
         break;
     }
-    (void)handle;
     g_theLog.Log(kLogError, "CurlErrToHttpStatus unexpected err=%d\n", static_cast<int>(result));
     return 503;
 }
 
+int32_t TransferStopStatus(TransferStop stop)
+{
+    switch (stop)
+    {
+    case TransferStop::BodyTooLarge:
+        return kStatusPageTooLarge;
+    case TransferStop::HeaderTooLarge:
+        return kStatusHeaderTooLarge;
+    case TransferStop::PasswordRedirect:
+    case TransferStop::None:
+        break;
+    }
+    return 0;
+}
+
 void SetTransferFailure(CPageHeaders& headers, int32_t status)
 {
-    if (status == kStatusTooManyRedirects)
+    const struct
     {
-        headers.SetStatus(status, "Too many redirects");
-        return;
-    }
+        int32_t status;
+        const char* text;
+    } texts[] = {
+        {kStatusTooManyRedirects, "Too many redirects"},
+        {kStatusPageTooLarge, "Page too large"},
+        {kStatusNotHttp, "Not an HTTP server"},
+        {kStatusHeaderTooLarge, "Response header too large"},
+    };
+    for (const auto& row : texts)
+        if (row.status == status)
+        {
+            headers.SetStatus(status, row.text);
+            return;
+        }
     if (status == kStatusUnvisited)
     {
         // A cancelled page is unvisited, whatever its answer had begun with.

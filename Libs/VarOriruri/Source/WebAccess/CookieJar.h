@@ -1,7 +1,8 @@
 #pragma once
 // The crawl's cookies: one libcurl share handle that every request joins, so
-// concurrent downloads see and keep each other's cookies, written after
-// every request to the cookie file in the Netscape cookie-file format. The
+// concurrent downloads see and keep each other's cookies, written when a
+// crawl ends and when the client ends (CBrowserControl::SaveCookies) to the
+// cookie file in the Netscape cookie-file format. The
 // file is created with mode 0600 before anything is written to it and is
 // replaced as a whole, never half written.
 #include "Foundation/StringTypes.h"

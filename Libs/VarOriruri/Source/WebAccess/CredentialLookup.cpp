@@ -1,6 +1,8 @@
 // Realms learned from 401 answers, and the stored credential of a
 // protection space.
 #include "WebAccess/BrowserControl.h"
+
+#include "Foundation/RedactUserInfo.h"
 #include "WebAccess/CredentialStore.h"
 #include "WebAccess/PercentEncoding.h"
 #include "WebAccess/UrlParser.h"
@@ -63,23 +65,7 @@ utfstring ParseRealm(const CPageHeaders& headers)
 
 utfstring RedactUrlForLog(const utfstring& address)
 {
-    const CUrlParser url(address.c_str(), nullptr);
-    if (url.IsValid())
-    {
-        if (url.m_username.empty() && url.m_password.empty())
-            return address;
-        return url.Serialize(CUrlParser::kSerializeSchemeAndAuthority | CUrlParser::kSerializeFragment);
-    }
-    // Not an address the parser takes: drop anything that could be a user
-    // name and password before an "@" of the authority.
-    const size_t start = address.find("//");
-    if (start == utfstring::npos)
-        return address;
-    const size_t end = address.find_first_of("/?#", start + 2);
-    const size_t at = address.rfind('@', end == utfstring::npos ? utfstring::npos : end);
-    if (at == utfstring::npos || at < start)
-        return address;
-    return address.substr(0, start + 2) + address.substr(at + 1);
+    return RedactUserInfo(address);
 }
 
 void CBrowserControl::StoreRealm(const utfstring& protectionUrl, const utfstring& realm)

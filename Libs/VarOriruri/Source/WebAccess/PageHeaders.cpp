@@ -70,6 +70,8 @@ void CPageHeaders::AddHeader(std::string_view name, std::string_view value)
 
 void CPageHeaders::AddCookie(std::string_view text)
 {
+    if (m_cookies.size() >= kMaxCookies)
+        return;
     m_cookies.emplace_back(text);
 }
 

@@ -57,7 +57,10 @@ public:
     // Sets the header of that name (lowered) to the value, replacing any
     // earlier value.
     void AddHeader(std::string_view name, std::string_view value);
+    // Keeps a cookie's text; a page keeps at most kMaxCookies of them, the
+    // first ones it was sent.
     void AddCookie(std::string_view text);
+    static constexpr size_t kMaxCookies = 50;
     // The Content-Language value lowered, its trailing white space removed and
     // every "," turned into a zero byte; empty when there is none.
     utfstring GetContentLanguage() const;

@@ -1,5 +1,7 @@
 #include "WebAccess/TransferCallbacks.h"
 
+#include "WebAccess/BrowserControl.h"
+
 #include "WebAccess/ContentHash.h"
 #include "WebAccess/MimeSniffer.h"
 
@@ -142,7 +144,14 @@ void ApplyHeaderLine(TransferContext& context, std::string_view line)
             headers.SetContentType(type, kContentTypeFromHttp);
     }
     else if (EqualsIgnoringCase(name, "Location"))
-        headers.m_location = utfstring(FirstWord(value));
+    {
+        // A target that carries a user name or password is never followed
+        // (the transfer ends here) and never kept in clear.
+        const utfstring target(FirstWord(value));
+        headers.m_location = RedactUrlForLog(target);
+        if (headers.m_location != target)
+            context.m_stop = TransferStop::PasswordRedirect;
+    }
     else if (EqualsIgnoringCase(name, "ETag"))
         headers.m_etag = utfstring(FirstWord(value));
     else if (EqualsIgnoringCase(name, "Server"))
@@ -265,8 +274,20 @@ size_t HeaderCallback(char* bytes, size_t size, size_t count, void* context)
     if (count != 0 && size > std::numeric_limits<size_t>::max() / count)
         return 0;
     const size_t n = size * count;
-    ApplyHeaderLine(*static_cast<TransferContext*>(context), std::string_view(bytes, n));
-    return n;
+    TransferContext& transfer = *static_cast<TransferContext*>(context);
+    const std::string_view line(bytes, n);
+    // Each response of a redirect chain has its own header bound.
+    if (line.size() >= 5 && strncasecmp(line.data(), "HTTP/", 5) == 0)
+        transfer.m_headerBytes = 0;
+    transfer.m_headerBytes += static_cast<int64_t>(n);
+    if (transfer.m_maxHeaderBytes > 0 && transfer.m_headerBytes > transfer.m_maxHeaderBytes)
+    {
+        transfer.m_stop = TransferStop::HeaderTooLarge;
+        return 0;
+    }
+    ApplyHeaderLine(transfer, line);
+    // Returning less than the line ends the transfer.
+    return transfer.m_stop == TransferStop::None ? n : 0;
 }
 
 size_t BodyCallback(char* data, size_t size, size_t count, void* contextPointer)
@@ -277,6 +298,14 @@ size_t BodyCallback(char* data, size_t size, size_t count, void* contextPointer)
     TransferContext& context = *static_cast<TransferContext*>(contextPointer);
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
 
+    // The bound counts decoded bytes, so a small compressed body that
+    // inflates without end stops at it too.
+    if (context.m_maxBodyBytes > 0 &&
+        context.m_headers.m_bytesReceived + static_cast<int64_t>(n) > context.m_maxBodyBytes)
+    {
+        context.m_stop = TransferStop::BodyTooLarge;
+        return 0;
+    }
     context.m_headers.m_bytesReceived += static_cast<int64_t>(n);
     // The mode is chosen before the first block is hashed, so the hash of a
     // text body skips all of its white space wherever the blocks end.

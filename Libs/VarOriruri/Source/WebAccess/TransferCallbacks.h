@@ -27,6 +27,15 @@ struct FileCloser
 };
 using CacheFilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// Why a callback ended a transfer early.
+enum class TransferStop
+{
+    None,
+    BodyTooLarge,     // the decoded body passed the bound of bytes kept
+    HeaderTooLarge,   // one response's header passed its bound
+    PasswordRedirect, // a Location carries a user name or password
+};
+
 // The working record of one request, shared by its callbacks.
 struct TransferContext
 {
@@ -42,6 +51,12 @@ struct TransferContext
     // Set when a block could not be written to the cache file; the callback
     // then fails the transfer.
     bool m_writeFailed = false;
+    // Bounds of the transfer (0 for none): bytes of body kept, counted after
+    // decoding, and bytes of one response's header.
+    int64_t m_maxBodyBytes = 0;
+    int64_t m_maxHeaderBytes = 0;
+    int64_t m_headerBytes = 0; // of the current response
+    TransferStop m_stop = TransferStop::None;
 };
 
 // libcurl's header function: one header line, as received, per call.
