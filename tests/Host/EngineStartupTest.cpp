@@ -92,7 +92,8 @@ TEST_F(EngineStartupTest, HostStartsAndStopsTheEngineWithRules)
     entries.pop_back();
     EXPECT_EQ(entries, expected);
     EXPECT_EQ(dump.rfind("m_sitesMapped\t ", 0), 0u);
-    EXPECT_TRUE(dump.ends_with("m_mapStyle nullptr\n\n"));
+    // The global settings hold their map style, so the dump does not miss one.
+    EXPECT_EQ(dump.find("m_mapStyle nullptr"), std::string::npos);
     EXPECT_NE(AppGetBrowserControl(), nullptr);
     EXPECT_EQ(g_theLog.Log(kLogAll, "CTest::After\n"), 0);
 }

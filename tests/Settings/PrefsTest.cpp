@@ -2,6 +2,7 @@
 // and write passes.
 #include "Foundation/TextConversion.h"
 #include "Host/AppHost.h"
+#include "Maps/MapStyle.h"
 #include "Settings/PrefsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,29 @@ TEST_F(PrefsTest, TheReadPassAdjustsWhatItReads)
         EXPECT_EQ(again.m_style.m_value, style.read) << style.stored;
         EXPECT_EQ(again.m_spellingOptions.m_value, 31);
     }
+}
+
+TEST_F(PrefsTest, TheGlobalReadPassMakesTheStyleWithItsOwnSettings)
+{
+    const auto savedStyle = g_thePrefs.m_mapStyle->Clone();
+    const int64_t savedNumber = g_thePrefs.m_style.m_value;
+    const int64_t savedSpelling = g_thePrefs.m_spellingOptions.m_value;
+    WriteEntries("<integer key=\"DefaultStyle\">4</integer><integer key=\"titleStyle\">3</integer>"
+                 "<string key=\"mapFontName\">Liberation Serif</string>");
+    g_thePrefs.Read();
+    ASSERT_NE(g_thePrefs.m_mapStyle, nullptr);
+    EXPECT_EQ(g_thePrefs.m_mapStyle->GetStyleNumber(), 4);
+    EXPECT_EQ(g_thePrefs.m_mapStyle->titleStyle.m_value, 3);
+    EXPECT_EQ(g_thePrefs.m_mapStyle->mapFontName.m_value, "Liberation Serif");
+
+    // An invalid number reads as the isometric style.
+    WriteEntries("<integer key=\"DefaultStyle\">42</integer>");
+    g_thePrefs.Read();
+    EXPECT_EQ(g_thePrefs.m_mapStyle->GetStyleNumber(), 2);
+
+    g_thePrefs.SetMapStyle(*savedStyle);
+    g_thePrefs.m_style.m_value = savedNumber;
+    g_thePrefs.m_spellingOptions.m_value = savedSpelling;
 }
 
 TEST_F(PrefsTest, WhatOneObjectWritesTheNextReads)

@@ -1,5 +1,6 @@
 // Rule settings in the store, the factory reset and the migration of old
 // rule choices.
+#include "Maps/MapStyle.h"
 #include "Settings/RuleTestSupport.h"
 
 namespace
@@ -165,6 +166,14 @@ TEST_F(RulePrefsTest, FactoryResetReturnsTheSettingsAndReloadsTheRules)
                   "</rules></ruleset>");
     g_theRuleSet.Init();
     const int64_t savedPageCount = g_thePrefs.m_maxPageCount.m_value;
+    const auto savedStyle = g_thePrefs.m_mapStyle->Clone();
+    const int64_t savedStyleNumber = g_thePrefs.m_style.m_value;
+    const OsString savedFont = g_thePrefs.m_mapFontName.m_value;
+    auto chosen = CMapStyle::NewStyle(5, nullptr);
+    chosen->titleStyle.m_value = 4;
+    g_thePrefs.SetMapStyle(*chosen);
+    g_thePrefs.m_mapFontName.m_value = L"Liberation Mono";
+    WithStore([&] { g_thePrefs.m_mapStyle->SavePrefs(); });
     const int64_t savedDelay = g_thePrefs.m_pageDelay.m_value;
     const auto savedBlocked = g_thePrefs.m_blockedURLs.m_value;
     const auto savedSeo = g_thePrefs.m_seoKeywords.m_value;
@@ -195,7 +204,19 @@ TEST_F(RulePrefsTest, FactoryResetReturnsTheSettingsAndReloadsTheRules)
     EXPECT_EQ(g_theRuleSet.FindCategory("ACC", "AccWcag2")->m_maxPriority, 6);
     EXPECT_DOUBLE_EQ(g_theRuleSet.FindCategory("BUG", "BugSafari")->m_versionFrom, 14);
     EXPECT_EQ(g_theRuleSet.FindRule("R")->GetEffectiveState(), 0);
+    // The map style is a new one of the default number, in the default font,
+    // and its stored settings are the defaults again.
+    EXPECT_EQ(g_thePrefs.m_style.m_value, 1);
+    ASSERT_NE(g_thePrefs.m_mapStyle, nullptr);
+    EXPECT_EQ(g_thePrefs.m_mapStyle->GetStyleNumber(), 1);
+    EXPECT_EQ(g_thePrefs.m_mapStyle->titleStyle.m_value, 0);
+    EXPECT_EQ(g_thePrefs.m_mapFontName.m_value, GetDefaultMapFontName());
+    EXPECT_EQ(g_thePrefs.m_mapStyle->mapFontName.m_value, OsToUtf8(GetDefaultMapFontName()));
+    EXPECT_EQ(StoredNumber(L"titleStyle"), 0);
 
+    g_thePrefs.SetMapStyle(*savedStyle);
+    g_thePrefs.m_style.m_value = savedStyleNumber;
+    g_thePrefs.m_mapFontName.m_value = savedFont;
     g_thePrefs.m_maxPageCount.m_value = savedPageCount;
     g_thePrefs.m_pageDelay.m_value = savedDelay;
     g_thePrefs.m_blockedURLs.m_value = savedBlocked;

@@ -155,7 +155,7 @@ void CCrawler::Crawl(int32_t command, bool writeTemporary)
         }
         AppStatus(kTextGeneratingResults);
 
-        CMapStyle* style = nullptr;
+        std::unique_ptr<CMapStyle> style;
         const bool rescan = command >= CrawlCommand::Rescan && command <= 8;
         if (command >= 0 && command <= 3)
             style = CMapStyle::NewStyle(-1, nullptr);
@@ -169,7 +169,7 @@ void CCrawler::Crawl(int32_t command, bool writeTemporary)
         AppSetBusy();
         if (style)
         {
-            if (CSiteMap* map = CSiteMap::NewMap(style))
+            if (CSiteMap* map = CSiteMap::NewMap(style.release()))
             {
                 map->Create();
                 if ((command == CrawlCommand::Rescan || command == 8) && CSiteMap::GetCurrentMap())

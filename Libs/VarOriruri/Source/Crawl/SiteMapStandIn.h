@@ -1,21 +1,12 @@
 #pragma once
 // STAND-IN, until site maps are built: what the crawl driver asks of the
-// site-map document and its map styles. No map kind exists yet, so NewMap
+// site-map document. No map kind exists yet, so NewMap
 // makes none and a crawl ends without a map; the current map stays none.
 // The site-map subsystem replaces this file; the callers keep these names.
 #include "Foundation/StringTypes.h"
+#include "Maps/MapStyle.h"
 
 #include <atomic>
-
-class CMapStyle
-{
-public:
-    virtual ~CMapStyle() = default;
-    // A new copy of the style.
-    virtual CMapStyle* Clone() const = 0;
-    // A new style object for the number; none while no style exists.
-    static CMapStyle* NewStyle(int, const CMapStyle*) { return nullptr; }
-};
 
 class CSiteMap
 {

@@ -2,6 +2,7 @@
 // according to their status, the icons of office and PDF documents, and the
 // PNG copies of both that every crawl writes beside its maps.
 #include "Crawl/Web.h"
+#include "Drawing/BitmapFile.h"
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"

@@ -8,7 +8,7 @@
 // Network requests (robots.txt, pages, headers) never run while this thread
 // holds the web lock: what a request needs is taken under the lock, the lock
 // is released for the request and taken again to record the answer.
-#include "Crawl/DrawBitmapStandIn.h"
+#include "Drawing/DrawBitmap.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PersistentObj.h"
 #include "Foundation/StringTypes.h"

@@ -32,6 +32,14 @@ bool IsKeptControl(unsigned char c)
 
 } // namespace
 
+utfstring MakeXmlText(const char* text)
+{
+    utfstring clean = text ? text : "";
+    SanitizeUtf8(clean);
+    std::erase_if(clean, [](char c) { return static_cast<unsigned char>(c) < 32 && !IsKeptControl(c); });
+    return clean;
+}
+
 utfstring EscapeXml(const char* text, int mode)
 {
     utfstring result;

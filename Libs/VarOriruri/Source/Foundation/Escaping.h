@@ -13,6 +13,11 @@ utfstring EscapeXml(const char* text, int mode);
 // Text for HTML: " & ' < > become named references; tab, line feed and
 // carriage return stay, other control bytes are dropped.
 utfstring HtmlEscape(const char* text);
+// Text that a document tree may hold as XML 1.0 character data or attribute
+// value: valid UTF-8 (up to the first zero byte) with the control characters
+// XML forbids dropped; tab, line feed and carriage return stay. The tree's
+// writer escapes the markup characters itself.
+utfstring MakeXmlText(const char* text);
 
 // Modes of PercentEncode.
 inline constexpr int kPercentEncodeQuery = 0;    // reserved characters stay, the rest is encoded

@@ -8,6 +8,7 @@
 #include "Foundation/Utilities.h"
 #include "Foundation/WinPort.h"
 #include "Host/AppHost.h"
+#include "Maps/MapStyle.h"
 #include "Settings/PrefsStore.h"
 
 #include <mutex>
@@ -33,14 +34,6 @@ void ReadNumber(CPrefsLong& value)
 void WriteNumber(CPrefsLong& value)
 {
     WritePrefsValue(&value, value.GetData(), value.GetSize(), value.GetKind());
-}
-
-// The number of the style the map-style layer accepts: the built-in styles 0
-// to 6, and 100 on for each XSLT map template.
-bool IsValidStyleNumber(int64_t style)
-{
-    return (style >= 0 && style <= 6) ||
-           (style >= 100 && style <= 99 + static_cast<int64_t>(g_thePrefs.m_xslTemplates.m_value.size()));
 }
 
 } // namespace
@@ -101,6 +94,8 @@ CPrefs::CPrefs(const char* address, bool read)
     m_templateDir = m_rootDir + L"Templates/";
     m_mapTemplateDir = m_templateDir + L"Maps/";
     m_exportTemplateDir = m_rootDir + L"Exports/Maps/";
+    if (IsGlobal())
+        m_mapStyle = CMapStyle::NewStyle(static_cast<int>(m_style.m_value), nullptr);
 
     // Schemas and rules, built in and the user's. A folder that cannot be
     // made is used all the same.
@@ -238,8 +233,13 @@ void CPrefs::Read()
     ReadNumber(m_spellingOptions);
 
     m_spellingOptions.m_value |= 16;
-    if (m_style.m_value == -1 || !IsValidStyleNumber(m_style.m_value))
+    if (m_style.m_value == -1 || !CMapStyle::IsValidStyleNumber(m_style.m_value))
         m_style.m_value = 2;
+    if (IsGlobal())
+    {
+        m_mapStyle = CMapStyle::NewStyle(static_cast<int>(m_style.m_value), nullptr);
+        m_mapStyle->LoadPrefs();
+    }
     m_benchmarks.Load();
     if (m_prefsBuild.m_value > 0 && m_prefsBuild.m_value < static_cast<int64_t>(AppGetBuild()))
         MigrateOldSettings();

@@ -11,6 +11,7 @@
 #include "Settings/PrefsValue.h"
 
 #include <cstdint>
+#include <memory>
 
 class CDebugContext;
 class CMapStyle;
@@ -98,6 +99,10 @@ public:
     // Converts the rule choices of settings written by builds up to 1792.
     void MigrateOldSettings();
 
+    // Replaces the map style by a copy of the style and makes its number
+    // the "DefaultStyle".
+    void SetMapStyle(const CMapStyle& style);
+
     // Custom palettes 7 to 10; null for any other palette.
     const CPrefsColorSet* GetCustomColor(int palette) const;
     // Kind 1 built in, 2 the user's, 0 the active one; null for other kinds.
@@ -156,9 +161,9 @@ public:
     CPrefsOsStrList m_xslTemplates{L"XSL Templates", L"Xsl%d"};
     CPrefsOsStrList m_xslExportTemplates{L"XSL Export Templates", L"Xsl%d"};
     CPrefsUtfStrList m_acceptTypes{L"Accept Types", L"Mime%d"};
-    // The current map style; only the global instance will hold one, and it
-    // stays null until the site-map layer provides its styles.
-    CMapStyle* m_mapStyle = nullptr;
+    // The current map style (the style of "DefaultStyle" with its own
+    // settings); only the global instance holds one.
+    std::unique_ptr<CMapStyle> m_mapStyle;
     CPrefsOsStr m_homePage{L"HomePage"};
     CPrefsOsStr m_defaultDir{L"DefaultDir"};
     CPrefsOsStr m_htmlExtension{L"MapExtension"};

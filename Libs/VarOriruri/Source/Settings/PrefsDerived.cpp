@@ -3,6 +3,7 @@
 #include "Foundation/FileFind.h"
 #include "Foundation/TextConversion.h"
 #include "Host/AppHost.h"
+#include "Maps/MapStyle.h"
 #include "Settings/Prefs.h"
 
 #include <algorithm>
@@ -99,6 +100,12 @@ int64_t CPrefs::IndexOfUtf8(const CPrefsUtfStrList& list, const char* text)
         if (list.m_value[i] == wanted)
             return static_cast<int64_t>(i);
     return -1;
+}
+
+void CPrefs::SetMapStyle(const CMapStyle& style)
+{
+    m_mapStyle = style.Clone();
+    m_style.m_value = style.GetStyleNumber();
 }
 
 const CPrefsColorSet* CPrefs::GetCustomColor(int palette) const

@@ -2,6 +2,7 @@
 // factory reset and the migration of old rule choices.
 #include "Foundation/TextConversion.h"
 #include "Host/AppHost.h"
+#include "Maps/MapStyle.h"
 #include "Settings/Prefs.h"
 #include "Settings/PrefsStore.h"
 #include "Settings/RuleSet.h"
@@ -191,8 +192,6 @@ void CPrefs::FactoryReset()
              {&m_treeViewText, &fresh->m_treeViewText},
          })
         mine->m_value = theirs->m_value;
-    // The map style of the copied "DefaultStyle" is made by the site-map
-    // layer when it draws; this object holds none yet (m_mapStyle).
     m_mapFontName.m_value = fresh->m_mapFontName.m_value;
     m_userAgentString.m_value = fresh->m_userAgentString.m_value;
     m_reportLanguage.m_value = fresh->m_reportLanguage.m_value;
@@ -214,7 +213,16 @@ void CPrefs::FactoryReset()
     m_additionalDomains.m_value = fresh->m_additionalDomains.m_value;
     m_acceptTypes.m_value = fresh->m_acceptTypes.m_value;
 
+    // A fresh style for the copied "DefaultStyle", made once the map font is
+    // back at its default, since a new style takes its font from there.
+    if (IsGlobal())
+        m_mapStyle = CMapStyle::NewStyle(static_cast<int>(m_style.m_value), nullptr);
+
     OpenPrefsStore(m_storeName.c_str());
+    // The style's own stored settings are reset too, or the next start
+    // would load the old ones back.
+    if (m_mapStyle && AppCanSavePrefs())
+        m_mapStyle->SavePrefs();
     for (const char* browser : {"BugEdge", "BugMicrosoft", "BugMozilla", "BugSafari", "BugOpera", "BugChrome",
                                 "BugBlackberry", "BugAndroidMobile", "BugSafariMobile"})
         SetRuleVersionFrom(browser, static_cast<double>(DefaultVersionFrom(browser)));

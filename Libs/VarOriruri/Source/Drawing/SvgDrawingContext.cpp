@@ -1,0 +1,477 @@
+#include "Drawing/SvgDrawingContext.h"
+
+#include "Drawing/BitmapFile.h"
+#include "Drawing/CssFontFamily.h"
+#include "Drawing/DrawBitmap.h"
+#include "Drawing/DrawFont.h"
+#include "Drawing/DrawingStyle.h"
+#include "Foundation/Base64.h"
+#include "Foundation/Escaping.h"
+#include "Foundation/FormatString.h"
+#include "Foundation/TextConversion.h"
+#include "Foundation/XmlDoc.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <sstream>
+
+namespace
+{
+constexpr const char* kSvgNamespace = "http://www.w3.org/2000/svg";
+constexpr const char* kXlinkNamespace = "http://www.w3.org/1999/xlink";
+
+const xmlChar* Xml(const char* text)
+{
+    return reinterpret_cast<const xmlChar*>(text);
+}
+
+utfstring Decimal(int64_t value)
+{
+    return FormatString("%ld", static_cast<long>(value));
+}
+
+utfstring Fixed(double value)
+{
+    return FormatString("%f", value);
+}
+
+utfstring ColourText(DrawColour colour)
+{
+    const auto c = static_cast<uint32_t>(colour);
+    return FormatString("#%2.2x%2.2x%2.2x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// The whole file, or nothing when it cannot be read.
+bool ReadFileBytes(const OsString& path, std::string& bytes)
+{
+    std::ifstream file(OsToNarrow(path), std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream content;
+    content << file.rdbuf();
+    if (file.bad())
+        return false;
+    bytes = content.str();
+    return true;
+}
+
+// The image as a data URI: its SVG twin when it has one, else the image as
+// PNG. Empty when the file or the image cannot be read or encoded.
+utfstring ImageDataUri(const CDrawBitmap& image)
+{
+    std::string bytes;
+    if (!image.m_svgPath.empty())
+        return ReadFileBytes(image.m_svgPath, bytes) ? "data:image/svg+xml;base64," + EncodeBase64(bytes)
+                                                     : "";
+    return EncodePng(image.m_image, bytes) ? "data:image/png;base64," + EncodeBase64(bytes) : "";
+}
+} // namespace
+
+CSvgDrawingContext::CSvgDrawingContext(CXmlDoc& document) : m_document(document)
+{
+    m_root.textColour = 0;
+}
+
+CSvgDrawingContext::~CSvgDrawingContext() = default;
+
+xmlNodePtr CSvgDrawingContext::AddElement(const char* name)
+{
+    xmlNodePtr element = xmlNewDocNode(m_document.GetDoc(), m_namespace, Xml(name), nullptr);
+    xmlAddChild(m_current, element);
+    return element;
+}
+
+void CSvgDrawingContext::SetAttribute(xmlNodePtr element, const char* name, const utfstring& value)
+{
+    xmlSetProp(element, Xml(name), Xml(value.c_str()));
+}
+
+void CSvgDrawingContext::SetFill(xmlNodePtr element, DrawColour colour) const
+{
+    if (colour == m_root.textColour)
+        return;
+    SetAttribute(element, "fill", colour == kNoColour ? "none" : ColourText(colour));
+}
+
+void CSvgDrawingContext::SetStroke(xmlNodePtr element, DrawColour colour, int64_t width, int style)
+{
+    if (style == kPenNone)
+        return;
+    SetAttribute(element, "stroke", ColourText(colour));
+    SetAttribute(element, "stroke-width", Decimal(width));
+    if (style == kPenDashed)
+        SetAttribute(element, "stroke-dasharray", "2, 2");
+    else if (style == kPenDotted)
+        SetAttribute(element, "stroke-dasharray", "1, 1");
+}
+
+void CSvgDrawingContext::SetBox(xmlNodePtr element, const RECT& rect)
+{
+    SetAttribute(element, "x", Fixed(static_cast<double>(rect.left) + 0.5));
+    SetAttribute(element, "y", Fixed(static_cast<double>(rect.top) + 0.5));
+    SetAttribute(element, "width", Fixed(static_cast<double>(rect.right - rect.left)));
+    SetAttribute(element, "height", Fixed(static_cast<double>(rect.bottom - rect.top)));
+}
+
+void CSvgDrawingContext::SetFont(xmlNodePtr element, const utfstring& family, double size) const
+{
+    if (size > 0 && size != m_root.fontSize)
+        SetAttribute(element, "font-size", FormatString("%fpt", size));
+    if (!family.empty() && family != m_root.fontFamily)
+        SetAttribute(element, "font-family", FormatCssFontFamily(family.c_str()));
+}
+
+void CSvgDrawingContext::Begin(const CDrawingStyle* style, const RECT& bounds)
+{
+    m_measure = CTextMeasuringContext::Create(CTextMeasuringContext::kPixelScale);
+    m_measure->Begin(style, bounds);
+
+    xmlDocPtr doc = m_document.GetDoc();
+    xmlNodePtr svg = xmlNewDocNode(doc, nullptr, Xml("svg"), nullptr);
+    m_namespace = xmlNewNs(svg, Xml(kSvgNamespace), nullptr);
+    xmlSetNs(svg, m_namespace);
+    if (xmlNodePtr root = xmlDocGetRootElement(doc))
+        xmlAddChild(root, svg);
+    else
+        xmlDocSetRootElement(doc, svg);
+    m_current = svg;
+
+    xmlNewNs(svg, Xml(kXlinkNamespace), Xml("xlink"));
+    SetAttribute(svg, "width", Fixed(static_cast<double>(bounds.right - bounds.left)));
+    SetAttribute(svg, "height", Fixed(static_cast<double>(bounds.bottom - bounds.top)));
+    if (!style)
+        return;
+
+    m_state.fontFamily = style->GetFontFamily();
+    m_state.fontSize = static_cast<double>(style->GetFontPointSize());
+    const DrawColour colour = style->GetFontColour();
+    m_state.textColour = colour == kNoColour ? GetDefaultTextColour() : colour;
+
+    m_root.fontSize = 0;
+    m_root.fontFamily.clear();
+    m_root.textColour = kNoColour;
+    SetFont(svg, m_state.fontFamily, m_state.fontSize);
+    SetFill(svg, m_state.textColour);
+    m_root = m_state;
+}
+
+void CSvgDrawingContext::End()
+{
+    if (m_measure)
+        m_measure->End();
+    m_measure.reset();
+    m_current = nullptr;
+}
+
+void CSvgDrawingContext::BeginLink(const char* href, const char* label, const LinkAttributes& attributes)
+{
+    if (!m_current)
+        return;
+    xmlNodePtr link = AddElement("a");
+    SetAttribute(link, "href", MakeXmlText(href));
+    if (label && *label)
+        SetAttribute(link, "aria-label", MakeXmlText(label));
+    for (const auto& [name, value] : attributes)
+    {
+        // Attribute names come from the maps; one that is no XML name is
+        // left out rather than written broken.
+        const utfstring attribute = OsToUtf8(name);
+        if (xmlValidateQName(Xml(attribute.c_str()), 0) == 0)
+            SetAttribute(link, attribute.c_str(), MakeXmlText(value.c_str()));
+    }
+    m_current = link;
+}
+
+void CSvgDrawingContext::EndLink()
+{
+    if (m_current && m_current->parent && m_current->parent->type == XML_ELEMENT_NODE)
+        m_current = m_current->parent;
+}
+
+void CSvgDrawingContext::AddImage(const CDrawBitmap& image, const RECT& rect, const int* alpha)
+{
+    xmlNodePtr element = AddElement("image");
+    SetAttribute(element, "href", ImageDataUri(image));
+    SetBox(element, rect);
+    if (alpha)
+        SetAttribute(element, "opacity", Fixed(static_cast<double>(*alpha) / 255.0));
+}
+
+void CSvgDrawingContext::DrawImageFlags(const CDrawBitmap& image, const RECT& rect, int64_t frameWidth)
+{
+    if (!m_current)
+        return;
+    AddImage(image, rect, nullptr);
+    if (frameWidth > 0)
+        FrameRect(rect, GetDefaultFrameColour());
+}
+
+void CSvgDrawingContext::DrawImageAlpha(const CDrawBitmap& image, const RECT& rect, int64_t frameWidth,
+                                        int alpha)
+{
+    if (!m_current)
+        return;
+    AddImage(image, rect, &alpha);
+    if (frameWidth >= 1)
+        FrameRect(rect, m_state.penColour);
+}
+
+void CSvgDrawingContext::FillRectWithShadow(const RECT& rect, int64_t)
+{
+    if (!m_current)
+        return;
+    xmlNodePtr element = AddElement("rect");
+    SetBox(element, rect);
+    SetFill(element, kNoColour);
+    SetAttribute(element, "style", "box-shadow: 10px 5px 5px #eee;");
+}
+
+void CSvgDrawingContext::DrawText(const char* text, const RECT& rect, int flags)
+{
+    DrawTextLines(text, rect, flags, kNoColour);
+}
+
+void CSvgDrawingContext::DrawTextWithHalo(const char* text, const RECT& rect, int flags)
+{
+    DrawTextLines(text, rect, flags, m_state.haloColour);
+}
+
+void CSvgDrawingContext::DrawTextLines(const char* text, const RECT& rect, int flags, DrawColour halo)
+{
+    if (!m_current || !m_measure)
+        return;
+    // 1. The lines as the text engine breaks them within the width in points.
+    const utfstring clean = MakeXmlText(text);
+    const double width = static_cast<double>(rect.right - rect.left) * 72.0 / 96.0;
+    struct Line
+    {
+        utfstring text;
+        int64_t ascent;
+        int64_t descent;
+        int64_t leading;
+    };
+    std::vector<Line> lines;
+    for (const TextLine& line : m_measure->BreakLines(clean.c_str(), flags, width))
+        lines.push_back({line.text, static_cast<int64_t>(line.ascent * 96.0 / 72.0),
+                         static_cast<int64_t>(line.descent * 96.0 / 72.0),
+                         static_cast<int64_t>(line.leading * 96.0 / 72.0)});
+    // 2. Empty text draws nothing.
+    if (lines.empty())
+        return;
+    // 3. The clip path of this text.
+    const int64_t clipNumber = ++m_state.clipPathCount;
+    const utfstring clipId = FormatString("cp-%ld", static_cast<long>(clipNumber));
+    // 4. The first baseline.
+    const Line& first = lines.front();
+    int64_t baseline = 0;
+    if (flags & kTextBottom)
+        baseline = rect.bottom - first.descent;
+    else
+    {
+        baseline = rect.top + first.ascent;
+        if (flags & kTextVCentre)
+            baseline += (rect.bottom - (rect.top + first.ascent + first.descent + first.leading)) / 2;
+    }
+    // 5. The text element.
+    xmlNodePtr outer = m_current;
+    xmlNodePtr textElement = AddElement("text");
+    m_current = textElement;
+    SetAttribute(textElement, "clip-path", "url(#" + clipId + ")");
+    SetAttribute(textElement, "x", Decimal(rect.left));
+    SetAttribute(textElement, "y", Decimal(baseline));
+    SetFont(textElement, m_state.fontFamily, m_state.fontSize);
+    SetFill(textElement, m_state.textColour);
+    if (halo != kNoColour)
+    {
+        SetStroke(textElement, halo, 2, kPenSolid);
+        SetAttribute(textElement, "paint-order", "stroke");
+        SetAttribute(textElement, "stroke-opacity", "0.75");
+    }
+    // 6. One tspan a line, while the lines fit.
+    int32_t height = 0;
+    for (const Line& line : lines)
+    {
+        xmlNodePtr span = AddElement("tspan");
+        if (flags & kTextRight)
+        {
+            SetAttribute(span, "x", Decimal(rect.right));
+            SetAttribute(span, "text-anchor", "end");
+        }
+        else if (flags & kTextCentre)
+        {
+            SetAttribute(
+                span, "x",
+                Fixed(static_cast<double>(rect.right - rect.left) * 0.5 + static_cast<double>(rect.left)));
+            SetAttribute(span, "text-anchor", "middle");
+        }
+        else
+            SetAttribute(span, "x", Decimal(rect.left));
+        const int64_t h = line.ascent + line.descent + line.leading;
+        if (height > 0)
+            SetAttribute(span, "dy", Decimal(h));
+        xmlNodeAddContent(span, Xml(line.text.c_str()));
+        height = static_cast<int32_t>(height + h);
+        if ((flags & kTextSingleLine) || rect.top + height > rect.bottom - h)
+            break;
+    }
+    // 7. The clip path after the text.
+    m_current = outer;
+    xmlNodePtr clip = AddElement("clipPath");
+    SetAttribute(clip, "id", clipId);
+    m_current = clip;
+    xmlNodePtr clipRect = AddElement("rect");
+    SetAttribute(clipRect, "x", Decimal(rect.left - 1));
+    SetAttribute(clipRect, "y", Decimal(rect.top - 1));
+    SetAttribute(clipRect, "width", Decimal(rect.right - rect.left + 1));
+    SetAttribute(clipRect, "height", Decimal(rect.bottom - rect.top + 1));
+    m_current = outer;
+}
+
+void CSvgDrawingContext::CalcTextRect(const char* text, RECT& rect, bool wrap)
+{
+    if (m_measure)
+        m_measure->CalcTextRect(text, rect, wrap);
+}
+
+TextExtent CSvgDrawingContext::MeasureText(const char* text)
+{
+    return m_measure ? m_measure->MeasureText(text) : TextExtent{};
+}
+
+void CSvgDrawingContext::FillRect(const RECT& rect, DrawColour colour)
+{
+    if (!m_current)
+        return;
+    xmlNodePtr element = AddElement("rect");
+    SetBox(element, rect);
+    SetFill(element, colour);
+}
+
+void CSvgDrawingContext::FrameRect(const RECT& rect, DrawColour colour)
+{
+    if (!m_current)
+        return;
+    xmlNodePtr element = AddElement("rect");
+    SetBox(element, rect);
+    SetFill(element, kNoColour);
+    SetStroke(element, colour, 1, kPenSolid);
+}
+
+void CSvgDrawingContext::Rectangle(const RECT& rect)
+{
+    FillRect(rect, m_state.brushColour);
+}
+
+void CSvgDrawingContext::Polygon(const DrawPoint* points, size_t count)
+{
+    if (!m_current)
+        return;
+    xmlNodePtr element = AddElement("polygon");
+    utfstring text;
+    for (size_t i = 0; points && i < count; ++i)
+        text += FormatString("%f,%f ", static_cast<double>(points[i].x) + 0.5,
+                             static_cast<double>(points[i].y) + 0.5);
+    SetAttribute(element, "points", text);
+    SetFill(element, m_state.brushColour);
+    SetStroke(element, m_state.penColour, m_state.penWidth, m_state.penStyle);
+}
+
+void CSvgDrawingContext::MoveTo(int64_t x, int64_t y)
+{
+    m_state.penX = x;
+    m_state.penY = y;
+}
+
+void CSvgDrawingContext::LineTo(int64_t x, int64_t y)
+{
+    if (!m_current)
+        return;
+    xmlNodePtr element = AddElement("line");
+    SetStroke(element, m_state.penColour, m_state.penWidth, m_state.penStyle);
+    SetAttribute(element, "x1", Fixed(static_cast<double>(m_state.penX) + 0.5));
+    SetAttribute(element, "y1", Fixed(static_cast<double>(m_state.penY) + 0.5));
+    SetAttribute(element, "x2", Fixed(static_cast<double>(x) + 0.5));
+    SetAttribute(element, "y2", Fixed(static_cast<double>(y) + 0.5));
+    MoveTo(x, y);
+}
+
+void CSvgDrawingContext::Ellipse(const RECT& bounds)
+{
+    if (!m_current)
+        return;
+    xmlNodePtr element = AddElement("ellipse");
+    SetAttribute(element, "cx",
+                 Fixed(static_cast<double>(bounds.right - bounds.left) * 0.5 +
+                       static_cast<double>(bounds.left) + 0.5));
+    SetAttribute(
+        element, "cy",
+        Fixed(static_cast<double>(bounds.bottom - bounds.top) * 0.5 + static_cast<double>(bounds.top) + 0.5));
+    SetAttribute(element, "rx", Decimal((bounds.right - bounds.left) / 2));
+    SetAttribute(element, "ry", Decimal((bounds.bottom - bounds.top) / 2));
+    SetFill(element, m_state.brushColour);
+    SetStroke(element, m_state.penColour, m_state.penWidth, m_state.penStyle);
+}
+
+void CSvgDrawingContext::Pie(const RECT& bounds, double startAngle, double endAngle)
+{
+    if (!m_current)
+        return;
+    const int64_t rx = (bounds.right - bounds.left) / 2;
+    const int64_t ry = (bounds.bottom - bounds.top) / 2;
+    const int64_t cx = bounds.left + rx;
+    const int64_t cy = bounds.top + ry;
+    const auto along = [](double value) { return static_cast<int64_t>(std::trunc(value)); };
+    const int64_t x1 = cx + along(std::cos(startAngle) * static_cast<double>(rx));
+    const int64_t y1 = cy + along(std::sin(startAngle) * static_cast<double>(ry));
+    const int64_t x2 = cx + along(std::cos(endAngle) * static_cast<double>(rx));
+    const int64_t y2 = cy + along(std::sin(endAngle) * static_cast<double>(ry));
+    const long largeArc = std::fabs(endAngle - startAngle) > std::numbers::pi ? 1 : 0;
+    xmlNodePtr element = AddElement("path");
+    utfstring d = FormatString("M %ld,%ld L %ld,%ld ", static_cast<long>(cx), static_cast<long>(cy),
+                               static_cast<long>(x1), static_cast<long>(y1));
+    d += FormatString("A %ld,%ld,%ld,%ld,%ld,%ld,%ld ", static_cast<long>(rx), static_cast<long>(ry), 0L,
+                      largeArc, 0L, static_cast<long>(x2), static_cast<long>(y2));
+    d += FormatString("L %ld,%ld ", static_cast<long>(cx), static_cast<long>(cy));
+    SetAttribute(element, "d", d);
+    SetFill(element, m_state.brushColour);
+    SetStroke(element, m_state.penColour, m_state.penWidth, m_state.penStyle);
+}
+
+void CSvgDrawingContext::ExcludeClipRect(const RECT&) {}
+
+CDrawState CSvgDrawingContext::SelectBrush(DrawColour colour)
+{
+    m_state.brushColour = colour;
+    return {};
+}
+
+CDrawState CSvgDrawingContext::SelectNullPen()
+{
+    m_state.penStyle = kPenNone;
+    return {};
+}
+
+CDrawState CSvgDrawingContext::SelectPen(int style, int64_t width, DrawColour colour)
+{
+    m_state.penStyle = style;
+    m_state.penWidth = width;
+    m_state.penColour = colour;
+    return {};
+}
+
+CDrawState CSvgDrawingContext::SetTextColour(DrawColour colour)
+{
+    m_state.textColour = colour;
+    return {};
+}
+
+CDrawState CSvgDrawingContext::SelectFont(const CDrawFont& font)
+{
+    if (m_measure)
+        m_measure->SelectFont(font);
+    m_state.fontFamily = font.GetFamilyName();
+    m_state.fontSize = font.GetPointSize();
+    return {};
+}

@@ -1,0 +1,83 @@
+#include "Maps/XmlMapStyle.h"
+
+#include "Foundation/LogContext.h"
+#include "Foundation/ObjIStream.h"
+#include "Foundation/ObjOStream.h"
+#include "Foundation/TextConversion.h"
+#include "Settings/Prefs.h"
+
+namespace
+{
+const std::vector<OsString>& XslTemplates()
+{
+    return g_thePrefs.m_xslTemplates.m_value;
+}
+} // namespace
+
+CXmlMapStyle::CXmlMapStyle(int number) : m_styleNumber(number)
+{
+    if (const wchar_t* file =
+            g_thePrefs.m_xslTemplates.GetAt(static_cast<size_t>(number - kFirstStyleNumber));
+        file && number >= kFirstStyleNumber)
+        m_templateFileName = OsToUtf8(file);
+}
+
+std::unique_ptr<CMapStyle> CXmlMapStyle::Clone() const
+{
+    return std::make_unique<CXmlMapStyle>(*this);
+}
+
+OsString CXmlMapStyle::GetStyleKey() const
+{
+    OsString key = Utf8ToOs(m_templateFileName);
+    ReplaceAll(key, L".xslt", L"");
+    ReplaceAll(key, L".", L"");
+    ReplaceAll(key, L" ", L"");
+    for (wchar_t& c : key)
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    return key;
+}
+
+void CXmlMapStyle::Write(CObjOStream& out)
+{
+    g_theLog.Log(kLogTrace, "CXmlMapStyle::Write\n");
+    CMapStyle::Write(out);
+    out.WriteLong(m_styleNumber);
+    out.WriteStringUtf8(m_templateFileName);
+    // The stylesheet parameters: none are set.
+    for (int i = 0; i < kParameterCount; ++i)
+        out.WriteObject(nullptr);
+}
+
+void CXmlMapStyle::Read(CObjIStream& in)
+{
+    g_theLog.Log(kLogTrace, "CXmlMapStyle::Read\n");
+    CMapStyle::Read(in);
+    m_styleNumber = static_cast<int>(in.ReadLong());
+    m_templateFileName = in.ReadStringUtf8();
+    for (int i = 0; i < kParameterCount; ++i)
+        in.ReadObject();
+    ResolveStyleNumber();
+}
+
+void CXmlMapStyle::ResolveStyleNumber()
+{
+    const std::vector<OsString>& templates = XslTemplates();
+    const OsString stored = Utf8ToOs(m_templateFileName);
+    int64_t position = -1;
+    for (size_t i = 0; i < templates.size() && position < 0; ++i)
+        if (templates[i] == stored)
+            position = static_cast<int64_t>(i);
+    if (position < 0)
+    {
+        position = static_cast<int64_t>(m_styleNumber) - kFirstStyleNumber;
+        if (position < 0 || position >= static_cast<int64_t>(templates.size()))
+            position = 0;
+    }
+    m_styleNumber = kFirstStyleNumber + static_cast<int>(position);
+    if (position < static_cast<int64_t>(templates.size()))
+        m_templateFileName = OsToUtf8(templates[static_cast<size_t>(position)]);
+}
+
+static CPersistentClass<CXmlMapStyle> s_xmlMapStyleClass;

@@ -1,0 +1,149 @@
+// Text measuring over Pango: the fonts behind the names, the 96/72 scale,
+// measured rectangles and line breaks.
+#include "Drawing/DrawFont.h"
+#include "Drawing/DrawingTestSupport.h"
+#include "Drawing/TextMeasuringContext.h"
+
+#include <pango/pangocairo.h>
+
+namespace
+{
+CFontRecord Record(const std::wstring& face, int64_t points)
+{
+    CFontRecord record;
+    record.height = -points;
+    std::copy(face.begin(), face.end(), record.faceName);
+    return record;
+}
+
+// The family fontconfig gives for a name.
+std::string ResolvedFamily(const CDrawFont& font)
+{
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    PangoContext* context = pango_font_map_create_context(map);
+    PangoFont* loaded = pango_font_map_load_font(map, context, font.GetDescription());
+    std::string family;
+    if (loaded)
+    {
+        PangoFontDescription* description = pango_font_describe(loaded);
+        family = pango_font_description_get_family(description);
+        pango_font_description_free(description);
+        g_object_unref(loaded);
+    }
+    g_object_unref(context);
+    return family;
+}
+
+class TextMeasuringTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<CTextMeasuringContext> Begin(double scale)
+    {
+        auto context = CTextMeasuringContext::Create(scale);
+        context->Begin(&m_style, RECT{0, 0, 100, 100});
+        return context;
+    }
+    TestStyle m_style;
+};
+
+TEST_F(TextMeasuringTest, ArialMeasuresAsLiberationSans)
+{
+    EXPECT_EQ(ResolvedFamily(CDrawFont(Record(L"Arial", 10))), "Liberation Sans");
+    EXPECT_EQ(ResolvedFamily(CDrawFont(Record(L"Liberation Sans", 10))), "Liberation Sans");
+
+    // Both names measure the same text alike.
+    auto context = Begin(1.0);
+    const TextExtent arial = context->MeasureText("Site map of example.com");
+    context->SelectFont(CDrawFont(Record(L"Liberation Sans", 10)));
+    const TextExtent liberation = context->MeasureText("Site map of example.com");
+    EXPECT_EQ(arial.width, liberation.width);
+    EXPECT_EQ(arial.height, liberation.height);
+    context->End();
+}
+
+TEST_F(TextMeasuringTest, FontsKeepTheirNameAndSize)
+{
+    CDrawFont font(Record(L"Liberation Serif", 12));
+    EXPECT_EQ(font.GetFamilyName(), "Liberation Serif");
+    EXPECT_EQ(font.GetPointSize(), 12.0);
+    const CDrawFont copy(font);
+    font.Release();
+    EXPECT_TRUE(font.IsEmpty());
+    EXPECT_EQ(font.GetFamilyName(), "");
+    EXPECT_EQ(copy.GetFamilyName(), "Liberation Serif");
+
+    // A size no text engine can use is cut, not overflowed.
+    EXPECT_GT(CDrawFont(Record(L"Arial", INT64_C(1) << 40)).GetPointSize(), 1000.0);
+}
+
+TEST_F(TextMeasuringTest, PixelsAreFourThirdsOfPoints)
+{
+    auto points = Begin(1.0);
+    auto pixels = Begin(CTextMeasuringContext::kPixelScale);
+    EXPECT_FALSE(pixels->IsVector());
+    EXPECT_DOUBLE_EQ(pixels->GetScale(), 1.3333333333333333);
+    const char* text = "A page title of some length";
+    const TextExtent inPoints = points->MeasureText(text);
+    const TextExtent inPixels = pixels->MeasureText(text);
+    // Liberation Sans at 10 points is about 11.5 points high.
+    EXPECT_GE(inPoints.height, 11);
+    EXPECT_LE(inPoints.height, 12);
+    EXPECT_NEAR(static_cast<double>(inPixels.width), inPoints.width * 4.0 / 3.0, 2.0);
+    EXPECT_NEAR(static_cast<double>(inPixels.height), inPoints.height * 4.0 / 3.0, 2.0);
+    EXPECT_EQ(pixels->MeasureText("").width, 0);
+    points->End();
+    pixels->End();
+}
+
+TEST_F(TextMeasuringTest, CalculatedRectangles)
+{
+    auto context = Begin(CTextMeasuringContext::kPixelScale);
+    const char* text = "Several words that wrap in a narrow box";
+    const TextExtent one = context->MeasureText(text);
+
+    RECT unwrapped{10, 20, 30, 40};
+    context->CalcTextRect(text, unwrapped, false);
+    EXPECT_EQ(unwrapped.right, 10 + one.width);
+    EXPECT_EQ(unwrapped.bottom, 20 + one.height);
+
+    RECT wrapped{10, 20, 90, 40};
+    context->CalcTextRect(text, wrapped, true);
+    EXPECT_EQ(wrapped.right, 90);
+    EXPECT_GE(wrapped.bottom - wrapped.top, 3 * one.height - 2);
+
+    // The wrapped rectangle holds exactly the lines the text breaks into.
+    const auto lines = context->BreakLines(text, 0, 80 * 72.0 / 96.0);
+    EXPECT_NEAR(static_cast<double>(wrapped.bottom - wrapped.top), lines.size() * one.height,
+                lines.size() + 1.0);
+    context->End();
+}
+
+TEST_F(TextMeasuringTest, LineBreaks)
+{
+    auto context = Begin(1.0);
+    EXPECT_TRUE(context->BreakLines("", 0, 100).empty());
+
+    const auto paragraphs = context->BreakLines("first\nsecond\n", 0, 1000);
+    ASSERT_EQ(paragraphs.size(), 2u);
+    EXPECT_EQ(paragraphs[0].text, "first");
+    EXPECT_EQ(paragraphs[1].text, "second");
+    EXPECT_GT(paragraphs[0].ascent, 8.0);
+    EXPECT_GT(paragraphs[0].descent, 1.0);
+
+    // A word longer than the width breaks inside; no width still advances.
+    const auto word = context->BreakLines("abcdefghijklmnop", 0, 20);
+    EXPECT_GT(word.size(), 1u);
+    std::string joined;
+    for (const TextLine& line : word)
+        joined += line.text;
+    EXPECT_EQ(joined, "abcdefghijklmnop");
+    EXPECT_EQ(context->BreakLines("abc", 0, 0).size(), 3u);
+    EXPECT_EQ(context->BreakLines("abc", 0, -5).size(), 3u);
+
+    // Invalid UTF-8 is dropped, not handed to the text engine.
+    const auto repaired = context->BreakLines("ok\xFF\xFEok", 0, 1000);
+    ASSERT_EQ(repaired.size(), 1u);
+    EXPECT_EQ(repaired[0].text, "okok");
+    context->End();
+}
+} // namespace
