@@ -16,6 +16,7 @@
 #include "Settings/Prefs.h"
 #include "Settings/Rule.h"
 #include "WebAccess/BrowserControl.h"
+#include "WebAccess/MimeType.h"
 
 #include <atomic>
 #include <exception>
@@ -36,13 +37,6 @@ public:
 private:
     CLogTimer& m_timer;
 };
-
-// The settings of the crawl in progress, else the global ones.
-const CPrefs& CheckPrefs()
-{
-    const CPrefs* prefs = g_theWeb.GetCrawlPrefs();
-    return prefs ? *prefs : g_thePrefs;
-}
 
 int32_t GetPageStatus(const CPage* page)
 {
@@ -180,7 +174,7 @@ void CValidator::ParseMimeType(const OsString& file, const utfstring& mimeType, 
         CCriticalSectionLock hold(g_theWeb.GetLock());
         linksOut = contextPage->m_linksOut.size();
     }
-    if (static_cast<int64_t>(linksOut) > CheckPrefs().m_limitLinksOut.m_value)
+    if (static_cast<int64_t>(linksOut) > g_thePrefs.m_limitLinksOut.m_value)
     {
         m_mode = ValidatorMode::TooManyLinks;
         return;
@@ -257,7 +251,10 @@ void CValidator::SetDocumentLanguage(CXmlElement& root)
     utfstring language;
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
-        language = m_page->m_headers.GetContentLanguage();
+        // The headers give the value with each "," made a zero byte: the
+        // language is the text before the first one, without trailing blanks.
+        const utfstring value = m_page->m_headers.GetContentLanguage();
+        language = TrimTrailingHttpWhitespace(value.c_str());
         if (!language.empty())
             m_textAnalysis.SetLanguage(language);
     }

@@ -129,6 +129,8 @@ void CValidator::AppendNode(const CXmlNode& node)
 {
     if (node.IsEmpty())
         return;
+    // Text received before the node stays before it.
+    FlushText();
     if (m_context->m_currentNode.AppendChild(node).IsEmpty())
         xmlFreeNode(node.GetNode());
 }

@@ -53,13 +53,6 @@ bool IsSuccess(int32_t status)
     return status >= 200 && status < 400;
 }
 
-// The settings of the crawl in progress, else the global ones.
-const CPrefs& CrawlPrefs()
-{
-    const CPrefs* prefs = g_theWeb.GetCrawlPrefs();
-    return prefs ? *prefs : g_thePrefs;
-}
-
 bool IsFailure(int32_t status)
 {
     return !IsSuccess(status) && status != kStatusLinkChecked && status != kStatusUserPage;
@@ -521,7 +514,7 @@ void CPage::Check(CValidator* validator)
     timer.Start();
     const int32_t status = GetStatus();
     if (validator && (status == 200 || status == kStatusLinkChecked) &&
-        CrawlPrefs().m_useJavaScript.m_value != 0)
+        g_thePrefs.m_useJavaScript.m_value != 0)
     {
         validator->SetMode(ValidatorMode::PageCheck);
         validator->CheckPage(this);
@@ -534,7 +527,7 @@ bool CPage::GetCheckScriptedChanges(CValidator* validator) const
 {
     if (!validator || validator->GetType() != kMimeKindHtml)
         return false;
-    const CPrefs& prefs = CrawlPrefs();
+    const CPrefs& prefs = g_thePrefs;
     if (prefs.m_runJavaScript.m_value == 0)
         return false;
     CCriticalSectionLock hold(g_theWeb.GetLock());

@@ -167,8 +167,7 @@ CHtmlParseStats ParseHtmlPage(CPage& page, const OsString& localPath, CHtmlNameI
 
 void CPage::ParseFile(const OsString& localPath, CValidator* validator, uint64_t fixedPosition)
 {
-    const CPrefs* prefs = g_theWeb.GetCrawlPrefs();
-    CHtmlCompilerSettings settings = CHtmlCompilerSettings::FromPrefs(prefs ? *prefs : g_thePrefs);
+    CHtmlCompilerSettings settings = CHtmlCompilerSettings::FromPrefs(g_thePrefs);
     // Once page checking finds a page's links in its copy, the extractor
     // leaves them to it when scripts are parsed; until then, and without a
     // page check, the extractor supplies them all.
