@@ -1,6 +1,6 @@
 // MIME type kinds, the known-type test and page type classes.
 #include "Checking/MimeTypeKind.h"
-#include "Crawl/CrawlTestSupport.h"
+#include "CheckedPageFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -64,21 +64,8 @@ TEST(MimeTypeKind, KnownTypesHaveAKind)
     EXPECT_FALSE(IsKnownMimeType(nullptr));
 }
 
-class PageTypeClass : public CrawlFixture
+class PageTypeClass : public CheckedPageFixture
 {
-protected:
-    CPage* Page(const char* path, int32_t status, const char* mimeType, const char* expected = "")
-    {
-        if (!m_home)
-            m_home = MakeSite("http://example.test/");
-        CPage* page = AddPage(m_home, path);
-        page->m_headers.SetStatus(status);
-        page->m_headers.m_mimeType = mimeType;
-        CLink::SetPooled(page->m_expectedMimeType, expected);
-        return page;
-    }
-
-    CPage* m_home = nullptr;
 };
 
 TEST_F(PageTypeClass, ClassesFromTypeExtensionAndLink)

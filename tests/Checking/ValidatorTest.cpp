@@ -1,8 +1,8 @@
 // The page validator: its page check, the type adopted from the MIME type,
 // the modes, the issues that survive a second pass and the failures a
 // type validator's parse may raise.
+#include "CheckedPageFixture.h"
 #include "Checking/MimeTypeKind.h"
-#include "Crawl/CrawlTestSupport.h"
 #include "Foundation/Error.h"
 #include "Foundation/LogTestSupport.h"
 #include "Settings/RuleCategoryRef.h"
@@ -21,34 +21,15 @@
 namespace
 {
 
-class ValidatorPage : public CrawlFixture
+class ValidatorPage : public CheckedPageFixture
 {
 protected:
-    void SetUp() override
-    {
-        CrawlFixture::SetUp();
-        m_home = MakeSite("http://example.test/");
-    }
-
-    CPage* Page(const char* path, int32_t status, const char* mimeType, const char* expected = "")
-    {
-        CPage* page = AddPage(m_home, path);
-        page->m_headers.SetStatus(status);
-        page->m_headers.m_mimeType = mimeType;
-        CLink::SetPooled(page->m_expectedMimeType, expected);
-        // A local file, so that the check names no cache file.
-        page->m_localFile = L"/dev/null";
-        return page;
-    }
-
     static utfstring CopyXml(const CValidator& validator)
     {
         utfstring xml;
         validator.GetDocument().GetXml(xml);
         return xml;
     }
-
-    CPage* m_home = nullptr;
 };
 
 TEST_F(ValidatorPage, CheckBuildsTheFrameAndAdoptsTheKind)

@@ -4,6 +4,7 @@
 #include "Crawl/Page.h"
 #include "Foundation/PageStatus.h"
 #include "Foundation/StringSearch.h"
+#include "WebAccess/FileTypes.h"
 
 #include <array>
 #include <map>
@@ -55,43 +56,6 @@ constexpr std::array<std::string_view, 10> kFontTypes = {
 };
 
 using TextMap = std::map<utfstring, utfstring>;
-
-// "." and the extension (exact case) to the MIME type a failed download is
-// taken for.
-const TextMap& ExtensionTable()
-{
-    static const TextMap table = {
-        {".css", "text/css"},
-        {".htm", "text/html"},
-        {".html", "text/html"},
-        {".js", "text/javascript"},
-        {".xhm", "application/xhtml+xml"},
-        {".xhtml", "application/xhtml+xml"},
-        {".gif", "image/gif"},
-        {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},
-        {".png", "image/png"},
-        {".svg", "image/svg+xml"},
-        {".docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-        {".pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
-        {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-        {".pdf", "application/pdf"},
-        {".doc", "application/msword"},
-        {".ppt", "application/vnd.ms-powerpoint"},
-        {".xls", "application/vnd.ms-excel"},
-        {".au", "audio/x-au"},
-        {".mp3", "audio/mpeg"},
-        {".mp4", "video/mp4"},
-        {".mpg", "video/mpeg"},
-        {".swf", "application/x-shockwave-flash"},
-        {".wav", "audio/wave"},
-        {".webm", "video/webm"},
-        {".bin", "application/octet-stream"},
-        {".cur", "image/x-icon"},
-        {".ico", "image/x-icon"},
-    };
-    return table;
-}
 
 // MIME types (exact case) whose class is finer than their kind.
 const TextMap& ClassTable()
@@ -166,10 +130,9 @@ utfstring GetPageTypeClass(const CPage& page)
     const bool succeeded = IsSuccessStatus(status);
     if (!succeeded && page.m_link)
     {
-        const TextMap& extensions = ExtensionTable();
-        const auto found = extensions.find("." + page.m_link->GetExtension());
-        if (found != extensions.end())
-            mimeType = found->second;
+        const utfstring byExtension = LookUpExtensionTable("." + page.m_link->GetExtension());
+        if (!byExtension.empty())
+            mimeType = byExtension;
     }
 
     utfstring typeClass = GetMimeTypeKind(mimeType);

@@ -243,6 +243,9 @@ protected:
     static void RunGuarded(const char* operation, const std::function<void()>& call);
 
 private:
+    // The context's current element unless more than 500 elements are open
+    // (then, or when the current node is no element, an empty one).
+    CXmlElement GetWritableElement() const;
     // A type validator of this type validator's own type.
     bool IsOwnType(const CValidator& typeValidator) const;
     // Asks the browser control for the page's rendered document and stores

@@ -118,14 +118,7 @@ void CValidator::EndCurrentElement()
 
 void CValidator::SetAttribute(const OsString& name, const OsString& value)
 {
-    const CValidator& context = *m_context;
-    if (context.m_openElements > kMaxOpenElements)
-        return;
-    const CXmlElement element = CXmlElement::FromNode(context.m_currentNode);
-    if (!element.IsElement())
-        return;
-    AddToFilter(context.m_pageFilter.get(), name, OsToUtf8(value));
-    element.SetAttributeW(name, value);
+    SetElementAttributeW(GetWritableElement(), name, value);
 }
 
 void CValidator::AppendText(const wchar_t* text)

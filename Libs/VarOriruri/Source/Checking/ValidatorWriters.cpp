@@ -33,52 +33,42 @@ bool CValidator::MayMatch(const CPageFilter* filter, const RuleFilterKeys& keys)
     return !filter || filter->MayMatch(keys);
 }
 
-void CValidator::SetAttributeUtf8(const OsString& name, const utfstring& value)
+CXmlElement CValidator::GetWritableElement() const
 {
     const CValidator& context = *m_context;
     if (context.m_openElements > kMaxOpenElements)
-        return;
-    const CXmlElement element = CXmlElement::FromNode(context.m_currentNode);
-    if (!element.IsElement())
-        return;
-    AddToFilter(context.m_pageFilter.get(), name, value);
-    element.SetAttributeUtf8(name, value);
+        return {};
+    return CXmlElement::FromNode(context.m_currentNode);
+}
+
+void CValidator::SetAttributeUtf8(const OsString& name, const utfstring& value)
+{
+    SetElementAttributeUtf8(GetWritableElement(), name, value);
 }
 
 void CValidator::SetAttributeAnsi(const OsString& name, const char* value)
 {
-    // Narrow text is UTF-8 on this platform.
-    SetAttributeUtf8(name, value ? value : "");
+    SetElementAttributeAnsi(GetWritableElement(), name, value);
 }
 
 void CValidator::SetAttributeLong(const OsString& name, int64_t value)
 {
-    const CValidator& context = *m_context;
-    if (context.m_openElements > kMaxOpenElements)
-        return;
-    const CXmlElement element = CXmlElement::FromNode(context.m_currentNode);
-    if (!element.IsElement())
-        return;
-    if (context.m_pageFilter)
-        context.m_pageFilter->EnterAttributeName(OsToUtf8(name));
-    element.SetAttributeLong(name, value);
+    SetElementAttributeLong(GetWritableElement(), name, value);
 }
 
 void CValidator::SetAttributeFlag(const OsString& name, int value)
 {
-    const CValidator& context = *m_context;
-    if (context.m_openElements > kMaxOpenElements)
-        return;
-    const CXmlElement element = CXmlElement::FromNode(context.m_currentNode);
+    const CXmlElement element = GetWritableElement();
     if (!element.IsElement())
         return;
-    if (context.m_pageFilter)
-        context.m_pageFilter->EnterAttributeName(OsToUtf8(name));
+    if (m_context->m_pageFilter)
+        m_context->m_pageFilter->EnterAttributeName(OsToUtf8(name));
     element.SetAttributeInt(name, static_cast<uint8_t>(value));
 }
 
 void CValidator::SetElementAttributeAnsi(const CXmlElement& element, const OsString& name, const char* value)
 {
+    // Narrow text is UTF-8 on this platform.
     SetElementAttributeUtf8(element, name, value ? value : "");
 }
 
