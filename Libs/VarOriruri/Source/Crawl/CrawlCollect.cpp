@@ -1,8 +1,11 @@
 #include "Crawl/CrawlCollect.h"
 
+#include "Checking/Validator.h"
 #include "Crawl/Page.h"
 
 void CollectCrawlPage(CPage& page)
 {
-    page.Collect(nullptr);
+    // One page validator per collected page, gone with the page's check.
+    CValidator validator;
+    page.Collect(&validator);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The collection of one page during a traversal, on the scan thread:
-// CPage::Collect without page checking (no validator exists yet).
+// CPage::Collect with a page validator of its own.
 class CPage;
 
 void CollectCrawlPage(CPage& page);

@@ -2,7 +2,10 @@
 // cache file (on a download thread or on the scan thread), CPage::Collect
 // reads its links, hands it to page checking, captures its thumbnail and
 // removes the cache file. The naming of a page's local files lives here too.
+#include "Checking/MimeTypeKind.h"
+#include "Checking/Validator.h"
 #include "Crawl/Link.h"
+#include "Crawl/LinkText.h"
 #include "Crawl/Page.h"
 #include "Crawl/PageRequest.h"
 #include "Crawl/Site.h"
@@ -58,20 +61,6 @@ bool IsFailure(int32_t status)
 utfstring MimeEssence(const utfstring& type)
 {
     return SerializeMimeEssence(ParseMimeType(type));
-}
-
-bool IsHtmlType(const utfstring& essence)
-{
-    return essence == "text/html" || essence == "application/xhtml+xml";
-}
-
-// The types the crawl reads or checks: mark-up, style sheets, scripts,
-// images and PDF documents.
-bool IsKnownMimeType(const utfstring& essence)
-{
-    return IsHtmlType(essence) || essence == "text/css" || essence == "text/javascript" ||
-           essence == "application/javascript" || essence == "application/pdf" ||
-           essence == "image/svg+xml" || essence.rfind("image/", 0) == 0;
 }
 
 // The extension of a cache file for the address's extension.
@@ -142,7 +131,7 @@ public:
 protected:
     void ThreadProc() override
     {
-        const bool html = IsHtmlType(MimeEssence(m_page->GetEffectiveMimeType()));
+        const bool html = GetMimeTypeKind(m_page->GetEffectiveMimeType()) == kMimeKindHtml;
         OsString local;
         {
             CCriticalSectionLock hold(g_theWeb.GetLock());
@@ -151,18 +140,8 @@ protected:
         if (html && local.empty())
             // Only the headers were asked for: there is nothing to read.
             g_theLog.Log(kLogTrace, "CParseThread: no local file for %hs\n", m_page->Url().c_str());
-        else if (html && m_validator)
-            m_page->ParseFile(local, m_validator, 0);
         else if (html)
-        {
-            // Without page checking nothing else finds the links of
-            // scripted pages, so the extractor supplies them all.
-            const CPrefs* prefs = g_theWeb.GetCrawlPrefs();
-            CHtmlCompilerSettings settings = CHtmlCompilerSettings::FromPrefs(prefs ? *prefs : g_thePrefs);
-            settings.parseJavaScript = false;
-            settings.parseTimer = &g_theWeb.GetTimer(WebTimer::ParseTagSoup);
-            ParseHtmlPage(*m_page, local, nullptr, settings, 0);
-        }
+            m_page->ParseFile(local, m_validator, 0);
         else
             m_page->SetTitle(m_page->Url().c_str());
         m_page->Check(m_validator);
@@ -430,8 +409,7 @@ void CPage::Collect(CValidator* validator)
 
             if (m_site && m_site == g_theWeb.GetStartSite())
             {
-                const utfstring type = MimeEssence(GetEffectiveMimeType());
-                if (!IsKnownMimeType(type) || linkDest == CLink::destOffSite)
+                if (!IsKnownMimeType(GetEffectiveMimeType().c_str()) || linkDest == CLink::destOffSite)
                 {
                     utfstring name;
                     {
@@ -536,16 +514,34 @@ void CPage::Check(CValidator* validator)
     g_theLog.Log(kLogTrace, "CPage::Check IN %hs\n", address.c_str());
     CLogTimer& timer = g_theWeb.GetTimer(WebTimer::Check);
     timer.Start();
-    // Page checking takes the page here once it exists; until then a
-    // checked page is only parsed for its links.
-    (void)validator;
+    const int32_t status = GetStatus();
+    if (validator && (status == 200 || status == kStatusLinkChecked) &&
+        g_thePrefs.m_useJavaScript.m_value != 0)
+    {
+        validator->SetMode(ValidatorMode::PageCheck);
+        validator->CheckPage(this);
+    }
     timer.Stop();
     g_theLog.Log(kLogTrace, "CPage::Check OUT %hs\n", address.c_str());
 }
 
 bool CPage::GetCheckScriptedChanges(CValidator* validator) const
 {
-    // Without page checking there is no validator to run a scripted pass.
-    (void)validator;
-    return false;
+    if (!validator || validator->GetType() != kMimeKindHtml)
+        return false;
+    const CPrefs& prefs = g_thePrefs;
+    if (prefs.m_runJavaScript.m_value == 0)
+        return false;
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (!m_link || m_link->m_type == CLink::typeSrcDoc || !IsSuccess(GetStatus()))
+        return false;
+    switch (prefs.m_useJavaScript.m_value)
+    {
+    case 2:
+        return true;
+    case 1:
+        return m_depth < 2 || IsJavaScriptRoutingUrl(m_link->Url());
+    default:
+        return false;
+    }
 }

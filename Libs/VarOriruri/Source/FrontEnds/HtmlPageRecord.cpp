@@ -3,6 +3,7 @@
 // header changes are made under the web lock.
 #include "FrontEnds/HtmlPageRecord.h"
 
+#include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
@@ -164,9 +165,15 @@ CHtmlParseStats ParseHtmlPage(CPage& page, const OsString& localPath, CHtmlNameI
     return CHtmlCompiler::ParseFile(record, localPath, settings, fixedPosition);
 }
 
-// The validator's name index joins here once page checking keeps one; until
-// then element names are not kept.
-void CPage::ParseFile(const OsString& localPath, CValidator* /*validator*/, uint64_t fixedPosition)
+void CPage::ParseFile(const OsString& localPath, CValidator* validator, uint64_t fixedPosition)
 {
-    ParseHtmlPage(*this, localPath, nullptr, CHtmlCompilerSettings::FromPrefs(g_thePrefs), fixedPosition);
+    CHtmlCompilerSettings settings = CHtmlCompilerSettings::FromPrefs(g_thePrefs);
+    // Once page checking finds a page's links in its copy, the extractor
+    // leaves them to it when scripts are parsed; until then, and without a
+    // page check, the extractor supplies them all.
+    if (!validator || !CValidator::FindsLinksInCopy())
+        settings.parseJavaScript = false;
+    settings.parseTimer = &g_theWeb.GetTimer(WebTimer::ParseTagSoup);
+    ParseHtmlPage(*this, localPath, validator ? &validator->GetAnchorIndex() : nullptr, settings,
+                  fixedPosition);
 }

@@ -4,6 +4,7 @@
 #include "Foundation/ObjIStream.h"
 #include "Foundation/ObjOStream.h"
 #include "Foundation/TextConversion.h"
+#include "Settings/FilterKey.h"
 #include "Settings/Prefs.h"
 #include "Settings/RuleClass.h"
 
@@ -28,20 +29,6 @@ void Unlist(CPrefs* prefs, const utfstring& id)
 {
     if (prefs)
         std::erase(prefs->m_ignoredRules.m_value, id);
-}
-
-uint32_t Djb2(const utfstring& text)
-{
-    uint32_t hash = 5381;
-    for (const unsigned char byte : text)
-        hash = hash * 33 + byte;
-    return hash;
-}
-
-uint32_t FilterKey(const utfstring& text, uint32_t multiplier)
-{
-    const uint32_t hash = Djb2(text);
-    return hash == 0 ? multiplier : hash * multiplier;
 }
 
 size_t SlotCount(int32_t rangeKind)
@@ -82,6 +69,15 @@ size_t ConversionLength(const utfstring& text, size_t start)
 }
 
 } // namespace
+
+uint32_t MakeFilterKey(std::string_view text, uint32_t multiplier)
+{
+    // djb2 over the bytes taken as unsigned, modulo 2^32.
+    uint32_t hash = 5381;
+    for (const unsigned char byte : text)
+        hash = hash * 33 + byte;
+    return hash == 0 ? multiplier : hash * multiplier;
+}
 
 void SetCurrentCrawlPrefs(CPrefs* prefs)
 {
@@ -226,13 +222,13 @@ void CRule::ParseFilterKeys(const OsString& text, RuleFilterKeys& keys)
         {
             const size_t equals = bytes.find('=');
             if (equals != utfstring::npos)
-                key = FilterKey(bytes.substr(equals + 1), 29);
+                key = MakeFilterKey(std::string_view(bytes).substr(equals + 1), kFilterKeyValue);
             else
-                key = FilterKey(bytes.substr(1), 23);
+                key = MakeFilterKey(std::string_view(bytes).substr(1), kFilterKeyAttributeName);
         }
         else
         {
-            key = FilterKey(bytes, 13);
+            key = MakeFilterKey(bytes, kFilterKeyElementName);
         }
         if (n < keys.size())
             keys[n] = key;

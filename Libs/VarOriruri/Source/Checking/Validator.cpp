@@ -1,0 +1,359 @@
+// The page validator's life and the order of a page check: the copy's frame,
+// the type validator factory and the guarded runs of type validators.
+#include "Checking/Validator.h"
+
+#include "Checking/MimeTypeKind.h"
+#include "Checking/PageCheckWatch.h"
+#include "Crawl/Page.h"
+#include "Crawl/PageRequest.h"
+#include "Crawl/Web.h"
+#include "Foundation/Error.h"
+#include "Foundation/LogContext.h"
+#include "Foundation/PageStatus.h"
+#include "Foundation/ReplacingFile.h"
+#include "FrontEnds/ScriptBehaviour.h"
+#include "Host/AppHost.h"
+#include "Settings/Prefs.h"
+#include "Settings/Rule.h"
+#include "WebAccess/BrowserControl.h"
+#include "WebAccess/MimeType.h"
+
+#include <atomic>
+#include <exception>
+#include <new>
+
+namespace
+{
+
+// Adds the time of a scope to a crawl timer, however the scope is left.
+class CTimedScope
+{
+public:
+    explicit CTimedScope(WebTimer timer) : m_timer(g_theWeb.GetTimer(timer)) { m_timer.Start(); }
+    ~CTimedScope() { m_timer.Stop(); }
+    CTimedScope(const CTimedScope&) = delete;
+    CTimedScope& operator=(const CTimedScope&) = delete;
+
+private:
+    CLogTimer& m_timer;
+};
+
+int32_t GetPageStatus(const CPage* page)
+{
+    if (!page)
+        return 0;
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    return page->GetStatus();
+}
+
+std::atomic<int64_t> s_liveValidators{0};
+
+bool IsMarkupValidationIssue(const CIssue& issue)
+{
+    const auto* rule = dynamic_cast<const CRule*>(issue.m_rule);
+    return rule && (rule->FindCategoryRef("W3cHtml") || rule->FindCategoryRef("W3cHtml5"));
+}
+
+} // namespace
+
+CValidator::CValidator()
+    : m_context(this), m_styleContext(std::make_unique<CStyleContext>()),
+      m_scriptState(std::make_unique<ScriptBehaviourState>()), m_pageFilter(std::make_unique<CPageFilter>())
+{
+    ++s_liveValidators;
+}
+
+CValidator::CValidator(CValidator& context) : m_context(context.m_context)
+{
+    ++s_liveValidators;
+}
+
+CValidator::~CValidator()
+{
+    m_document.Close();
+    --s_liveValidators;
+}
+
+int64_t CValidator::CountLive()
+{
+    return s_liveValidators.load();
+}
+
+utfstring CValidator::GetType() const
+{
+    return m_type;
+}
+
+bool CValidator::IsEnabled() const
+{
+    return true;
+}
+
+uint32_t CValidator::GetScriptedPassFlag() const
+{
+    return m_context->m_scriptedPassFlag;
+}
+
+CPage* CValidator::GetWorkPage() const
+{
+    return m_page ? m_page : m_context->m_page;
+}
+
+void CValidator::SetMode(int32_t mode)
+{
+    if (mode == ValidatorMode::Feed)
+        m_issueMap.clear();
+    m_mode = mode;
+}
+
+bool CValidator::IsOwnType(const CValidator& typeValidator) const
+{
+    return !IsPageValidator() && typeValidator.GetType() == GetType();
+}
+
+std::unique_ptr<CValidator> CValidator::CreateValidator(const utfstring& mimeType)
+{
+    const utfstring kind = GetMimeTypeKind(mimeType);
+    if (kind == kMimeKindHtml)
+        return MakeHtmlValidator(*this);
+    if (kind == kMimeKindScript)
+        return MakeJscriptValidator(*this);
+    return nullptr;
+}
+
+void CValidator::RunGuarded(const char* operation, const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (CError* error)
+    {
+        g_theLog.Log(kLogError, "CValidator::%hs: caught unexpected CError\n", operation);
+        CError::Release(error);
+    }
+    catch (const std::bad_alloc&)
+    {
+        g_theLog.Log(kLogError, "CValidator::%hs: caught unexpected std::bad_alloc\n", operation);
+    }
+    catch (const std::exception& exception)
+    {
+        g_theLog.Log(kLogError, "CValidator::%hs: caught unexpected std::exception %hs\n", operation,
+                     exception.what());
+    }
+    catch (const char* text)
+    {
+        // The front ends raise their fatal errors as bare texts.
+        g_theLog.Log(kLogError, "CValidator::%hs: caught unexpected text %hs\n", operation, text ? text : "");
+    }
+}
+
+void CValidator::ParseMimeType(const OsString& file, const utfstring& mimeType)
+{
+    ParseMimeType(file, mimeType, nullptr);
+}
+
+void CValidator::ParseMimeType(const OsString& file, const utfstring& mimeType, CPage* page)
+{
+    std::unique_ptr<CValidator> typeValidator = CreateValidator(mimeType);
+    if (!typeValidator)
+    {
+        if (m_type.empty())
+            m_type = GetMimeTypeKind(mimeType);
+        return;
+    }
+    if (IsOwnType(*typeValidator))
+        return;
+    if (IsPageValidator() && m_type.empty())
+        m_type = typeValidator->GetType();
+
+    const CPage* contextPage = m_context->m_page;
+    size_t linksOut = 0;
+    if (contextPage)
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        linksOut = contextPage->m_linksOut.size();
+    }
+    if (static_cast<int64_t>(linksOut) > g_thePrefs.m_limitLinksOut.m_value)
+    {
+        m_mode = ValidatorMode::TooManyLinks;
+        return;
+    }
+    if (!typeValidator->IsEnabled())
+    {
+        g_theLog.Log(kLogError, "CValidator::ParseMimeType: %hs validator disabled\n",
+                     typeValidator->GetType().c_str());
+        return;
+    }
+    if (!IsSuccessStatus(GetPageStatus(contextPage)))
+        return;
+    if (page)
+        typeValidator->m_page = page;
+    RunGuarded("ParseMimeType", [&] { typeValidator->ParseMimeType(file, mimeType); });
+}
+
+void CValidator::ParseMimeType(const wchar_t* text, size_t length, const utfstring& mimeType)
+{
+    std::unique_ptr<CValidator> typeValidator = CreateValidator(mimeType);
+    if (!typeValidator || IsOwnType(*typeValidator))
+        return;
+    typeValidator->m_textStartLine = m_context->m_currentLine;
+    typeValidator->m_textStartColumn = m_context->m_currentColumn;
+    RunGuarded("ParseMimeType", [&] { typeValidator->ParseMimeType(text, length, mimeType); });
+}
+
+void CValidator::HashMimeType(const OsString& file, const utfstring& mimeType)
+{
+    std::unique_ptr<CValidator> typeValidator = CreateValidator(mimeType);
+    if (!typeValidator || IsOwnType(*typeValidator))
+        return;
+    if (!typeValidator->IsEnabled())
+    {
+        g_theLog.Log(kLogError, "CValidator::HashMimeType: %hs validator disabled\n",
+                     typeValidator->GetType().c_str());
+        return;
+    }
+    if (!IsSuccessStatus(GetPageStatus(m_context->m_page)))
+        return;
+    // The failures are logged under the parse's name, as for ParseMimeType.
+    RunGuarded("ParseMimeType", [&] { typeValidator->HashMimeType(file, mimeType); });
+}
+
+bool CValidator::OpenCopy(CPage* page, int pass)
+{
+    m_context->m_scriptedPassFlag = pass == ValidatorPass::RenderedDom ? kScriptedPassFlag : 0;
+    m_page = page;
+    m_document.Close();
+    m_document.NewDoc();
+    m_document.RegisterXmlNamespaces();
+    m_currentNode = CXmlNode::FromDoc(m_document);
+    m_openElements = 0;
+    m_pendingText.clear();
+    CXmlElement root = StartElement(L"doc", 1, 1, kRootElementCode, 0);
+    if (!root.IsElement())
+        return false;
+    SetDocumentLanguage(root);
+    return true;
+}
+
+void CValidator::CloseCopy()
+{
+    CXmlElement root(m_document);
+    AnnotateDocument(root);
+    EndElement(0, 0, 0);
+    m_currentNode = CXmlNode();
+}
+
+void CValidator::SetDocumentLanguage(CXmlElement& root)
+{
+    if (!m_page)
+        return;
+    utfstring language;
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        // The headers give the value with each "," made a zero byte: the
+        // language is the text before the first one, without trailing blanks.
+        const utfstring value = m_page->m_headers.GetContentLanguage();
+        language = TrimTrailingHttpWhitespace(value.c_str());
+        if (!language.empty())
+            m_textAnalysis.SetLanguage(language);
+    }
+    // Not entered into the page filter.
+    if (!language.empty())
+        root.SetAttributeUtf8(L"lang", language);
+}
+
+void CValidator::ParsePage(CPage* page, int pass)
+{
+    CTimedScope timed(WebTimer::ParseValidator);
+    if (!OpenCopy(page, pass))
+        return;
+    if (pass != ValidatorPass::None && page)
+    {
+        const OsString file = CBrowserControl::GetLocalFile(page, pass);
+        CValidator::ParseMimeType(file, page->GetEffectiveMimeType(), nullptr);
+    }
+    CloseCopy();
+}
+
+void CValidator::Reparse(int pass)
+{
+    m_document.Close();
+    ClearPageIssues();
+    if (pass == ValidatorPass::RenderedDom)
+        std::erase_if(m_issueMap, [](const auto& entry) { return !IsMarkupValidationIssue(entry.second); });
+    else
+        m_issueMap.clear();
+    ParsePage(m_page, pass);
+}
+
+bool CValidator::StoreRenderedDom()
+{
+    if (!m_page)
+        return false;
+    // Only a page whose first copy shows scripts or load and click handlers
+    // can differ once rendered.
+    const CXmlNode scripted = m_document.SelectSingleNode(
+        L"//*[translate(local-name(), 'SCRIPT', 'script') = 'script' or @onload or @onclick or @ONLOAD or "
+        L"@ONCLICK]");
+    if (scripted.IsEmpty())
+        return false;
+    CBrowserControl* browser = AppGetBrowserControl();
+    if (!browser)
+        return false;
+    CPageRequest request(*m_page);
+    utfstring snapshot;
+    if (!browser->GetDomSnapshot(request, snapshot))
+        return false;
+    const OsString path = CBrowserControl::GetLocalFile(m_page, ValidatorPass::RenderedDom);
+    if (path.empty())
+        return false;
+    CReplacingFile file;
+    if (file.Create(path) != 0 || file.Write(snapshot.data(), snapshot.size()) != 0 || file.Commit() != 0)
+    {
+        g_theLog.Log(kLogError, "CValidator::CheckPage: cannot store the rendered document of %hs\n",
+                     m_page->Url().c_str());
+        return false;
+    }
+    return true;
+}
+
+void CValidator::CheckPage(CPage* page)
+{
+    if (!page)
+        return;
+    m_page = page;
+    bool recheck = false;
+    int32_t depth = 0;
+    int32_t status = 0;
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        recheck = !page->m_issues.empty();
+    }
+    if (recheck)
+        ClearPageIssues();
+
+    ParsePage(page, ValidatorPass::Downloaded);
+
+    if (page->GetCheckScriptedChanges(this))
+    {
+        CTimedScope timed(WebTimer::ScriptedChanges);
+        if (StoreRenderedDom())
+            Reparse(ValidatorPass::RenderedDom);
+    }
+
+    CheckRules();
+
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        depth = page->m_depth;
+        status = page->GetStatus();
+    }
+    // A successful page deeper than the issue-depth limit plus one gets no
+    // issue output; a failed page always does.
+    if (!(static_cast<int64_t>(depth) - 1 > g_theWeb.m_depthLimit && IsSuccessStatus(status)))
+        OutputIssues();
+
+    ReleaseLinkTexts();
+    CPageCheckWatch::Notify(*this);
+}

@@ -1,0 +1,291 @@
+#pragma once
+// The checker of one page. The crawl makes one page validator for every page
+// it visits; CheckPage builds the page's annotated XML copy (root "doc"),
+// lets the validator for the page's type fill it from the downloaded file,
+// optionally parses the document the page's scripts build a second time,
+// applies the rule set to the copy and writes the page's issues into the
+// copy and onto the page. The validator is destroyed when the page is done.
+//
+// The same class is the base of the type validators (HTML and XHTML, and
+// scripts). A type validator is made by CreateValidator for one parse and
+// writes into its context, the page validator: every copy-building
+// operation acts on the context's document, current node, position, open
+// element count and page filter. Only the element-name prefix and the
+// pending text belong to the validator called.
+//
+// Copy building (ValidatorCopy.cpp): at most 500 elements are open at once;
+// deeper ones are counted but not created, and their attributes, text,
+// comments and processing instructions are dropped.
+//
+// Everything runs on the scan thread; a validator is never shared.
+#include "Checking/PageFilter.h"
+#include "Checking/StyleContext.h"
+#include "Checking/TextAnalysisStandIn.h"
+#include "Crawl/Issue.h"
+#include "Foundation/StringTypes.h"
+#include "Foundation/XmlDoc.h"
+#include "Foundation/XmlElement.h"
+#include "Foundation/XmlNode.h"
+#include "FrontEnds/ScriptTreeBuilder.h"
+#include "Settings/Rule.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+class CLink;
+class CPage;
+class ScriptBehaviourState;
+
+// Validator modes.
+namespace ValidatorMode
+{
+inline constexpr int32_t Normal = 0;
+// The page has more links out than LimitLinksOut2: its file is not parsed.
+inline constexpr int32_t TooManyLinks = 1;
+// The markup parser cannot go on: no further validation messages.
+inline constexpr int32_t ParserStopped = 2;
+// An rss or feed element opened: the issue map is emptied, no further
+// validation messages.
+inline constexpr int32_t Feed = 3;
+// No document type declaration, or the crawl's page check: an HTML
+// validator in this mode drops every issue it adds.
+inline constexpr int32_t PageCheck = 4;
+} // namespace ValidatorMode
+
+// The local files a page can be parsed from.
+namespace ValidatorPass
+{
+inline constexpr int None = 0;
+inline constexpr int Downloaded = 1;
+inline constexpr int RenderedDom = 2;
+} // namespace ValidatorPass
+
+// Bit 28 of the column half of a position: found in the rendered document.
+inline constexpr uint32_t kScriptedPassFlag = 0x10000000;
+// The most elements open at once in an annotated copy.
+inline constexpr int32_t kMaxOpenElements = 500;
+// The element code of the copy's root.
+inline constexpr uint32_t kRootElementCode = 0xE01;
+
+// The name index of a page check: an anchor name in comparison form to the
+// name as first written in the page.
+using CAnchorIndex = std::map<OsString, OsString>;
+
+class CValidator : public CScriptTreeBuilder
+{
+public:
+    // A page validator: its own context, with a new style context, script
+    // state and zeroed page filter.
+    CValidator();
+    ~CValidator() override;
+
+    CValidator(const CValidator&) = delete;
+    CValidator& operator=(const CValidator&) = delete;
+
+    // The validator's type: the base gives its type string; the HTML
+    // validator "html", the script validator "jscript".
+    virtual utfstring GetType() const;
+    virtual bool IsEnabled() const;
+    // Parses a file without recording validation messages.
+    virtual void HashMimeType(const OsString& file, const utfstring& mimeType);
+    // Parses a file into the copy through the type validator for the MIME
+    // type (the base); a type validator parses it itself. A type validator
+    // that overrides one overload brings the others back into view with
+    // "using CValidator::ParseMimeType;". The base never hands a parse to a
+    // type validator of the caller's own type: one that lacks its own
+    // operation for it would otherwise make itself again without end.
+    virtual void ParseMimeType(const OsString& file, const utfstring& mimeType);
+    // Parses a text held in memory (style and script texts) into the copy.
+    virtual void ParseMimeType(const wchar_t* text, size_t length, const utfstring& mimeType);
+
+    // As the file ParseMimeType; with a page, the type validator works on
+    // that page instead of the context's (a linked resource parsed inline).
+    void ParseMimeType(const OsString& file, const utfstring& mimeType, CPage* page);
+
+    // The whole check of one page, on the scan thread: clear a re-check's
+    // issues, parse the downloaded file, the optional rendered-DOM pass, the
+    // rules, the issue output and the release of link texts.
+    void CheckPage(CPage* page);
+    // Builds the copy from the page's local file of the pass (1 downloaded,
+    // 2 rendered DOM; 0 builds the frame alone).
+    void ParsePage(CPage* page, int pass);
+    // ParsePage is OpenCopy, the parse and CloseCopy. OpenCopy makes the
+    // document new with its root "doc" as the current node and the
+    // response's Content-Language on it (false when no root could be made);
+    // CloseCopy writes the page facts on the root, closes it and leaves no
+    // current node. Callers that fill the copy themselves use the halves.
+    bool OpenCopy(CPage* page, int pass);
+    void CloseCopy();
+    // Discards the copy and this check's issues and builds the copy again.
+    void Reparse(int pass);
+    // Mode 3 first empties this validator's issue map.
+    void SetMode(int32_t mode);
+    int32_t GetMode() const { return m_mode; }
+
+    // The type validator for the MIME type's kind, with this validator's
+    // context as its context; null for kinds without one.
+    std::unique_ptr<CValidator> CreateValidator(const utfstring& mimeType);
+
+    // The context's scripted-pass flag (0 or 0x10000000).
+    uint32_t GetScriptedPassFlag() const;
+
+    // Copy building (ValidatorCopy.cpp). StartElement opens an element under
+    // the current node: the prefixed name made a valid XML name, qvx-line
+    // and qvx-col; the result is empty when none was made.
+    CXmlElement StartElement(const OsString& name, int line, int column, uint32_t elementCode, int spelling);
+    // Closes the current element with qvx-endtag-line and qvx-endtag-col
+    // and the element's text statistics.
+    void EndElement(int endLine, int endColumn, int spelling);
+    void EndCurrentElement(int spelling);
+    // Appends character data to this validator's pending text.
+    void AppendText(const wchar_t* text);
+
+    // CScriptTreeBuilder (and the same operations for other callers).
+    void StartElement(const OsString& name, int line, int column) override;
+    void EndCurrentElement() override;
+    void SetAttribute(const OsString& name, const OsString& value) override;
+    void AppendText(const OsString& text) override;
+    // The context's current position becomes the given one; a current
+    // element gets it as its qvx-line and qvx-col.
+    void SetPosition(int line, int column) override;
+    // Where a text parsed from memory begins in the page.
+    int GetCurrentLine() const override { return m_textStartLine; }
+    int GetCurrentColumn() const override { return m_textStartColumn; }
+    ScriptBehaviourState* GetScriptState() override;
+    xmlNodePtr GetCurrentNode() override;
+    xmlDocPtr GetXmlDoc() override;
+
+    // Copy writers (ValidatorWriters.cpp). Writers on the current element
+    // act on the context's current node and do nothing while more than 500
+    // elements are open or when it is not an element; writers on a given
+    // element have no depth limit and do nothing on an empty one. Text
+    // values enter the attribute name and, for indexed names, the value into
+    // the page filter; number values enter the name only.
+    void SetAttributeUtf8(const OsString& name, const utfstring& value);
+    void SetAttributeAnsi(const OsString& name, const char* value);
+    void SetAttributeLong(const OsString& name, int64_t value);
+    // The low 8 bits of the value as an unsigned number (callers pass 1).
+    void SetAttributeFlag(const OsString& name, int value);
+    void SetElementAttributeAnsi(const CXmlElement& element, const OsString& name, const char* value);
+    void SetElementAttributeW(const CXmlElement& element, const OsString& name, const OsString& value);
+    void SetElementAttributeUtf8(const CXmlElement& element, const OsString& name, const utfstring& value);
+    void SetElementAttributeLong(const CXmlElement& element, const OsString& name, int64_t value);
+    void AppendTextUtf8(const utfstring& text);
+    // Moves this validator's pending text into the context's current node
+    // (characters XML does not allow become spaces) and hands it to the
+    // context's text analysis.
+    void FlushText();
+    void AppendComment(const OsString& text);
+    void AppendProcessingInstruction(const OsString& target, const OsString& content);
+
+    // The page filter (CPageFilter) under the names the rules know it by.
+    static void AddToFilter(CPageFilter* filter, const OsString& name, const utfstring& value);
+    static bool MayMatch(const CPageFilter* filter, const RuleFilterKeys& keys);
+
+    // Steps of the check that other parts of page checking provide.
+    // Issues: empties the page's stored issues before a re-check, and writes
+    // the issue map into the copy and onto the page (ValidatorIssues.cpp).
+    void ClearPageIssues();
+    void OutputIssues();
+    // Rule application with the link-parsing rules (Checking stand-in until
+    // the rules run over the copy).
+    void CheckRules();
+    // Page facts on the root element.
+    void AnnotateDocument(CXmlElement& root);
+    // Releases the label texts of the page's links after the check.
+    void ReleaseLinkTexts();
+    // Writes the context's misspelt words at an element boundary.
+    void OutputSpellingErrors(int spelling);
+    // Whether the rule application finds an HTML page's links in its copy;
+    // until it does, the HTML link extractor supplies them all.
+    static bool FindsLinksInCopy();
+
+    // The validators of every kind that exist in the process.
+    static int64_t CountLive();
+
+    // Accessors.
+    CValidator* GetContext() const { return m_context; }
+    bool IsPageValidator() const { return m_context == this; }
+    CPage* GetPage() const { return m_page; }
+    // The page a type validator works on: its own when one was given, else
+    // the context's.
+    CPage* GetWorkPage() const;
+    void SetPage(CPage* page) { m_page = page; }
+    CXmlDoc& GetDocument() { return m_context->m_document; }
+    const CXmlDoc& GetDocument() const { return m_context->m_document; }
+    CXmlNode GetCurrentXmlNode() const { return m_context->m_currentNode; }
+    void SetCurrentXmlNode(const CXmlNode& node) { m_context->m_currentNode = node; }
+    int32_t GetOpenElementCount() const { return m_context->m_openElements; }
+    CPageFilter* GetPageFilter() const { return m_context->m_pageFilter.get(); }
+    CTextAnalysis& GetTextAnalysis() { return m_context->m_textAnalysis; }
+    std::map<utfstring, CIssue>& GetIssueMap() { return m_context->m_issueMap; }
+    CAnchorIndex& GetAnchorIndex() { return m_context->m_anchorIndex; }
+    CStyleContext* GetStyleContext() const { return m_context->m_styleContext.get(); }
+    const OsString& GetPendingText() const { return m_pendingText; }
+    void SetElementPrefix(const OsString& prefix) { m_elementPrefix = prefix; }
+    const utfstring& GetTypeString() const { return m_type; }
+    void SetType(const utfstring& type) { m_type = type; }
+    int GetContextLine() const { return m_context->m_currentLine; }
+    int GetContextColumn() const { return m_context->m_currentColumn; }
+    std::map<utfstring, CLink*>& GetLabelMap() { return m_context->m_labelMap; }
+    std::map<xmlNodePtr, uint64_t>& GetContextHashCache() { return m_context->m_contextHashCache; }
+
+protected:
+    // A type validator for the context: no page, no style context, script
+    // state or page filter of its own; its context is the page validator.
+    explicit CValidator(CValidator& context);
+
+    // Runs the call on the type validator, catching and logging the failures
+    // a parse may raise so that the check goes on with what the copy holds.
+    static void RunGuarded(const char* operation, const std::function<void()>& call);
+
+private:
+    // The context's current element unless more than 500 elements are open
+    // (then, or when the current node is no element, an empty one).
+    CXmlElement GetWritableElement() const;
+    // A type validator of this type validator's own type.
+    bool IsOwnType(const CValidator& typeValidator) const;
+    // Asks the browser control for the page's rendered document and stores
+    // it as the page's rendered-DOM file, when the first copy shows scripts
+    // or load or click handlers; true when one was stored.
+    bool StoreRenderedDom();
+    // Content-Language of the response as the copy's "lang" and the text
+    // analysis's language.
+    void SetDocumentLanguage(CXmlElement& root);
+    // An element or processing instruction node as the last child of the
+    // context's current node, unless more than 500 elements are open.
+    void AppendNode(const CXmlNode& node);
+
+    CPage* m_page = nullptr; // not owned
+    CTextAnalysis m_textAnalysis;
+    std::map<utfstring, CIssue> m_issueMap;
+    CAnchorIndex m_anchorIndex;
+    CXmlDoc m_document;
+    CValidator* m_context; // not owned; this for a page validator
+    std::unique_ptr<CStyleContext> m_styleContext;
+    std::unique_ptr<ScriptBehaviourState> m_scriptState;
+    CXmlNode m_currentNode;
+    OsString m_pendingText;
+    int32_t m_openElements = 0;
+    int32_t m_textStartLine = 1;
+    int32_t m_textStartColumn = 1;
+    int32_t m_currentLine = 1;
+    int32_t m_currentColumn = 1;
+    uint32_t m_scriptedPassFlag = 0;
+    OsString m_elementPrefix;
+    utfstring m_type;
+    int32_t m_mode = ValidatorMode::Normal;
+    // Accessible-name computation of links: label to the first link that
+    // carried it, and a link's parent element to its context hash.
+    std::map<utfstring, CLink*> m_labelMap;
+    std::map<xmlNodePtr, uint64_t> m_contextHashCache;
+    std::unique_ptr<CPageFilter> m_pageFilter;
+};
+
+// The type validators' makers: each type validator's own unit defines its
+// maker; a maker gives none while its class does not exist.
+std::unique_ptr<CValidator> MakeHtmlValidator(CValidator& context);
+std::unique_ptr<CValidator> MakeJscriptValidator(CValidator& context);

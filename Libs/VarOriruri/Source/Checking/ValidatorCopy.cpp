@@ -1,0 +1,161 @@
+// Building the annotated copy: opening and closing elements, attributes,
+// character data and positions. Every operation acts on the context's
+// document, current node, position and open-element count; only the
+// element-name prefix and the pending text are the called validator's own.
+#include "Checking/Validator.h"
+
+#include "Checking/XmlName.h"
+#include "Foundation/TextConversion.h"
+
+#include <libxml/tree.h>
+
+namespace
+{
+
+uint64_t PackPosition(int line, int column, uint32_t passFlag)
+{
+    const uint32_t high = static_cast<uint32_t>(column) | passFlag;
+    return (static_cast<uint64_t>(high) << 32) | static_cast<uint32_t>(line);
+}
+
+} // namespace
+
+CXmlElement CValidator::StartElement(const OsString& name, int line, int column, uint32_t elementCode,
+                                     int spelling)
+{
+    const OsString fullName = m_elementPrefix + name;
+    FlushText();
+    CValidator& context = *m_context;
+    context.m_currentLine = line;
+    context.m_currentColumn = column;
+    if (context.m_openElements >= kMaxOpenElements)
+    {
+        // Deeper elements are only counted.
+        ++context.m_openElements;
+        return {};
+    }
+
+    const OsString xmlName = MakeXmlName(fullName);
+    if (context.m_pageFilter)
+        context.m_pageFilter->EnterElementName(OsToUtf8(xmlName));
+    CXmlElement created = CXmlElement::CreateElement(context.m_document, xmlName);
+    const CXmlNode attached = context.m_currentNode.AppendChild(created);
+    if (attached.IsEmpty())
+    {
+        if (created.GetElement())
+            xmlFreeNode(created.GetElement());
+        return {};
+    }
+    context.m_currentNode = attached;
+    CXmlElement element = CXmlElement::FromNode(attached);
+    // Positions are not entered into the page filter.
+    element.SetAttributeLong(L"qvx-line", line);
+    element.SetAttributeLong(L"qvx-col", column);
+    ++context.m_openElements;
+    context.m_textAnalysis.StartElement(PackPosition(line, column, context.m_scriptedPassFlag), elementCode);
+    context.OutputSpellingErrors(spelling);
+    return element;
+}
+
+void CValidator::StartElement(const OsString& name, int line, int column)
+{
+    StartElement(name, line, column, 0, 0);
+}
+
+void CValidator::EndElement(int endLine, int endColumn, int spelling)
+{
+    FlushText();
+    CValidator& context = *m_context;
+    if (context.m_openElements > kMaxOpenElements)
+    {
+        --context.m_openElements;
+        return;
+    }
+    // More closes than opens leave the count at 0.
+    const int32_t remaining = context.m_openElements > 0 ? context.m_openElements - 1 : 0;
+    const CXmlNode parent = context.m_currentNode.GetParent();
+    if (parent.IsEmpty())
+    {
+        context.m_currentNode = CXmlNode();
+        context.m_openElements = remaining;
+        return;
+    }
+
+    const CTextStatistics statistics = context.m_textAnalysis.EndElement();
+    const CXmlElement element = CXmlElement::FromNode(context.m_currentNode);
+    if (element.IsElement())
+    {
+        if (statistics.characters > 0)
+        {
+            SetElementAttributeLong(element, L"qvx-longest-paragraph", statistics.longestParagraph);
+            SetElementAttributeLong(element, L"qvx-longest-sentence", statistics.longestSentence);
+            SetElementAttributeLong(element, L"qvx-longest-word", statistics.longestWord);
+            if (!statistics.classNames.empty())
+                SetElementAttributeUtf8(element, L"qvx-text-classification", statistics.classNames);
+        }
+        if (statistics.hasText)
+        {
+            AddToFilter(context.m_pageFilter.get(), L"qvx-text-type", {});
+            element.SetAttributeInt(L"qvx-text-type", statistics.GetTextType());
+        }
+        context.OutputSpellingErrors(spelling);
+        SetElementAttributeLong(element, L"qvx-endtag-line", endLine);
+        SetElementAttributeLong(element, L"qvx-endtag-col", endColumn);
+    }
+    context.m_currentNode = parent;
+    context.m_openElements = remaining;
+}
+
+void CValidator::EndCurrentElement(int spelling)
+{
+    EndElement(0, 0, spelling);
+}
+
+void CValidator::EndCurrentElement()
+{
+    EndElement(0, 0, 0);
+}
+
+void CValidator::SetAttribute(const OsString& name, const OsString& value)
+{
+    SetElementAttributeW(GetWritableElement(), name, value);
+}
+
+void CValidator::AppendText(const wchar_t* text)
+{
+    if (!text || !*text || m_context->m_openElements > kMaxOpenElements)
+        return;
+    m_pendingText += text;
+}
+
+void CValidator::AppendText(const OsString& text)
+{
+    AppendText(text.c_str());
+}
+
+void CValidator::SetPosition(int line, int column)
+{
+    CValidator& context = *m_context;
+    context.m_currentLine = line;
+    context.m_currentColumn = column;
+    const CXmlElement element = CXmlElement::FromNode(context.m_currentNode);
+    if (!element.IsElement())
+        return;
+    element.SetAttributeLong(L"qvx-line", line);
+    element.SetAttributeLong(L"qvx-col", column);
+}
+
+ScriptBehaviourState* CValidator::GetScriptState()
+{
+    return m_context->m_scriptState.get();
+}
+
+xmlNodePtr CValidator::GetCurrentNode()
+{
+    return m_context->m_currentNode.GetNode();
+}
+
+xmlDocPtr CValidator::GetXmlDoc()
+{
+    return m_context->m_document.GetDoc();
+}
