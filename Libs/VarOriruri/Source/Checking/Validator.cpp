@@ -346,6 +346,7 @@ void CValidator::CheckPage(CPage* page)
     }
 
     CheckRules();
+    TakeCheckIssues();
 
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
