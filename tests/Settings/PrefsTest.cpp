@@ -137,7 +137,7 @@ TEST_F(PrefsTest, FoldersAreDerivedFromThePlatform)
     EXPECT_EQ(prefs.m_templateDir, root + L"Templates/");
     EXPECT_EQ(prefs.m_mapTemplateDir, root + L"Templates/Maps/");
     EXPECT_EQ(prefs.m_exportTemplateDir, root + L"Exports/Maps/");
-    EXPECT_EQ(prefs.m_schemasDir, root + L"Schemas/");
+    EXPECT_EQ(prefs.m_schemasDir, GetBuiltInSchemasFolder());
     EXPECT_EQ(prefs.m_rulesDir, GetBuiltInRulesFolder());
     EXPECT_EQ(prefs.m_ruleSetFile, GetBuiltInRulesFolder() + L"current.ruleset");
 

@@ -343,6 +343,7 @@ void CValidator::CheckPage(CPage* page)
     }
 
     CheckRules();
+    TakeCheckIssues();
 
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());

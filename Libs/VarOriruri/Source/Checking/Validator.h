@@ -190,6 +190,13 @@ public:
     // the issue map into the copy and onto the page (ValidatorIssues.cpp).
     void ClearPageIssues();
     void OutputIssues();
+    // After a second pass over the page: one issue per rule, by rule id.
+    void RegroupIssues(CPage* page);
+    // The issues collected in this check become the page's (merged with the
+    // ones ClearPageIssues kept) and are counted on its tally.
+    void TakeCheckIssues();
+    // qvx-issue-count and qvx-issue-location-count on the copy's root.
+    void OutputIssueCounts();
     // Rule application with the link-parsing rules (Checking stand-in until
     // the rules run over the copy).
     void CheckRules();

@@ -11,6 +11,7 @@
 #include "Foundation/TextConversion.h"
 #include "Foundation/Utilities.h"
 #include "Foundation/XmlDoc.h"
+#include "Settings/Benchmark.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -441,7 +442,15 @@ int64_t CPage::GetMemorySize() const
     size += 88 * static_cast<int64_t>(m_issues.size()) + (m_pageStruct ? 8 : 0);
     size += m_linkRecord.capacity() <= 15 ? 32 : 32 + static_cast<int64_t>(m_linkRecord.capacity()) + 1;
     size += static_cast<int64_t>(m_headers.GetMemorySize());
+    size += m_benchmark ? static_cast<int64_t>(CBenchmark::GetMemorySize()) : 0;
     return size;
+}
+
+CBenchmark* CPage::GetBenchmark(bool create)
+{
+    if (!m_benchmark && create)
+        m_benchmark = std::make_unique<CBenchmark>();
+    return m_benchmark.get();
 }
 
 utfstring CPage::GetLogAddress() const

@@ -18,11 +18,13 @@
 #include "WebAccess/PageHeaders.h"
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <map>
 #include <string_view>
 #include <vector>
 
+class CBenchmark;
 class CLink;
 class CPageStruct;
 class CSite;
@@ -181,6 +183,9 @@ public:
     // The node as a tree node; none when there is none.
     CTreePageStruct* GetTreeNode() const;
 
+    // The page's issue tally, made when missing and asked to; not stored.
+    CBenchmark* GetBenchmark(bool create);
+
     // Estimates.
     long CountObjects() const override;
     int64_t GetMemorySize() const;
@@ -220,6 +225,7 @@ public:
     std::vector<uint8_t> m_contentHash;
     std::vector<uint8_t> m_textHash;
     std::vector<CIssue> m_issues;
+    std::unique_ptr<CBenchmark> m_benchmark;
     std::vector<CChange> m_changes;
     CPageStruct* m_pageStruct = nullptr; // owned
     TimeTicks m_linkRecordTime = 0;

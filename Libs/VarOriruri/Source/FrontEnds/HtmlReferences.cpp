@@ -88,7 +88,12 @@ char32_t DecodeNumericReference(const char* digits, size_t length, bool hex)
     }
     if (value >= 0xD800 && value <= 0xDFFF)
         return kReplacement;
-    if (value >= 128 && value <= 159 && kWindows1252High[value - 128] != 0)
-        return kWindows1252High[value - 128];
-    return static_cast<char32_t>(value);
+    return Windows1252ForC1(static_cast<char32_t>(value));
+}
+
+char32_t Windows1252ForC1(char32_t c)
+{
+    if (c >= 128 && c <= 159 && kWindows1252High[c - 128] != 0)
+        return kWindows1252High[c - 128];
+    return c;
 }

@@ -116,6 +116,18 @@ OsString GetBuiltInRulesFolder()
     return resources + L"Rules/";
 }
 
+OsString GetBuiltInSchemasFolder()
+{
+    // The build links the W3C document type definitions into the build
+    // tree's schema folder; the source tree has none.
+    const OsString resources = GetResourcesFolder();
+#ifdef QUORV_BUILD_RESOURCES
+    if (resources == Utf8ToOs(std::string(QUORV_SOURCE_RESOURCES) + "/"))
+        return Utf8ToOs(std::string(QUORV_BUILD_RESOURCES) + "/Schemas/");
+#endif
+    return resources + L"Schemas/";
+}
+
 OsString GetUserLibraryFolder()
 {
     // A fresh account may not have the folder yet; the data folder below it

@@ -101,7 +101,7 @@ CPrefs::CPrefs(const char* address, bool read)
     // made is used all the same.
     m_schemasLocation = 1;
     m_rulesLocation = 1;
-    m_schemasDir = m_rootDir + L"Schemas/";
+    m_schemasDir = GetBuiltInSchemasFolder();
     m_rulesDir = GetBuiltInRulesFolder();
     m_ruleSetFile = m_rulesDir + L"current.ruleset";
     const OsString dataFolder = GetAppDataFolder();

@@ -48,6 +48,8 @@ OsString GetResourcesFolder();
 // The built-in rules folder, ending in "/": "Rules/" of the installed
 // resources folder, else the build tree's packed rules.
 OsString GetBuiltInRulesFolder();
+// The built-in schema folder, ending in "/": the build tree's when the program runs from it.
+OsString GetBuiltInSchemasFolder();
 // $XDG_DATA_HOME, else ~/.local/share; no trailing "/".
 OsString GetUserLibraryFolder();
 // $TMPDIR when it is an absolute path, else "/tmp", ending in "/".

@@ -1,0 +1,251 @@
+#include "Checking/HtmlValidator.h"
+
+#include "Checking/OpenSpMessage.h"
+#include "Checking/OpenSpRun.h"
+#include "Checking/PageIssues.h"
+#include "Checking/ParserEncoding.h"
+#include "Checking/ValidationMessages.h"
+#include "Crawl/Link.h"
+#include "Crawl/Page.h"
+#include "Crawl/Web.h"
+#include "Foundation/LogContext.h"
+#include "Foundation/PageStatus.h"
+#include "Foundation/TextConversion.h"
+#include "Settings/Prefs.h"
+#include "Settings/RuleSet.h"
+
+#include <filesystem>
+#include <system_error>
+
+extern CLogContext g_theLog;
+
+std::unique_ptr<CValidator> MakeHtmlValidator(CValidator& context)
+{
+    return std::make_unique<CHtmlValidator>(context);
+}
+
+namespace
+{
+
+bool Contains(const utfstring& text, const char* part)
+{
+    return text.find(part) != utfstring::npos;
+}
+
+} // namespace
+
+CHtmlValidator::CHtmlValidator(CValidator& context) : CValidator(context) {}
+
+CHtmlValidator::~CHtmlValidator()
+{
+    m_currentEntity = OpenEntityPtr();
+}
+
+utfstring CHtmlValidator::GetType() const
+{
+    return "html";
+}
+
+void CHtmlValidator::HashMimeType(const OsString& file, const utfstring& /*mimeType*/)
+{
+    m_quiet = true;
+    Validate(file);
+    m_quiet = false;
+}
+
+void CHtmlValidator::ParseMimeType(const OsString& file, const utfstring& /*mimeType*/)
+{
+    m_quiet = false;
+    Validate(file);
+    m_quiet = false;
+}
+
+void CHtmlValidator::Validate(const OsString& file)
+{
+    const utfstring folder = OsToUtf8(g_thePrefs.GetSchemasFolder(0) ? g_thePrefs.GetSchemasFolder(0) : L"");
+    const bool xml = IsXmlDocument();
+    COpenSpRunSettings settings;
+    settings.m_catalog = folder + (xml ? "sgml-lib/xml.soc" : "sgml-lib/sgml.soc");
+    settings.m_xml = xml;
+    m_sgmlMode = !xml;
+    {
+        CPage* page = GetWorkPage();
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        settings.m_encoding = GetParserEncoding(page ? page->GetCharset() : utfstring());
+    }
+    settings.m_workFolder = OsToUtf8(g_thePrefs.m_tmpDir);
+    settings.m_timeLimit = kTimeLimit;
+    std::error_code ignored;
+    const uintmax_t size = std::filesystem::file_size(OsToUtf8(file), ignored);
+    settings.m_expansionLimit = kExpansionAllowance + (ignored ? 0 : 8 * static_cast<uint64_t>(size));
+
+    m_startDepth = GetOpenElementCount();
+    AddWindowElements();
+
+    std::string error;
+    const OpenSpRunEnd end = RunOpenSp(OsToUtf8(file), settings, *this, error);
+    m_currentEntity = OpenEntityPtr();
+    switch (end)
+    {
+    case OpenSpRunEnd::Finished:
+        break;
+    case OpenSpRunEnd::TimeLimit:
+    case OpenSpRunEnd::ExpansionLimit:
+        g_theLog.Log(kLogError, "CHtmlValidator::Validate: validation of %hs stopped (%hs)\n",
+                     OsToUtf8(file).c_str(),
+                     end == OpenSpRunEnd::TimeLimit ? "time limit" : "expansion limit");
+        if (GetMode() == ValidatorMode::Normal && !m_quiet)
+            AddNamedIssue("ValidationStopped", 1, 1);
+        StopRecording();
+        break;
+    case OpenSpRunEnd::NotRun:
+        g_theLog.Log(kLogError, "CHtmlValidator::Validate: %hs not validated: %hs\n", OsToUtf8(file).c_str(),
+                     error.c_str());
+        break;
+    }
+}
+
+bool CHtmlValidator::IsXmlDocument() const
+{
+    const CPage* page = GetWorkPage();
+    if (!page)
+        return false;
+    utfstring docType;
+    utfstring mimeType;
+    bool declared = false;
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        docType = *page->m_docType;
+        mimeType = page->m_headers.m_mimeType;
+        declared = page->TestFlag(PageFlag::XmlDeclaration);
+    }
+    if (declared)
+        return !Contains(docType, "DTD HTML");
+    for (const char* kind : {"XHTML", "MathML", "SVG", "SMIL"})
+        if (Contains(docType, kind))
+            return true;
+    for (const char* type : {"application/xhtml+xml", "application/xml", "text/xml", "text/xhtml"})
+        if (Contains(mimeType, type))
+            return true;
+    return false;
+}
+
+utfstring CHtmlValidator::GetInputSpec(const OsString& file) const
+{
+    const CPage* page = GetWorkPage();
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    const CParserEncoding encoding = GetParserEncoding(page ? page->GetCharset() : utfstring());
+    return MakeOpenSpInputSpec(OsToUtf8(file), encoding.m_encoding);
+}
+
+void CHtmlValidator::AddWindowElements()
+{
+    if (StartElement(L"qvx-window", 1, 1, 0, 0).IsElement())
+    {
+        if (StartElement(L"qvx-screen", 1, 1, 0, 0).IsElement())
+            EndCurrentElement(0);
+        EndCurrentElement(0);
+    }
+}
+
+void CHtmlValidator::GetLocation(Position position, int& line, int& column) const
+{
+    const Location location(m_currentEntity, position);
+    line = static_cast<int>(location.lineNumber);
+    column = static_cast<int>(location.columnNumber);
+}
+
+void CHtmlValidator::StopRecording()
+{
+    SetMode(ValidatorMode::ParserStopped);
+    GetContext()->SetMode(ValidatorMode::ParserStopped);
+}
+
+void CHtmlValidator::AddNamedIssue(const char* ruleName, int line, int column)
+{
+    CRule* rule = GetMessageRule(g_theRuleSet, ruleName, "", true);
+    if (!rule || rule->GetEffectiveState() != 0)
+        return;
+    CIssue issue;
+    issue.m_rule = rule;
+    AddIssue(issue, line, column);
+}
+
+void CHtmlValidator::AddIssue(CIssue& issue, int line, int column)
+{
+    CPage* page = GetContext()->GetPage();
+    const CRule* rule = GetIssueRule(issue);
+    if (!page || !rule || GetMode() == ValidatorMode::PageCheck)
+        return;
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        if (rule->m_pageScope != 3 && page->m_link && page->m_link->m_type == CLink::typeSpecial)
+            return;
+        page->SetStatus(kStatusHtmlError);
+    }
+    const uint64_t location =
+        MakeLocationId(static_cast<uint32_t>(line), static_cast<uint32_t>(column), GetScriptedPassFlag());
+    MergeIssueInto(GetIssueMap(), issue, location);
+}
+
+void CHtmlValidator::openEntityChange(const OpenEntityPtr& entity)
+{
+    m_currentEntity = entity;
+}
+
+void CHtmlValidator::error(const ErrorEvent& event)
+{
+    if (GetMode() != ValidatorMode::Normal || m_quiet)
+        return;
+    int line = 0;
+    int column = 0;
+    GetLocation(event.pos, line, column);
+    CPage* page = GetContext()->GetPage();
+    CValidationMessageFacts facts;
+    facts.m_type = static_cast<OpenSpMessageType>(event.type);
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        facts.m_statusSuccessful = page && IsSuccessStatus(page->GetStatus());
+        facts.m_xmlDeclaration = page && page->TestFlag(PageFlag::XmlDeclaration);
+    }
+    facts.m_xmlDocument = IsXmlDocument();
+    facts.m_parseHtml5 = g_thePrefs.m_parseHtml5.m_value != 0;
+    facts.m_inScript = m_inScript;
+    COpenSpMessage message = ParseOpenSpMessage(CharStringToOs(event.message.ptr, event.message.len));
+    if (message.m_line == 0 || message.m_column == 0)
+    {
+        message.m_line = line;
+        message.m_column = column;
+    }
+    const CValidationMessageAction action = DecideValidationMessage(message, facts);
+    if (action.m_stopRecording)
+        StopRecording();
+    if (!action.m_namedIssue.empty())
+        AddNamedIssue(action.m_namedIssue.c_str(), line, column);
+    if (action.m_noDocType)
+        SetMode(ValidatorMode::PageCheck);
+    if (action.m_endTagOmitted)
+    {
+        // Set on the element itself, so not entered into the page filter;
+        // the root is the copy's frame, never an element of the page.
+        const CXmlElement current = CXmlElement::FromNode(GetCurrentXmlNode());
+        if (current.IsElement() && current.GetName() != "doc")
+            current.SetAttributeLong(L"qvx-end-tag-omitted", 1);
+    }
+    if (action.m_leaveScript)
+        m_inScript = false;
+    if (!action.m_record)
+        return;
+    CRule* rule = GetMessageRule(g_theRuleSet, action.m_ruleName, action.m_text, action.m_named);
+    if (!rule || rule->GetEffectiveState() != 0)
+        return;
+    CIssue issue;
+    issue.m_rule = rule;
+    utfstring text = rule->FormatMessage(nullptr);
+    if (!text.empty())
+    {
+        ReplaceAll(text, "{!subject}", QuotedPartsKey(action.m_text, ' ').c_str());
+        issue.m_texts.push_back(text);
+    }
+    AddIssue(issue, message.m_line, message.m_column);
+}

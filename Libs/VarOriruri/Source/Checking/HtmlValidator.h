@@ -1,0 +1,79 @@
+#pragma once
+// The type validator of HTML and XHTML pages: validates the page's file
+// against its document type definition with OpenSP (SGML or XML by the
+// page's DOCTYPE, declaration and MIME type, with the W3C catalogs
+// "sgml-lib/sgml.soc" and "sgml-lib/xml.soc" of the active schema folder)
+// and turns OpenSP's messages into issues of the page check under the rule
+// set's "W3cHtml" rules. Every copy operation, the page, the issue map and
+// the modes it touches are its context's, the page validator's.
+//
+// OpenSP runs as COpenSpRun describes: on a thread of its own without the
+// network, reading the page's private copy and the DTDs only, bounded in
+// expansion and time. Its events reach this object on that thread while the
+// scan thread waits for the run.
+#include "Checking/OpenSpHeaders.h"
+#include "Checking/Validator.h"
+
+#include <chrono>
+#include <cstdint>
+
+class CRule;
+
+class CHtmlValidator final : public CValidator, public SGMLApplication
+{
+public:
+    // The longest one page's validation may take.
+    static constexpr std::chrono::seconds kTimeLimit{30};
+    // Characters the events of a page may carry: this plus eight times the
+    // page's size.
+    static constexpr uint64_t kExpansionAllowance = 1u << 20;
+
+    explicit CHtmlValidator(CValidator& context);
+    ~CHtmlValidator() override;
+
+    utfstring GetType() const override;
+    void HashMimeType(const OsString& file, const utfstring& mimeType) override;
+    using CValidator::ParseMimeType;
+    void ParseMimeType(const OsString& file, const utfstring& mimeType) override;
+
+    // One OpenSP run over the file.
+    void Validate(const OsString& file);
+    // XML (true) or SGML validation of the context's page.
+    bool IsXmlDocument() const;
+    // The OpenSP input specification of the file.
+    utfstring GetInputSpec(const OsString& file) const;
+
+    // Records the issue of this page check at the position; merged with an
+    // issue of the same rule.
+    void AddIssue(CIssue& issue, int line, int column);
+
+    // OpenSP events.
+    void error(const ErrorEvent& event) override;
+    void openEntityChange(const OpenEntityPtr& entity) override;
+
+    bool IsQuiet() const { return m_quiet; }
+    bool IsSgmlMode() const { return m_sgmlMode; }
+    int32_t GetStartDepth() const { return m_startDepth; }
+
+private:
+    // An empty qvx-screen in an otherwise empty qvx-window, at line 1,
+    // column 1, before any element of the page.
+    void AddWindowElements();
+    // Line and column of an event's position in the current entity.
+    void GetLocation(Position position, int& line, int& column) const;
+    // Mode 2 on this validator and on the page validator.
+    void StopRecording();
+    // An issue of the named rule at the position, without message text,
+    // when the rule exists and is on.
+    void AddNamedIssue(const char* ruleName, int line, int column);
+
+    // The entity OpenSP reported last; empty outside a run.
+    OpenEntityPtr m_currentEntity;
+    // Set for a hash run: no validation messages are recorded.
+    bool m_quiet = false;
+    // Inside a script element (set by the element events).
+    bool m_inScript = false;
+    bool m_sgmlMode = false;
+    // The page validator's open-element count when the run began.
+    int32_t m_startDepth = 0;
+};

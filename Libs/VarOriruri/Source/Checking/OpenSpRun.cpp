@@ -1,0 +1,375 @@
+#include "Checking/OpenSpRun.h"
+
+#include "Checking/EntityExpansion.h"
+#include "Foundation/IconvConverter.h"
+#include "Linux/NetworkSandbox.h"
+#include "Linux/PrivateFolder.h"
+
+#include <condition_variable>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+
+// OpenSP's kits share the library's message stream, which a kit flushes
+// when it is destroyed: kits are made and destroyed one at a time.
+std::mutex s_kitLock;
+
+struct KitDeleter
+{
+    void operator()(ParserEventGeneratorKit* kit) const
+    {
+        const std::lock_guard<std::mutex> hold(s_kitLock);
+        delete kit;
+    }
+};
+using KitPtr = std::unique_ptr<ParserEventGeneratorKit, KitDeleter>;
+
+KitPtr MakeKit()
+{
+    const std::lock_guard<std::mutex> hold(s_kitLock);
+    return KitPtr(new ParserEventGeneratorKit);
+}
+
+// The private folder of one run, removed with everything in it.
+class CRunFolder
+{
+public:
+    CRunFolder(const std::string& parent, std::string& error)
+        : m_path(MakePrivateFolder(parent.empty() || parent.back() == '/' ? parent : parent + "/", "qvx-sp-",
+                                   error))
+    {
+    }
+    ~CRunFolder()
+    {
+        if (!m_path.empty())
+            RemovePrivateFolder(m_path);
+    }
+    CRunFolder(const CRunFolder&) = delete;
+    CRunFolder& operator=(const CRunFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Reads the page, converted to UTF-8 when asked.
+bool ReadPage(const std::string& path, const std::string& convertFrom, std::string& content,
+              std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        error = "cannot open " + path;
+        return false;
+    }
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!convertFrom.empty())
+    {
+        const size_t unit = convertFrom.rfind("UTF-16", 0) == 0   ? 2
+                            : convertFrom.rfind("UTF-32", 0) == 0 ? 4
+                                                                  : 1;
+        content = CIconvConverter::Run(convertFrom.c_str(), "UTF-8", content, unit,
+                                       CIconvConverter::Invalid::Replace);
+    }
+    return true;
+}
+
+bool WritePage(const std::string& path, const std::string& content, std::string& error)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out.flush())
+    {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+// Passes every event on, counting the characters the events carry; stops
+// the run once they pass the limit and passes nothing on after that.
+class CBoundedApplication final : public SGMLApplication
+{
+public:
+    CBoundedApplication(SGMLApplication& target, uint64_t limit) : m_target(target), m_limit(limit) {}
+
+    void SetGenerator(EventGenerator* generator) { m_generator = generator; }
+    bool Exceeded() const { return m_exceeded; }
+
+    void appinfo(const AppinfoEvent& event) override
+    {
+        if (Take(event.none ? 0 : event.string.len))
+            m_target.appinfo(event);
+    }
+    void startDtd(const StartDtdEvent& event) override
+    {
+        if (Take(event.name.len))
+            m_target.startDtd(event);
+    }
+    void endDtd(const EndDtdEvent& event) override
+    {
+        if (Take(0))
+            m_target.endDtd(event);
+    }
+    void endProlog(const EndPrologEvent& event) override
+    {
+        if (Take(0))
+            m_target.endProlog(event);
+    }
+    void startElement(const StartElementEvent& event) override
+    {
+        size_t length = event.gi.len;
+        for (size_t i = 0; i < event.nAttributes; ++i)
+        {
+            const Attribute& attribute = event.attributes[i];
+            length += attribute.name.len;
+            if (attribute.type == Attribute::tokenized)
+                length += attribute.tokens.len;
+            else if (attribute.type == Attribute::cdata)
+                for (size_t j = 0; j < attribute.nCdataChunks; ++j)
+                    length += attribute.cdataChunks[j].data.len;
+        }
+        if (Take(length))
+            m_target.startElement(event);
+    }
+    void endElement(const EndElementEvent& event) override
+    {
+        if (Take(0))
+            m_target.endElement(event);
+    }
+    void data(const DataEvent& event) override
+    {
+        if (Take(event.data.len))
+            m_target.data(event);
+    }
+    void sdata(const SdataEvent& event) override
+    {
+        if (Take(event.text.len))
+            m_target.sdata(event);
+    }
+    void pi(const PiEvent& event) override
+    {
+        if (Take(event.data.len))
+            m_target.pi(event);
+    }
+    void externalDataEntityRef(const ExternalDataEntityRefEvent& event) override
+    {
+        if (Take(0))
+            m_target.externalDataEntityRef(event);
+    }
+    void subdocEntityRef(const SubdocEntityRefEvent& event) override
+    {
+        if (Take(0))
+            m_target.subdocEntityRef(event);
+    }
+    void nonSgmlChar(const NonSgmlCharEvent& event) override
+    {
+        if (Take(1))
+            m_target.nonSgmlChar(event);
+    }
+    void commentDecl(const CommentDeclEvent& event) override
+    {
+        size_t length = 0;
+        for (size_t i = 0; i < event.nComments; ++i)
+            length += event.comments[i].len + event.seps[i].len;
+        if (Take(length))
+            m_target.commentDecl(event);
+    }
+    void markedSectionStart(const MarkedSectionStartEvent& event) override
+    {
+        if (Take(0))
+            m_target.markedSectionStart(event);
+    }
+    void markedSectionEnd(const MarkedSectionEndEvent& event) override
+    {
+        if (Take(0))
+            m_target.markedSectionEnd(event);
+    }
+    void ignoredChars(const IgnoredCharsEvent& event) override
+    {
+        if (Take(event.data.len))
+            m_target.ignoredChars(event);
+    }
+    void generalEntity(const GeneralEntityEvent& event) override
+    {
+        if (Take(0))
+            m_target.generalEntity(event);
+    }
+    void error(const ErrorEvent& event) override
+    {
+        if (Take(event.message.len))
+            m_target.error(event);
+    }
+    void openEntityChange(const OpenEntityPtr& entity) override
+    {
+        if (!m_exceeded)
+            m_target.openEntityChange(entity);
+    }
+
+private:
+    bool Take(size_t length)
+    {
+        if (m_exceeded)
+            return false;
+        m_count += length;
+        if (m_count <= m_limit)
+            return true;
+        m_exceeded = true;
+        if (m_generator)
+            m_generator->halt();
+        return false;
+    }
+
+    SGMLApplication& m_target;
+    const uint64_t m_limit;
+    uint64_t m_count = 0;
+    bool m_exceeded = false;
+    EventGenerator* m_generator = nullptr;
+};
+
+// The name the page's copy has in its private folder.
+constexpr const char* kPageName = "page.html";
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What the run thread and the waiting caller share.
+struct CRunState
+{
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    EventGenerator* m_generator = nullptr;
+    bool m_done = false;
+    bool m_halted = false;
+};
+
+} // namespace
+
+std::string MakeOpenSpInputSpec(const std::string& path, const std::string& encoding)
+{
+    if (encoding.empty())
+        return path;
+    return "<OSFILE encoding='" + encoding + "'>" + path;
+}
+
+OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
+                       SGMLApplication& application, std::string& error)
+{
+    std::string content;
+    if (!ReadPage(pagePath, settings.m_encoding.m_convertFrom, content, error))
+        return OpenSpRunEnd::NotRun;
+    if (EstimateEntityExpansion(content) > settings.m_expansionLimit)
+        return OpenSpRunEnd::ExpansionLimit;
+    CRunFolder folder(settings.m_workFolder, error);
+    if (folder.Path().empty())
+        return OpenSpRunEnd::NotRun;
+    if (!WritePage(folder.Path() + "/" + kPageName, content, error))
+        return OpenSpRunEnd::NotRun;
+    content = std::string();
+    const std::string encoding = settings.m_encoding.m_encoding.empty() && settings.m_xml
+                                     ? std::string("XML")
+                                     : settings.m_encoding.m_encoding;
+    // Under restrictFileReading OpenSP opens only relative names, looked up
+    // in its search folders: the page's private folder first, then the
+    // catalog's.
+    const std::string inputSpec = MakeOpenSpInputSpec(kPageName, encoding);
+
+    const std::string catalogFolder = FolderOf(settings.m_catalog);
+    const std::string catalogName = FileNameOf(settings.m_catalog);
+    CBoundedApplication bounded(application, settings.m_expansionLimit);
+    CRunState state;
+    bool ran = false;
+    std::string threadError;
+    std::exception_ptr thrown;
+    auto runThread = [&]
+    {
+        try
+        {
+            if (!DenyNetworkToThisThread(threadError))
+                return;
+            KitPtr kit = MakeKit();
+            kit->setOption(ParserEventGeneratorKit::showErrorNumbers);
+            kit->setOption(ParserEventGeneratorKit::outputCommentDecls);
+            kit->setOption(ParserEventGeneratorKit::restrictFileReading);
+            // The kit keeps the option texts, not copies: they live as long.
+            kit->setOption(ParserEventGeneratorKit::addSearchDir, folder.Path().c_str());
+            kit->setOption(ParserEventGeneratorKit::addSearchDir, catalogFolder.c_str());
+            kit->setOption(ParserEventGeneratorKit::addCatalog, catalogName.c_str());
+            if (settings.m_xml)
+                kit->setOption(ParserEventGeneratorKit::enableWarning, "xml");
+            std::string input = inputSpec;
+            char* inputs[] = {input.data()};
+            std::unique_ptr<EventGenerator> generator(kit->makeEventGenerator(1, inputs));
+            if (!generator)
+            {
+                threadError = "OpenSP made no parser";
+                return;
+            }
+            generator->inhibitMessages(true);
+            bounded.SetGenerator(generator.get());
+            {
+                const std::lock_guard<std::mutex> hold(state.m_lock);
+                if (state.m_halted)
+                    return;
+                state.m_generator = generator.get();
+            }
+            ran = true;
+            generator->run(bounded);
+            const std::lock_guard<std::mutex> hold(state.m_lock);
+            state.m_generator = nullptr;
+        }
+        catch (...)
+        {
+            thrown = std::current_exception();
+            const std::lock_guard<std::mutex> hold(state.m_lock);
+            state.m_generator = nullptr;
+        }
+    };
+    std::thread runner(
+        [&]
+        {
+            runThread();
+            const std::lock_guard<std::mutex> hold(state.m_lock);
+            state.m_done = true;
+            state.m_changed.notify_all();
+        });
+    {
+        // The caller is the watchdog: past the time limit it halts the run
+        // and waits for the thread to notice.
+        std::unique_lock<std::mutex> hold(state.m_lock);
+        if (!state.m_changed.wait_for(hold, settings.m_timeLimit, [&] { return state.m_done; }))
+        {
+            state.m_halted = true;
+            if (state.m_generator)
+                state.m_generator->halt();
+            state.m_changed.wait(hold, [&] { return state.m_done; });
+        }
+    }
+    runner.join();
+    if (thrown)
+        std::rethrow_exception(thrown);
+    // Halted before the parse began is past the time limit as well.
+    if (state.m_halted && threadError.empty())
+        return OpenSpRunEnd::TimeLimit;
+    if (!ran)
+    {
+        error = threadError;
+        return OpenSpRunEnd::NotRun;
+    }
+    return bounded.Exceeded() ? OpenSpRunEnd::ExpansionLimit : OpenSpRunEnd::Finished;
+}

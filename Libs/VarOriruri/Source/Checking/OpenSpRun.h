@@ -1,0 +1,55 @@
+#pragma once
+// One OpenSP validation of one page file, run so that the page cannot reach
+// anything but itself and the document type definitions:
+//  - the page is copied into a private folder of its own, and OpenSP may
+//    read files only there and in the catalog's folder (restrictFileReading);
+//  - OpenSP runs on a thread of its own that has no network (socket() and
+//    connect() fail there), so a DOCTYPE or entity naming an address the
+//    catalog does not resolve fails like a missing file;
+//  - a page whose own entities could expand past the expansion limit is
+//    not parsed; a run is stopped (EventGenerator::halt) when its events
+//    have carried more characters than that limit, or when it takes longer
+//    than the time limit.
+// The application receives OpenSP's events on that thread while the caller
+// waits, so they never run at the same time as the caller's own code.
+#include "Checking/OpenSpHeaders.h"
+#include "Checking/ParserEncoding.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+struct COpenSpRunSettings
+{
+    // The catalog (an SGML Open catalog file); its folder holds the DTDs.
+    std::string m_catalog;
+    // XML mode: the warning "xml" is enabled and, when no encoding is
+    // chosen, the encoding is detected as XML does.
+    bool m_xml = false;
+    CParserEncoding m_encoding;
+    // Where the private folder of the run is made.
+    std::string m_workFolder;
+    std::chrono::milliseconds m_timeLimit{30000};
+    // Characters of data, attribute values and other event texts; also
+    // the bound on what the page's own entities may expand to.
+    uint64_t m_expansionLimit = 4u * 1024 * 1024;
+};
+
+enum class OpenSpRunEnd
+{
+    Finished,
+    TimeLimit,
+    ExpansionLimit,
+    // Nothing was validated: the page could not be copied, no thread
+    // without the network could be made, or OpenSP made no parser.
+    NotRun,
+};
+
+// The OpenSP input specification: "<OSFILE encoding='...'>" and the path, or
+// the path alone when the encoding is empty.
+std::string MakeOpenSpInputSpec(const std::string& path, const std::string& encoding);
+
+// Validates the page file. Exceptions the application throws from an event
+// end the run and are thrown again here. error says why nothing was run.
+OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
+                       SGMLApplication& application, std::string& error);
