@@ -396,6 +396,10 @@ TEST_F(CrawlServer, CancelStopsTheCrawl)
 
 TEST_F(CrawlServer, PauseHoldsTheCrawl)
 {
+    // The scan thread alone: a download thread's request sent before the
+    // pause could otherwise arrive after it.
+    const int32_t savedThreads = g_thePrefs.m_downloadThreadCount;
+    g_thePrefs.m_downloadThreadCount = 0;
     Clock::time_point resumed;
     std::thread resumer;
     m_hooks["/a.html"] = [&]
@@ -411,6 +415,7 @@ TEST_F(CrawlServer, PauseHoldsTheCrawl)
     };
     Crawl("/index.html");
     resumer.join();
+    g_thePrefs.m_downloadThreadCount = savedThreads;
     EXPECT_EQ(Requests(), kWholeSite);
     std::lock_guard<std::mutex> hold(m_mutex);
     const auto a = std::find_if(m_requests.begin(), m_requests.end(),
