@@ -1,6 +1,6 @@
 // Hostile pages against the scanners: one huge token-like run in an
 // otherwise tiny document, from 1 MB to 64 MB. Each scanner must read such a
-// page in time linear in its size, so the "ms_per_MB" counter stays flat as
+// page in time linear in its size, so the "time_per_MB" counter stays flat as
 // the size grows (Google Benchmark also fits the complexity: expect O(N)).
 // Cases: a run of blanks, one long line of words, a long attribute value, a
 // long comment and a long script, for the HTML scanner with its grammar, the
@@ -134,9 +134,9 @@ void Report(benchmark::State& state, int64_t size)
 {
     state.SetBytesProcessed(state.iterations() * size);
     state.SetComplexityN(size);
-    // Seconds per iteration per megabyte, shown in milliseconds.
-    state.counters["ms_per_MB"] =
-        benchmark::Counter(1000.0 * static_cast<double>(kMegabyte) / static_cast<double>(size),
+    // The time of one read per megabyte of it.
+    state.counters["time_per_MB"] =
+        benchmark::Counter(static_cast<double>(size) / static_cast<double>(kMegabyte),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
