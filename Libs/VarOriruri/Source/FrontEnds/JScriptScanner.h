@@ -51,6 +51,7 @@ private:
     int Token(int code, const char** value, yy::location* location);
     int ReadString(char quote, const char** value, yy::location* location);
     int ReadRegex(const char** value, yy::location* location);
+    int ReadLiteralByte();
     const char* KeepText(std::string_view text);
     void NextLine();
     // Hands the line comment read so far to the driver.
