@@ -1,6 +1,6 @@
 // Hostile pages against the scanners: one huge token-like run in an
 // otherwise tiny document, from 1 MB to 64 MB. Each scanner must read such a
-// page in time linear in its size, so the "ms_per_MB" counter stays flat as
+// page in time linear in its size, so the "time_per_MB" counter stays flat as
 // the size grows (Google Benchmark also fits the complexity: expect O(N)).
 // Cases: a run of blanks, one long line of words, a long attribute value, a
 // long comment and a long script, for the HTML scanner with its grammar, the
@@ -36,160 +36,107 @@ public:
     void AddRobotsBlock(CRobotsPattern) override {}
 };
 
-// The document: head, then `size` bytes of the repeated filler, then tail.
-std::string Document(const std::string& head, const std::string& filler, const std::string& tail,
-                     int64_t size)
-{
-    std::string text = head;
-    text.reserve(static_cast<size_t>(size) + head.size() + tail.size());
-    while (text.size() < static_cast<size_t>(size) + head.size())
-        text += filler;
-    text += tail;
-    return text;
-}
-
 enum Case
 {
     kBlanks,
     kLongLine,
     kLongAttribute,
     kLongComment,
-    kLongScript
+    kLongScript,
+    kCaseCount
 };
 
-// One document per case and reader, in the reader's own language.
-std::string HtmlDocument(Case which, int64_t size)
+// A document of one case: the head, then the filler repeated to the size,
+// then the tail.
+struct Shape
 {
-    switch (which)
-    {
-    case kBlanks:
-        return Document("<html><title>", " ", "</title><a href=x>", size);
-    case kLongLine:
-        return Document("<html><body>", "word and word ", "</body>", size);
-    case kLongAttribute:
-        return Document("<html><a href=\"", "abcdefgh", "\">x</a>", size);
-    case kLongComment:
-        return Document("<html><!--", "comment ", "--><a href=x>", size);
-    case kLongScript:
-        return Document("<html><script>", "var a = b + c; ", "</script><a href=x>", size);
-    }
-    return {};
+    const char* head;
+    const char* filler;
+    const char* tail;
+};
+
+// The cases in each reader's own language, in the order of Case.
+constexpr Shape kHtml[kCaseCount] = {
+    {"<html><title>", " ", "</title><a href=x>"},
+    {"<html><body>", "word and word ", "</body>"},
+    {"<html><a href=\"", "abcdefgh", "\">x</a>"},
+    {"<html><!--", "comment ", "--><a href=x>"},
+    {"<html><script>", "var a = b + c; ", "</script><a href=x>"},
+};
+constexpr Shape kScript[kCaseCount] = {
+    {"var a = ", " ", "1;"},         {"", "a = b + c; ", "\n"},     {"var a = '", "abcdefgh", "';"},
+    {"// ", "comment ", "\nvar a;"}, {"var ", "abcdefgh", " = 1;"}, // one long identifier
+};
+constexpr Shape kRobots[kCaseCount] = {
+    {"User-agent: *\n", " ", "Disallow: /a\n"},
+    {"User-agent: *\n", "Disallow: /a ", "\n"},
+    {"User-agent: *\nDisallow: /", "abcdefgh", "\n"},
+    {"User-agent: *\n# ", "comment ", "\nDisallow: /a\n"},
+    {"User-agent: *\n", "abcdefgh", "\n"}, // one long word
+};
+constexpr Shape kCss[kCaseCount] = {
+    {"a {", " ", "color: red }"},
+    {"", "a { color: red } ", "\n"},
+    {"a { content: \"", "abcdefgh", "\" }"},
+    {"/* ", "comment ", "*/ a { color: red }"},
+    {"a", "bcdefgh", " { color: red }"}, // one long selector
+};
+
+std::string Document(const Shape& shape, int64_t size)
+{
+    std::string text = shape.head;
+    const size_t end = static_cast<size_t>(size) + text.size();
+    text.reserve(end + std::string_view(shape.tail).size());
+    while (text.size() < end)
+        text += shape.filler;
+    text += shape.tail;
+    return text;
 }
 
-std::string ScriptDocument(Case which, int64_t size)
+void ReadHtml(const std::string& text)
 {
-    switch (which)
-    {
-    case kBlanks:
-        return Document("var a = ", " ", "1;", size);
-    case kLongLine:
-        return Document("", "a = b + c; ", "\n", size);
-    case kLongAttribute:
-        return Document("var a = '", "abcdefgh", "';", size);
-    case kLongComment:
-        return Document("// ", "comment ", "\nvar a;", size);
-    case kLongScript:
-        return Document("var ", "abcdefgh", " = 1;", size);
-    }
-    return {};
+    MemoryBuffer buffer(text);
+    std::istream input(&buffer);
+    CHtmlScanner scanner(input, nullptr);
+    NullDriver driver(scanner);
+    benchmark::DoNotOptimize(CHtmlParserDriver::Parse(driver));
 }
 
-std::string RobotsDocument(Case which, int64_t size)
+void ReadScript(const std::string& text)
 {
-    switch (which)
-    {
-    case kBlanks:
-        return Document("User-agent: *\n", " ", "Disallow: /a\n", size);
-    case kLongLine:
-        return Document("User-agent: *\n", "Disallow: /a ", "\n", size);
-    case kLongAttribute:
-        return Document("User-agent: *\nDisallow: /", "abcdefgh", "\n", size);
-    case kLongComment:
-        return Document("User-agent: *\n# ", "comment ", "\nDisallow: /a\n", size);
-    case kLongScript:
-        return Document("User-agent: *\n", "abcdefgh", "\n", size);
-    }
-    return {};
+    MemoryBuffer buffer(text);
+    std::istream input(&buffer);
+    CJavaScript script(nullptr, input, nullptr);
+    script.Parse(1);
 }
 
-std::string CssDocument(Case which, int64_t size)
+void ReadRobots(const std::string& text)
 {
-    switch (which)
-    {
-    case kBlanks:
-        return Document("a {", " ", "color: red }", size);
-    case kLongLine:
-        return Document("", "a { color: red } ", "\n", size);
-    case kLongAttribute:
-        return Document("a { content: \"", "abcdefgh", "\" }", size);
-    case kLongComment:
-        return Document("/* ", "comment ", "*/ a { color: red }", size);
-    case kLongScript:
-        return Document("a", "bcdefgh", " { color: red }", size);
-    }
-    return {};
+    NullRobotsSite site;
+    std::istringstream input(text);
+    CRepCompiler compiler(&site, input);
+    compiler.Parse();
 }
 
-void Report(benchmark::State& state, int64_t size)
+void ReadCss(const std::string& text)
 {
+    CCssEngine::CssStyleSheet sheet;
+    CCssStyleSheetReader::Read(text, sheet);
+    benchmark::DoNotOptimize(sheet.rules.size());
+}
+
+void BM_Read(benchmark::State& state, void (*read)(const std::string&), const Shape* shapes, Case which)
+{
+    const std::string text = Document(shapes[which], state.range(0));
+    for (auto _ : state)
+        read(text);
+    const auto size = static_cast<int64_t>(text.size());
     state.SetBytesProcessed(state.iterations() * size);
     state.SetComplexityN(size);
-    // Seconds per iteration per megabyte, shown in milliseconds.
-    state.counters["ms_per_MB"] =
-        benchmark::Counter(1000.0 * static_cast<double>(kMegabyte) / static_cast<double>(size),
+    // The time of one read per megabyte of it.
+    state.counters["time_per_MB"] =
+        benchmark::Counter(static_cast<double>(size) / static_cast<double>(kMegabyte),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-void BM_Html(benchmark::State& state, Case which)
-{
-    const std::string text = HtmlDocument(which, state.range(0));
-    for (auto _ : state)
-    {
-        MemoryBuffer buffer(text);
-        std::istream input(&buffer);
-        CHtmlScanner scanner(input, nullptr);
-        NullDriver driver(scanner);
-        benchmark::DoNotOptimize(CHtmlParserDriver::Parse(driver));
-    }
-    Report(state, static_cast<int64_t>(text.size()));
-}
-
-void BM_Script(benchmark::State& state, Case which)
-{
-    const std::string text = ScriptDocument(which, state.range(0));
-    for (auto _ : state)
-    {
-        MemoryBuffer buffer(text);
-        std::istream input(&buffer);
-        CJavaScript script(nullptr, input, nullptr);
-        script.Parse(1);
-    }
-    Report(state, static_cast<int64_t>(text.size()));
-}
-
-void BM_Robots(benchmark::State& state, Case which)
-{
-    const std::string text = RobotsDocument(which, state.range(0));
-    for (auto _ : state)
-    {
-        NullRobotsSite site;
-        std::istringstream input(text);
-        CRepCompiler compiler(&site, input);
-        compiler.Parse();
-    }
-    Report(state, static_cast<int64_t>(text.size()));
-}
-
-void BM_Css(benchmark::State& state, Case which)
-{
-    const std::string text = CssDocument(which, state.range(0));
-    for (auto _ : state)
-    {
-        CCssEngine::CssStyleSheet sheet;
-        CCssStyleSheetReader::Read(text, sheet);
-        benchmark::DoNotOptimize(sheet.rules.size());
-    }
-    Report(state, static_cast<int64_t>(text.size()));
 }
 
 void Sizes(benchmark::internal::Benchmark* bench)
@@ -201,17 +148,17 @@ void Sizes(benchmark::internal::Benchmark* bench)
         ->Complexity(benchmark::oN);
 }
 
-#define QUORV_LINEARITY_CASES(function)                                                                      \
-    BENCHMARK_CAPTURE(function, Blanks, kBlanks)->Apply(Sizes);                                              \
-    BENCHMARK_CAPTURE(function, LongLine, kLongLine)->Apply(Sizes);                                          \
-    BENCHMARK_CAPTURE(function, LongAttribute, kLongAttribute)->Apply(Sizes);                                \
-    BENCHMARK_CAPTURE(function, LongComment, kLongComment)->Apply(Sizes);                                    \
-    BENCHMARK_CAPTURE(function, LongScript, kLongScript)->Apply(Sizes)
+#define QUORV_LINEARITY_CASES(reader, read, shapes)                                                          \
+    BENCHMARK_CAPTURE(BM_Read, reader##_Blanks, read, shapes, kBlanks)->Apply(Sizes);                        \
+    BENCHMARK_CAPTURE(BM_Read, reader##_LongLine, read, shapes, kLongLine)->Apply(Sizes);                    \
+    BENCHMARK_CAPTURE(BM_Read, reader##_LongAttribute, read, shapes, kLongAttribute)->Apply(Sizes);          \
+    BENCHMARK_CAPTURE(BM_Read, reader##_LongComment, read, shapes, kLongComment)->Apply(Sizes);              \
+    BENCHMARK_CAPTURE(BM_Read, reader##_LongScript, read, shapes, kLongScript)->Apply(Sizes)
 
-QUORV_LINEARITY_CASES(BM_Html);
-QUORV_LINEARITY_CASES(BM_Script);
-QUORV_LINEARITY_CASES(BM_Robots);
-QUORV_LINEARITY_CASES(BM_Css);
+QUORV_LINEARITY_CASES(Html, ReadHtml, kHtml);
+QUORV_LINEARITY_CASES(Script, ReadScript, kScript);
+QUORV_LINEARITY_CASES(Robots, ReadRobots, kRobots);
+QUORV_LINEARITY_CASES(Css, ReadCss, kCss);
 
 } // namespace
 

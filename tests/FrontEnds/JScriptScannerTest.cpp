@@ -215,6 +215,10 @@ TEST(JScriptScanner, LongRunsComeBackWhole)
     EXPECT_EQ(Scan("var " + name + " = 1;").tokens,
               "KW_VAR:var IDENTIFIER:" + name + " '=':= INTEGER:1 ';':;");
     EXPECT_EQ(Scan("a" + std::string(1024 * 1024, ' ') + "b").tokens, "IDENTIFIER:a IDENTIFIER:b");
+    const std::string text(1024 * 1024, 's');
+    EXPECT_EQ(Scan("x = '" + text + "'; y += /" + text + "/g;").tokens,
+              "IDENTIFIER:x '=':= STRING:" + text + " ';':; IDENTIFIER:y ASSIGN_OP:+= REGEX:" + text +
+                  "g ';':;");
 }
 
 TEST(JScriptScanner, BlockCommentIsPassedOnceWithItsLines)

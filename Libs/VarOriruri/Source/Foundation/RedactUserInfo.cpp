@@ -3,46 +3,19 @@
 namespace
 {
 
+// The bytes before a "//" that make it start an authority, and the bytes
+// that end an authority.
+constexpr std::string_view kBeforeAuthority = ": \t\r\n\"'=(";
+constexpr std::string_view kAfterAuthority = "/?# \t\r\n\"'>\\";
+
 bool StartsAuthority(std::string_view text, size_t slashes)
 {
-    if (slashes == 0)
-        return true;
-    switch (text[slashes - 1])
-    {
-    case ':':
-    case ' ':
-    case '\t':
-    case '\r':
-    case '\n':
-    case '"':
-    case '\'':
-    case '=':
-    case '(':
-        return true;
-    default:
-        return false;
-    }
+    return slashes == 0 || kBeforeAuthority.find(text[slashes - 1]) != std::string_view::npos;
 }
 
 bool EndsAuthority(char c)
 {
-    switch (c)
-    {
-    case '/':
-    case '?':
-    case '#':
-    case ' ':
-    case '\t':
-    case '\r':
-    case '\n':
-    case '"':
-    case '\'':
-    case '>':
-    case '\\':
-        return true;
-    default:
-        return false;
-    }
+    return kAfterAuthority.find(c) != std::string_view::npos;
 }
 
 // The end of the user information ("@" included) of the authority that

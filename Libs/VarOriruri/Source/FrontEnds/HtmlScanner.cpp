@@ -10,28 +10,11 @@
 #include <algorithm>
 #include <cstring>
 
-const char* CHtmlScanner::CValueArena::Keep(const char* text, size_t length)
-{
-    constexpr size_t kBlockSize = 16384;
-    if (m_blocks.empty() || m_size - m_used < length + 1)
-    {
-        m_size = std::max(kBlockSize, length + 1);
-        m_blocks.push_back(std::make_unique<char[]>(m_size));
-        m_used = 0;
-    }
-    char* copy = m_blocks.back().get() + m_used;
-    if (length != 0)
-        std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    m_used += length + 1;
-    return copy;
-}
-
 // A token whose value is its own matched text. The text is copied, because
 // the grammar may read a value after the scanner has moved on.
 int CHtmlScanner::Token(int code, const char** value, yy::location* location)
 {
-    *value = m_values.Keep(yytext, static_cast<size_t>(yyleng));
+    *value = m_values.Keep(std::string_view(yytext, static_cast<size_t>(yyleng)));
     location->begin.line = m_tokenLine;
     location->begin.column = m_tokenColumn;
     location->end.line = m_line;
@@ -72,7 +55,7 @@ void CHtmlScanner::CloseCapture(const char* text, size_t length)
     if (text)
         Append(text, length);
     --m_captureDepth;
-    m_closedValue = m_hasCapture ? m_values.Keep(m_capture.data(), m_capture.size()) : "";
+    m_closedValue = m_hasCapture ? m_values.Keep(m_capture) : "";
 }
 
 void CHtmlScanner::AppendNamedReference(const char* text, size_t length)

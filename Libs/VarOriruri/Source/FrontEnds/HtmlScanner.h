@@ -7,11 +7,10 @@
 // class under a name of its own, so the JavaScript scanner shares the binary.
 #include "Foundation/StringTypes.h"
 #include "FrontEnds/JScriptLocation.hh"
+#include "FrontEnds/TextArena.h"
 
 #include <iosfwd>
-#include <memory>
 #include <string>
-#include <vector>
 
 // The generated scanner includes FlexLexer.h itself (and says so first).
 #ifndef QUORV_HTML_FLEXLEXER_INCLUDED
@@ -58,18 +57,6 @@ public:
     void LexerOutput(const char* buffer, int size) override;
 
 private:
-    class CValueArena
-    {
-    public:
-        // A stable zero-terminated copy of the text.
-        const char* Keep(const char* text, size_t length);
-
-    private:
-        std::vector<std::unique_ptr<char[]>> m_blocks;
-        size_t m_used = 0;
-        size_t m_size = 0;
-    };
-
     int Token(int code, const char** value, yy::location* location);
     int CaptureToken(int code, const char** value, yy::location* location);
     void Advance();
@@ -100,7 +87,7 @@ private:
     std::string m_capture;
     bool m_hasCapture = false;
     const char* m_closedValue = "";
-    CValueArena m_values;
+    CTextArena m_values;
     bool m_ended = false;
     utfstring m_textCharset;
     bool m_hasTextCharset = false;

@@ -4,8 +4,8 @@
 // driver. The scanning engine, JScriptFlexLexer, is flex's C++ scanner class
 // under a name of its own, so other flex scanners can share the binary.
 #include "FrontEnds/JScriptLocation.hh"
+#include "FrontEnds/TextArena.h"
 
-#include <deque>
 #include <iosfwd>
 #include <string>
 
@@ -51,7 +51,8 @@ private:
     int Token(int code, const char** value, yy::location* location);
     int ReadString(char quote, const char** value, yy::location* location);
     int ReadRegex(const char** value, yy::location* location);
-    const char* KeepText(std::string text);
+    int ReadLiteralByte();
+    const char* KeepText(std::string_view text);
     void NextLine();
     // Hands the line comment read so far to the driver.
     void EndLineComment();
@@ -60,7 +61,7 @@ private:
     yy::location m_location;
     CJScriptParserDriver* m_driver;
     // Token values, comments and literals; stable until the scanner goes.
-    std::deque<std::string> m_texts;
+    CTextArena m_texts;
     int m_lastToken = 0;
     bool m_ended = false;
     std::string m_comment;
