@@ -155,6 +155,11 @@ TEST_F(SvgDrawingContextTest, ShapesWriteTheirElements)
              dc.Pie(RECT{0, 0, 100, 100}, 0, 1.5 * std::numbers::pi);
          },
          "<path d=\"M 50,50 L 100,50 A 50,50,0,1,0,50,0 L 50,50 \" fill=\"#ff0000\"/>"},
+        {"pie of no angle",
+         [&] {
+             dc.Pie(RECT{0, 0, 100, 100}, std::nan(""), 1.0 / 0.0);
+         },
+         "<path d=\"M 50,50 L 50,50 A 50,50,0,0,0,50,50 L 50,50 \" fill=\"#ff0000\"/>"},
     };
     for (const auto& c : cases)
     {

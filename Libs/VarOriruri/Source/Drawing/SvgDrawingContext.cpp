@@ -422,7 +422,10 @@ void CSvgDrawingContext::Pie(const RECT& bounds, double startAngle, double endAn
     const int64_t ry = (bounds.bottom - bounds.top) / 2;
     const int64_t cx = bounds.left + rx;
     const int64_t cy = bounds.top + ry;
-    const auto along = [](double value) { return static_cast<int64_t>(std::trunc(value)); };
+    // An angle computed from page data may be no number; its point is then
+    // the centre rather than an undefined conversion.
+    const auto along = [](double value)
+    { return std::isfinite(value) ? static_cast<int64_t>(std::trunc(value)) : 0; };
     const int64_t x1 = cx + along(std::cos(startAngle) * static_cast<double>(rx));
     const int64_t y1 = cy + along(std::sin(startAngle) * static_cast<double>(ry));
     const int64_t x2 = cx + along(std::cos(endAngle) * static_cast<double>(rx));

@@ -304,6 +304,16 @@ void WritePrefsValue(CPrefsValue* value, void* data, size_t size, int kind)
 
 // Texts.
 
+bool CPrefsLong::Load()
+{
+    return ReadPrefsValue(this, GetData(), GetSize(), GetKind());
+}
+
+void CPrefsLong::Save()
+{
+    WritePrefsValue(this, GetData(), GetSize(), GetKind());
+}
+
 void CPrefsUtfStr::Load()
 {
     // The benchmark history keeps its own form under this key.

@@ -7,7 +7,6 @@
 #include "Foundation/ObjOStream.h"
 #include "Foundation/TextConversion.h"
 #include "Settings/Prefs.h"
-#include "Settings/PrefsStore.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -15,16 +14,6 @@
 
 namespace
 {
-void ReadNumber(CPrefsLong& value)
-{
-    ReadPrefsValue(&value, value.GetData(), value.GetSize(), value.GetKind());
-}
-
-void WriteNumber(CPrefsLong& value)
-{
-    WritePrefsValue(&value, value.GetData(), value.GetSize(), value.GetKind());
-}
-
 bool IsNoColour(int64_t colour)
 {
     return static_cast<int32_t>(colour) == kNoColour;
@@ -127,10 +116,10 @@ void CMapStyle::LoadPrefs()
 {
     for (CPrefsLong* number :
          {&titleStyle, &urlStyle, &showWhatsNew, &dataStyle, &dataColumn, &noteStyle, &showErrors})
-        ReadNumber(*number);
+        number->Load();
     mapFontName.Load();
     for (CPrefsLong* number : {&mapFontPointSize, &mapFontStyle, &mapFontColor})
-        ReadNumber(*number);
+        number->Load();
     if (!IsValid())
         SetDefaults();
 }
@@ -139,10 +128,10 @@ void CMapStyle::SavePrefs()
 {
     for (CPrefsLong* number :
          {&titleStyle, &urlStyle, &showWhatsNew, &dataStyle, &dataColumn, &noteStyle, &showErrors})
-        WriteNumber(*number);
+        number->Save();
     mapFontName.Save();
     for (CPrefsLong* number : {&mapFontPointSize, &mapFontStyle, &mapFontColor})
-        WriteNumber(*number);
+        number->Save();
 }
 
 OsString CMapStyle::GetTitleSuffix() const

@@ -26,16 +26,6 @@ std::recursive_mutex& PassLock()
     return lock;
 }
 
-void ReadNumber(CPrefsLong& value)
-{
-    ReadPrefsValue(&value, value.GetData(), value.GetSize(), value.GetKind());
-}
-
-void WriteNumber(CPrefsLong& value)
-{
-    WritePrefsValue(&value, value.GetData(), value.GetSize(), value.GetKind());
-}
-
 } // namespace
 
 CPrefs::CPrefs(const char* address, bool read)
@@ -194,7 +184,7 @@ void CPrefs::Read()
           &m_autoLogin,       &m_useParamTags,  &m_useJavaScript,   &m_runJavaScript,     &m_runActiveX,
           &m_visitSubDomains, &m_useREP,        &m_useCanonical,    &m_useCache,          &m_ignoreCGI,
           &m_newPageDays,     &m_asyncCalls,    &m_offscreenThumbs, &m_showLegacyFeatures})
-        ReadNumber(*number);
+        number->Load();
     m_recentScans.Load();
     m_recentURLs.Load();
     m_additionalURLs.Load();
@@ -210,27 +200,27 @@ void CPrefs::Read()
     m_htmlExtension.Load();
     m_mapFontName.Load();
     for (CPrefsLong* number : {&m_mapFontSize, &m_mapTextColor, &m_mapBackColor, &m_mapFrameColor})
-        ReadNumber(*number);
+        number->Load();
     m_customColors.Load();
     for (CPrefsLong* number : {&m_timesRun, &m_eulaBuild, &m_crawlDepth, &m_tipFlags})
-        ReadNumber(*number);
+        number->Load();
     m_acceptTypes.Load();
-    ReadNumber(m_treeViewText);
+    m_treeViewText.Load();
     m_restartSiteFile.Load();
     m_restartStateFile.Load();
     m_restartUrl.Load();
     for (CPrefsLong* number :
          {&m_maxPageCount, &m_maxPageWeight, &m_minReadingAge, &m_maxExternalPageCount, &m_maxLinkCount,
           &m_maxIssueCount, &m_maxLocationCount, &m_limitLinksOut, &m_allowIgnoreLimits, &m_userAgent})
-        ReadNumber(*number);
+        number->Load();
     m_userAgentString.Load();
     for (CPrefsLong* number : {&m_webView, &m_saveViewSource, &m_freeUnusedLibs, &m_useContentSniffing,
                                &m_parseHtml5, &m_cancelPopups, &m_deleteMapXml, &m_noFollowMaps,
                                &m_canvasWidth, &m_canvasHeight, &m_thumbWidth, &m_thumbHeight, &m_autoUpdate})
-        ReadNumber(*number);
+        number->Load();
     m_reportLanguage.Load();
     m_spellingLanguage.Load();
-    ReadNumber(m_spellingOptions);
+    m_spellingOptions.Load();
 
     m_spellingOptions.m_value |= 16;
     if (m_style.m_value == -1 || !CMapStyle::IsValidStyleNumber(m_style.m_value))
@@ -265,7 +255,7 @@ void CPrefs::Write()
           &m_useJavaScript, &m_runJavaScript,   &m_runActiveX,        &m_visitSubDomains, &m_useREP,
           &m_useCanonical,  &m_useCache,        &m_ignoreCGI,         &m_newPageDays,     &m_tipFlags,
           &m_asyncCalls,    &m_offscreenThumbs, &m_showLegacyFeatures})
-        WriteNumber(*number);
+        number->Save();
     m_recentScans.Save();
     m_recentURLs.Save();
     m_additionalURLs.Save();
@@ -283,23 +273,23 @@ void CPrefs::Write()
     m_htmlExtension.Save();
     m_mapFontName.Save();
     for (CPrefsLong* number : {&m_mapFontSize, &m_mapTextColor, &m_mapBackColor, &m_mapFrameColor})
-        WriteNumber(*number);
+        number->Save();
     m_customColors.Save();
-    WriteNumber(m_treeViewText);
+    m_treeViewText.Save();
     m_restartSiteFile.Save();
     m_restartStateFile.Save();
     m_restartUrl.Save();
     for (CPrefsLong* number : {&m_maxPageWeight, &m_minReadingAge, &m_maxExternalPageCount, &m_maxIssueCount,
                                &m_maxLocationCount, &m_allowIgnoreLimits, &m_userAgent})
-        WriteNumber(*number);
+        number->Save();
     m_userAgentString.Save();
     for (CPrefsLong* number :
          {&m_webView, &m_saveViewSource, &m_freeUnusedLibs, &m_useContentSniffing, &m_cancelPopups,
           &m_noFollowMaps, &m_thumbWidth, &m_thumbHeight, &m_autoUpdate})
-        WriteNumber(*number);
+        number->Save();
     m_reportLanguage.Save();
     m_spellingLanguage.Save();
-    WriteNumber(m_spellingOptions);
+    m_spellingOptions.Save();
     m_benchmarks.Save();
     ClosePrefsStore();
 }

@@ -48,6 +48,11 @@ public:
     const wchar_t* GetValueName() const override { return m_key; }
     size_t GetSize() const override { return sizeof m_value; }
 
+    // Replaces the value with the stored number, when there is one; false
+    // when there is none. Stores the value.
+    bool Load();
+    void Save();
+
     int64_t m_value = 0;
     const wchar_t* const m_key;
 };
