@@ -95,12 +95,23 @@ TEST_F(PageCheckCrawl, ManualPagesAreCheckedWithoutValidatorsPilingUp)
     if (!std::filesystem::is_directory(kRealManual))
         GTEST_SKIP() << "postgresql-doc-15 is not installed";
     g_thePrefs.m_maxPageCount.m_value = 5000;
+
+    // The links-only crawl, without page checking.
+    g_thePrefs.m_useJavaScript.m_value = 0;
+    Crawl("/pg/index.html", CrawlCommand::Scoped);
+    const std::set<std::string> linksOnly = SuccessfulPages();
+    g_theWeb.Clear();
+
+    g_thePrefs.m_useJavaScript.m_value = 2;
     const int64_t before = CValidator::CountLive();
     const Seen seen = CrawlWatched("/pg/index.html", CrawlCommand::Scoped);
     EXPECT_GE(seen.checks, 1000u);
     EXPECT_EQ(seen.rootedAtDoc, seen.checks);
     EXPECT_EQ(seen.mostAlive, before + 1);
     EXPECT_EQ(CValidator::CountLive(), before);
+    // With scripts parsed the crawl reaches what the links-only crawl does.
+    EXPECT_EQ(SuccessfulPages(), linksOnly);
+    EXPECT_EQ(seen.addresses, linksOnly);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // header changes are made under the web lock.
 #include "FrontEnds/HtmlPageRecord.h"
 
+#include "Checking/MimeTypeKind.h"
 #include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
@@ -102,13 +103,7 @@ public:
     }
     bool IsTypedAsHtml() const override
     {
-        CCriticalSectionLock hold(g_theWeb.GetLock());
-        utfstring type = *m_page.m_expectedMimeType;
-        if (type.empty() || type.find('*') != utfstring::npos)
-            type = m_page.m_headers.m_mimeType;
-        const MimeType mime = ParseMimeType(type);
-        const utfstring essence = SerializeMimeEssence(mime);
-        return essence == "text/html" || essence == "application/xhtml+xml";
+        return GetMimeTypeKind(m_page.GetEffectiveMimeType()) == kMimeKindHtml;
     }
 
     void NoteRule(const char* ruleId, uint64_t position) override
