@@ -1,6 +1,7 @@
 // The HTML validator inside a page check: OpenSP's messages on fixture pages
 // become issues of the check under the rule set's W3cHtml rules.
 #include "Checking/HtmlValidator.h"
+#include "Checking/CheckingTestSupport.h"
 #include "Checking/PageIssues.h"
 #include "Checking/Validator.h"
 #include "Crawl/Page.h"
@@ -16,20 +17,13 @@ namespace
 
 namespace fs = std::filesystem;
 
-fs::path Fixture(const std::string& name)
-{
-    return fs::path(QUORV_TEST_SOURCE_DIR) / "Checking" / "data" / name;
-}
-
 class HtmlValidatorTest : public RuleSetFixture
 {
 protected:
     void SetUp() override
     {
         RuleSetFixture::SetUp();
-        g_thePrefs.m_rulesDir = GetBuiltInRulesFolder();
-        g_thePrefs.m_ruleSetFile = g_thePrefs.m_rulesDir + L"current.ruleset";
-        g_theRuleSet.Init();
+        LoadBuiltRuleSet();
         m_savedTmpDir = g_thePrefs.m_tmpDir;
         g_thePrefs.m_tmpDir = Utf8ToOs((m_home.Root() / "tmp").string() + "/");
         m_page.m_headers.SetStatus(200);
@@ -68,7 +62,7 @@ protected:
 
 TEST_F(HtmlValidatorTest, RecordsTheMessagesOfAnInvalidHtml401Page)
 {
-    Validate(Fixture("html401-invalid.html"));
+    Validate(CheckingFixture("html401-invalid.html"));
     // Every line onsgmls reports (see the OpenSP run test) has an issue.
     EXPECT_EQ(IssueLines(), (std::set<uint32_t>{7, 9, 10, 11, 12}));
     for (const char* id :
@@ -91,7 +85,7 @@ TEST_F(HtmlValidatorTest, RecordsTheMessagesOfAnInvalidHtml401Page)
 
 TEST_F(HtmlValidatorTest, StartsTheCopyWithTheWindowElements)
 {
-    Validate(Fixture("html401-valid.html"));
+    Validate(CheckingFixture("html401-valid.html"));
     EXPECT_TRUE(m_validator.GetIssueMap().empty());
     EXPECT_FALSE(m_validator.GetDocument().SelectSingleNode(L"/doc/qvx-window/qvx-screen").IsEmpty());
 }
@@ -99,7 +93,7 @@ TEST_F(HtmlValidatorTest, StartsTheCopyWithTheWindowElements)
 TEST_F(HtmlValidatorTest, ValidatesXhtmlAsXmlWithoutNamespaceAttributes)
 {
     m_page.SetFlags(PageFlag::XmlDeclaration, true);
-    Validate(Fixture("xhtml10.html"), "application/xhtml+xml");
+    Validate(CheckingFixture("xhtml10.html"), "application/xhtml+xml");
     EXPECT_TRUE(HasIssue("W3cHtml108-foo"));
     EXPECT_TRUE(HasIssue("W3cHtml70-br"));
     EXPECT_FALSE(HasIssue("W3cHtml108-xmlns3ax"));
@@ -108,10 +102,10 @@ TEST_F(HtmlValidatorTest, ValidatesXhtmlAsXmlWithoutNamespaceAttributes)
 
 TEST_F(HtmlValidatorTest, AnHtml5PageStopsRecording)
 {
-    Validate(Fixture("html5.html"));
+    Validate(CheckingFixture("html5.html"));
     EXPECT_TRUE(m_validator.GetIssueMap().empty());
     g_thePrefs.m_parseHtml5.m_value = 0;
-    Validate(Fixture("html5.html"));
+    Validate(CheckingFixture("html5.html"));
     g_thePrefs.m_parseHtml5.m_value = 1;
     EXPECT_TRUE(HasIssue("W3cHtmlDocTypeHtml5"));
     EXPECT_EQ(m_validator.GetIssueMap().size(), 1u);
@@ -122,14 +116,14 @@ TEST_F(HtmlValidatorTest, AFailedPageIsNotParsed)
     m_page.m_headers.SetStatus(404);
     m_validator.OpenCopy(&m_page, ValidatorPass::None);
     // The page check does not parse a failed page's file at all.
-    m_validator.ParseMimeType(Utf8ToOs(Fixture("html401-invalid.html").string()), "text/html");
+    m_validator.ParseMimeType(Utf8ToOs(CheckingFixture("html401-invalid.html").string()), "text/html");
     EXPECT_TRUE(m_validator.GetIssueMap().empty());
 }
 
 TEST_F(HtmlValidatorTest, AHashRunRecordsNothing)
 {
     ASSERT_TRUE(m_validator.OpenCopy(&m_page, ValidatorPass::None));
-    m_validator.HashMimeType(Utf8ToOs(Fixture("html401-invalid.html").string()), "text/html");
+    m_validator.HashMimeType(Utf8ToOs(CheckingFixture("html401-invalid.html").string()), "text/html");
     EXPECT_TRUE(m_validator.GetIssueMap().empty());
 }
 
@@ -145,15 +139,7 @@ TEST_F(HtmlValidatorTest, AnUnknownDocumentTypeGivesOneIssue)
 
 TEST_F(HtmlValidatorTest, AnExpandingPageGetsAnIssueSayingSo)
 {
-    std::string content = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" [\n<!ENTITY a0 \"ha\">\n";
-    for (int i = 1; i <= 10; ++i)
-    {
-        content += "<!ENTITY a" + std::to_string(i) + " \"";
-        for (int j = 0; j < 10; ++j)
-            content += "&a" + std::to_string(i - 1) + ";";
-        content += "\">\n";
-    }
-    content += "]>\n<html><head><title>t</title></head><body><p>&a10;</p></body></html>\n";
+    const std::string content = BillionLaughsPage(false);
     const fs::path page = m_home.Root() / "laughs.html";
     std::ofstream(page) << content;
     Validate(page);
