@@ -6,6 +6,8 @@
 #include "Checking/Validator.h"
 #include "Crawl/Page.h"
 #include "Foundation/TextConversion.h"
+#include "Foundation/XmlNodeList.h"
+#include "Settings/Benchmark.h"
 #include "Settings/RuleTestSupport.h"
 
 #include <filesystem>
@@ -144,6 +146,43 @@ TEST_F(HtmlValidatorTest, AnExpandingPageGetsAnIssueSayingSo)
     std::ofstream(page) << content;
     Validate(page);
     EXPECT_TRUE(HasIssue("W3cHtmlValidationStopped"));
+}
+
+TEST_F(HtmlValidatorTest, ACheckLeavesItsIssuesOnThePageAndInTheCopy)
+{
+    m_page.m_localFile = Utf8ToOs(CheckingFixture("html401-invalid.html").string());
+    m_validator.CheckPage(&m_page);
+    EXPECT_TRUE(m_validator.GetIssueMap().empty());
+    std::set<utfstring> onPage;
+    for (const CIssue& issue : m_page.m_issues)
+        onPage.insert(GetIssueRule(issue)->m_id);
+    EXPECT_EQ(onPage.count("W3cHtml108-FOO"), 1u);
+    EXPECT_EQ(onPage.count("W3cHtmlValEntity"), 1u);
+    CBenchmark* tally = m_page.GetBenchmark(false);
+    ASSERT_NE(tally, nullptr);
+    int32_t counted = 0;
+    for (const CBenchmarkCounts& counts : tally->m_totals)
+        counted += counts.m_pagesTotal;
+    EXPECT_EQ(counted, static_cast<int32_t>(m_page.m_issues.size()));
+    EXPECT_EQ(m_validator.GetDocument().SelectNodes(L"/doc/qvx-issue").GetCount(),
+              static_cast<int>(m_page.m_issues.size()));
+    EXPECT_FALSE(m_validator.GetDocument()
+                     .SelectSingleNode(L"/doc/qvx-issue[@ruleid='W3cHtml108-FOO']"
+                                       L"[@count='1'][category='W3cHtml']")
+                     .IsEmpty());
+
+    // A second check keeps the markup issues once and counts them once.
+    const size_t issues = m_page.m_issues.size();
+    CValidator again;
+    again.CheckPage(&m_page);
+    EXPECT_EQ(m_page.m_issues.size(), issues);
+    counted = 0;
+    for (const CBenchmarkCounts& counts : tally->m_totals)
+        counted += counts.m_pagesTotal;
+    EXPECT_EQ(counted, static_cast<int32_t>(issues));
+    for (const CIssue& issue : m_page.m_issues)
+        if (GetIssueRule(issue)->m_id == "W3cHtml108-FOO")
+            EXPECT_EQ(issue.GetLocations(), (std::vector<uint64_t>{MakeLocationId(7, 7, 0)}));
 }
 
 } // namespace
