@@ -1,5 +1,6 @@
 // The bound on what a page's own entities expand to.
 #include "Checking/EntityExpansion.h"
+#include "Checking/CheckingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -39,16 +40,8 @@ TEST(EntityExpansion, CountsReferencesAtTheSizeOfTheirEntities)
 
 TEST(EntityExpansion, BillionLaughsIsHuge)
 {
-    std::string page = "<!DOCTYPE x [<!ENTITY a0 \"ha\">";
-    for (int i = 1; i <= 10; ++i)
-    {
-        page += "<!ENTITY a" + std::to_string(i) + " \"";
-        for (int j = 0; j < 10; ++j)
-            page += "&a" + std::to_string(i - 1) + ";";
-        page += "\">";
-    }
-    page += "]><p>&a10;</p>";
-    EXPECT_GE(EstimateEntityExpansion(page), 20000000000u);
+    for (const bool xml : {false, true})
+        EXPECT_GE(EstimateEntityExpansion(BillionLaughsPage(xml)), 20000000000u);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // The HTML validator inside a page check: OpenSP's messages on fixture pages
 // become issues of the check under the rule set's W3cHtml rules.
 #include "Checking/HtmlValidator.h"
+#include "Checking/CheckingTestSupport.h"
 #include "Checking/PageIssues.h"
 #include "Checking/Validator.h"
 #include "Crawl/Page.h"
 #include "Foundation/TextConversion.h"
+#include "Foundation/XmlNodeList.h"
+#include "Settings/Benchmark.h"
 #include "Settings/RuleTestSupport.h"
 
 #include <filesystem>
@@ -16,20 +19,13 @@ namespace
 
 namespace fs = std::filesystem;
 
-fs::path Fixture(const std::string& name)
-{
-    return fs::path(QUORV_TEST_SOURCE_DIR) / "Checking" / "data" / name;
-}
-
 class HtmlValidatorTest : public RuleSetFixture
 {
 protected:
     void SetUp() override
     {
         RuleSetFixture::SetUp();
-        g_thePrefs.m_rulesDir = GetBuiltInRulesFolder();
-        g_thePrefs.m_ruleSetFile = g_thePrefs.m_rulesDir + L"current.ruleset";
-        g_theRuleSet.Init();
+        LoadBuiltRuleSet();
         m_savedTmpDir = g_thePrefs.m_tmpDir;
         g_thePrefs.m_tmpDir = Utf8ToOs((m_home.Root() / "tmp").string() + "/");
         m_page.m_headers.SetStatus(200);
@@ -68,7 +64,7 @@ protected:
 
 TEST_F(HtmlValidatorTest, RecordsTheMessagesOfAnInvalidHtml401Page)
 {
-    Validate(Fixture("html401-invalid.html"));
+    Validate(CheckingFixture("html401-invalid.html"));
     // Every line onsgmls reports (see the OpenSP run test) has an issue.
     EXPECT_EQ(IssueLines(), (std::set<uint32_t>{7, 9, 10, 11, 12}));
     for (const char* id :
@@ -91,7 +87,7 @@ TEST_F(HtmlValidatorTest, RecordsTheMessagesOfAnInvalidHtml401Page)
 
 TEST_F(HtmlValidatorTest, StartsTheCopyWithTheWindowElements)
 {
-    Validate(Fixture("html401-valid.html"));
+    Validate(CheckingFixture("html401-valid.html"));
     EXPECT_TRUE(m_validator.GetIssueMap().empty());
     EXPECT_FALSE(m_validator.GetDocument().SelectSingleNode(L"/doc/qvx-window/qvx-screen").IsEmpty());
 }
@@ -99,7 +95,7 @@ TEST_F(HtmlValidatorTest, StartsTheCopyWithTheWindowElements)
 TEST_F(HtmlValidatorTest, ValidatesXhtmlAsXmlWithoutNamespaceAttributes)
 {
     m_page.SetFlags(PageFlag::XmlDeclaration, true);
-    Validate(Fixture("xhtml10.html"), "application/xhtml+xml");
+    Validate(CheckingFixture("xhtml10.html"), "application/xhtml+xml");
     EXPECT_TRUE(HasIssue("W3cHtml108-foo"));
     EXPECT_TRUE(HasIssue("W3cHtml70-br"));
     EXPECT_FALSE(HasIssue("W3cHtml108-xmlns3ax"));
@@ -108,10 +104,10 @@ TEST_F(HtmlValidatorTest, ValidatesXhtmlAsXmlWithoutNamespaceAttributes)
 
 TEST_F(HtmlValidatorTest, AnHtml5PageStopsRecording)
 {
-    Validate(Fixture("html5.html"));
+    Validate(CheckingFixture("html5.html"));
     EXPECT_TRUE(m_validator.GetIssueMap().empty());
     g_thePrefs.m_parseHtml5.m_value = 0;
-    Validate(Fixture("html5.html"));
+    Validate(CheckingFixture("html5.html"));
     g_thePrefs.m_parseHtml5.m_value = 1;
     EXPECT_TRUE(HasIssue("W3cHtmlDocTypeHtml5"));
     EXPECT_EQ(m_validator.GetIssueMap().size(), 1u);
@@ -122,14 +118,14 @@ TEST_F(HtmlValidatorTest, AFailedPageIsNotParsed)
     m_page.m_headers.SetStatus(404);
     m_validator.OpenCopy(&m_page, ValidatorPass::None);
     // The page check does not parse a failed page's file at all.
-    m_validator.ParseMimeType(Utf8ToOs(Fixture("html401-invalid.html").string()), "text/html");
+    m_validator.ParseMimeType(Utf8ToOs(CheckingFixture("html401-invalid.html").string()), "text/html");
     EXPECT_TRUE(m_validator.GetIssueMap().empty());
 }
 
 TEST_F(HtmlValidatorTest, AHashRunRecordsNothing)
 {
     ASSERT_TRUE(m_validator.OpenCopy(&m_page, ValidatorPass::None));
-    m_validator.HashMimeType(Utf8ToOs(Fixture("html401-invalid.html").string()), "text/html");
+    m_validator.HashMimeType(Utf8ToOs(CheckingFixture("html401-invalid.html").string()), "text/html");
     EXPECT_TRUE(m_validator.GetIssueMap().empty());
 }
 
@@ -145,19 +141,48 @@ TEST_F(HtmlValidatorTest, AnUnknownDocumentTypeGivesOneIssue)
 
 TEST_F(HtmlValidatorTest, AnExpandingPageGetsAnIssueSayingSo)
 {
-    std::string content = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" [\n<!ENTITY a0 \"ha\">\n";
-    for (int i = 1; i <= 10; ++i)
-    {
-        content += "<!ENTITY a" + std::to_string(i) + " \"";
-        for (int j = 0; j < 10; ++j)
-            content += "&a" + std::to_string(i - 1) + ";";
-        content += "\">\n";
-    }
-    content += "]>\n<html><head><title>t</title></head><body><p>&a10;</p></body></html>\n";
+    const std::string content = BillionLaughsPage(false);
     const fs::path page = m_home.Root() / "laughs.html";
     std::ofstream(page) << content;
     Validate(page);
     EXPECT_TRUE(HasIssue("W3cHtmlValidationStopped"));
+}
+
+TEST_F(HtmlValidatorTest, ACheckLeavesItsIssuesOnThePageAndInTheCopy)
+{
+    m_page.m_localFile = Utf8ToOs(CheckingFixture("html401-invalid.html").string());
+    m_validator.CheckPage(&m_page);
+    EXPECT_TRUE(m_validator.GetIssueMap().empty());
+    std::set<utfstring> onPage;
+    for (const CIssue& issue : m_page.m_issues)
+        onPage.insert(GetIssueRule(issue)->m_id);
+    EXPECT_EQ(onPage.count("W3cHtml108-FOO"), 1u);
+    EXPECT_EQ(onPage.count("W3cHtmlValEntity"), 1u);
+    CBenchmark* tally = m_page.GetBenchmark(false);
+    ASSERT_NE(tally, nullptr);
+    int32_t counted = 0;
+    for (const CBenchmarkCounts& counts : tally->m_totals)
+        counted += counts.m_pagesTotal;
+    EXPECT_EQ(counted, static_cast<int32_t>(m_page.m_issues.size()));
+    EXPECT_EQ(m_validator.GetDocument().SelectNodes(L"/doc/qvx-issue").GetCount(),
+              static_cast<int>(m_page.m_issues.size()));
+    EXPECT_FALSE(m_validator.GetDocument()
+                     .SelectSingleNode(L"/doc/qvx-issue[@ruleid='W3cHtml108-FOO']"
+                                       L"[@count='1'][category='W3cHtml']")
+                     .IsEmpty());
+
+    // A second check keeps the markup issues once and counts them once.
+    const size_t issues = m_page.m_issues.size();
+    CValidator again;
+    again.CheckPage(&m_page);
+    EXPECT_EQ(m_page.m_issues.size(), issues);
+    counted = 0;
+    for (const CBenchmarkCounts& counts : tally->m_totals)
+        counted += counts.m_pagesTotal;
+    EXPECT_EQ(counted, static_cast<int32_t>(issues));
+    for (const CIssue& issue : m_page.m_issues)
+        if (GetIssueRule(issue)->m_id == "W3cHtml108-FOO")
+            EXPECT_EQ(issue.GetLocations(), (std::vector<uint64_t>{MakeLocationId(7, 7, 0)}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // OpenSP runs against Debian's onsgmls on fixture pages, and the safety of a
 // run: no file beyond the page, no network, bounded expansion and time.
 #include "Checking/OpenSpRun.h"
+#include "Checking/CheckingTestSupport.h"
 #include "Checking/OpenSpMessage.h"
 #include "Foundation/TextConversion.h"
 #include "Linux/NetworkSandbox.h"
@@ -34,11 +35,6 @@ using MessageKey = std::tuple<int32_t, std::string, std::string>; // line, numbe
 std::string Catalog(bool xml)
 {
     return OsToUtf8(GetBuiltInSchemasFolder()) + (xml ? "sgml-lib/xml.soc" : "sgml-lib/sgml.soc");
-}
-
-fs::path Fixture(const std::string& name)
-{
-    return fs::path(QUORV_TEST_SOURCE_DIR) / "Checking" / "data" / name;
 }
 
 // Collects the messages and the data text of a run.
@@ -114,6 +110,21 @@ protected:
         return settings;
     }
 
+    // Runs a page of the content, validated as XML when it starts with an
+    // XML declaration.
+    OpenSpRunEnd RunContent(const std::string& content, CCollector& collector, uint64_t expansionLimit = 0)
+    {
+        const std::string page = m_home.Root().string() + "/page.html";
+        std::ofstream(page, std::ios::trunc) << content;
+        COpenSpRunSettings settings = Settings(content.rfind("<?xml", 0) == 0);
+        if (expansionLimit != 0)
+            settings.m_expansionLimit = expansionLimit;
+        std::string error;
+        const OpenSpRunEnd end = RunOpenSp(page, settings, collector, error);
+        EXPECT_TRUE(error.empty()) << error;
+        return end;
+    }
+
     TestHome m_home;
 };
 
@@ -143,7 +154,7 @@ TEST_F(OpenSpRun, MessagesEqualThoseOfOnsgmls)
         SCOPED_TRACE(c.page);
         CCollector collector;
         std::string error;
-        const std::string page = Fixture(c.page).string();
+        const std::string page = CheckingFixture(c.page).string();
         const COpenSpRunSettings settings = Settings(c.xml, c.encoding);
         ASSERT_EQ(RunOpenSp(page, settings, collector, error), OpenSpRunEnd::Finished) << error;
         const std::string encoding = *c.encoding ? c.encoding : c.xml ? "XML" : "";
@@ -158,7 +169,7 @@ TEST_F(OpenSpRun, GivesOpenSpTheEncodingAndReadsTheText)
 {
     CCollector collector;
     std::string error;
-    ASSERT_EQ(RunOpenSp(Fixture("xhtml10.html").string(), Settings(true), collector, error),
+    ASSERT_EQ(RunOpenSp(CheckingFixture("xhtml10.html").string(), Settings(true), collector, error),
               OpenSpRunEnd::Finished);
     EXPECT_NE(collector.m_data.find("Caf\xc3\xa9"), std::string::npos);
 }
@@ -191,12 +202,8 @@ TEST_F(OpenSpRun, ReadsNoFileBesideThePage)
     for (const std::string& content : pages)
     {
         SCOPED_TRACE(content);
-        const std::string page = m_home.Root().string() + "/page.html";
-        std::ofstream(page, std::ios::trunc) << content;
         CCollector collector;
-        std::string error;
-        const bool xml = content.rfind("<?xml", 0) == 0;
-        EXPECT_EQ(RunOpenSp(page, Settings(xml), collector, error), OpenSpRunEnd::Finished);
+        EXPECT_EQ(RunContent(content, collector), OpenSpRunEnd::Finished);
         EXPECT_EQ(collector.m_data.find("SECRET-MARKER"), std::string::npos);
         for (const std::string& text : collector.m_texts)
             EXPECT_EQ(text.find("SECRET-MARKER"), std::string::npos) << text;
@@ -253,12 +260,8 @@ TEST_F(OpenSpRun, OpensNoNetworkConnection)
     for (const std::string& content : pages)
     {
         SCOPED_TRACE(content);
-        const std::string page = m_home.Root().string() + "/page.html";
-        std::ofstream(page, std::ios::trunc) << content;
         CCollector collector;
-        std::string error;
-        const bool xml = content.rfind("<?xml", 0) == 0;
-        EXPECT_EQ(RunOpenSp(page, Settings(xml), collector, error), OpenSpRunEnd::Finished) << error;
+        EXPECT_EQ(RunContent(content, collector), OpenSpRunEnd::Finished);
         EXPECT_FALSE(listener.WasConnected());
         EXPECT_FALSE(collector.m_messages.empty());
     }
@@ -285,47 +288,21 @@ TEST(NetworkSandbox, TakesTheNetworkFromOneThreadOnly)
         close(s);
 }
 
-std::string BillionLaughs(bool xml)
-{
-    std::string out =
-        xml ? "<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
-              "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\" [\n"
-            : "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" [\n";
-    out += "<!ENTITY a0 \"ha\">\n";
-    for (int i = 1; i <= 10; ++i)
-    {
-        out += "<!ENTITY a" + std::to_string(i) + " \"";
-        for (int j = 0; j < 10; ++j)
-            out += "&a" + std::to_string(i - 1) + ";";
-        out += "\">\n";
-    }
-    out += "]>\n<html";
-    out += xml ? " xmlns=\"http://www.w3.org/1999/xhtml\"" : "";
-    out += "><head><title>t</title></head><body><p>&a10;</p></body></html>\n";
-    return out;
-}
-
 TEST_F(OpenSpRun, RefusesPagesWhoseEntitiesExpandPastTheLimit)
 {
     // In data and in attribute values, which OpenSP builds whole in memory
     // and does not halt in.
     const std::string pages[] = {
-        BillionLaughs(false),
-        BillionLaughs(true),
-        std::regex_replace(BillionLaughs(false), std::regex("<p>&a10;</p>"), "<p title=\"&a10;\">x</p>"),
-        std::regex_replace(BillionLaughs(true), std::regex("<p>&a10;</p>"), "<p title=\"&a10;\">x</p>"),
+        BillionLaughsPage(false),
+        BillionLaughsPage(true),
+        std::regex_replace(BillionLaughsPage(false), std::regex("<p>&a10;</p>"), "<p title=\"&a10;\">x</p>"),
+        std::regex_replace(BillionLaughsPage(true), std::regex("<p>&a10;</p>"), "<p title=\"&a10;\">x</p>"),
     };
     for (const std::string& content : pages)
     {
         SCOPED_TRACE(content.substr(0, 60));
-        const std::string page = m_home.Root().string() + "/laughs.html";
-        std::ofstream(page, std::ios::trunc) << content;
         CCollector collector;
-        std::string error;
-        const bool xml = content.rfind("<?xml", 0) == 0;
-        COpenSpRunSettings settings = Settings(xml);
-        settings.m_expansionLimit = 1000000;
-        EXPECT_EQ(RunOpenSp(page, settings, collector, error), OpenSpRunEnd::ExpansionLimit);
+        EXPECT_EQ(RunContent(content, collector, 1000000), OpenSpRunEnd::ExpansionLimit);
         EXPECT_TRUE(collector.m_data.empty());
     }
 }
@@ -376,7 +353,7 @@ TEST_F(OpenSpRun, LeavesNoPrivateFolderBehind)
 {
     CCollector collector;
     std::string error;
-    EXPECT_EQ(RunOpenSp(Fixture("html5.html").string(), Settings(false), collector, error),
+    EXPECT_EQ(RunOpenSp(CheckingFixture("html5.html").string(), Settings(false), collector, error),
               OpenSpRunEnd::Finished);
     EXPECT_TRUE(fs::is_empty(m_home.Root().string() + "/tmp"));
     EXPECT_EQ(RunOpenSp((fs::path(m_home.Root().string()) / "missing.html").string(), Settings(false),

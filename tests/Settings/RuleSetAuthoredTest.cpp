@@ -22,9 +22,7 @@ protected:
     void SetUp() override
     {
         RuleSetFixture::SetUp();
-        g_thePrefs.m_rulesDir = GetBuiltInRulesFolder();
-        g_thePrefs.m_ruleSetFile = g_thePrefs.m_rulesDir + L"current.ruleset";
-        g_theRuleSet.Init();
+        LoadBuiltRuleSet();
         ASSERT_TRUE(MessageTexts().empty());
     }
 };

@@ -65,6 +65,13 @@ protected:
     }
     void WriteMainFile(const std::string& xml) const { WriteBytes("current.ruleset", PackRuleFile(xml)); }
     OsString MainFile() const { return g_thePrefs.m_ruleSetFile; }
+    // Loads the main rule file the build packed from the authored source.
+    static void LoadBuiltRuleSet()
+    {
+        g_thePrefs.m_rulesDir = GetBuiltInRulesFolder();
+        g_thePrefs.m_ruleSetFile = g_thePrefs.m_rulesDir + L"current.ruleset";
+        g_theRuleSet.Init();
+    }
 
     // The texts of the messages the host was asked to show.
     std::vector<std::string> MessageTexts() const

@@ -7,7 +7,7 @@
 // set's "W3cHtml" rules. Every copy operation, the page, the issue map and
 // the modes it touches are its context's, the page validator's.
 //
-// OpenSP runs as COpenSpRun describes: on a thread of its own without the
+// OpenSP runs as RunOpenSp (OpenSpRun.h) describes: on a thread of its own without the
 // network, reading the page's private copy and the DTDs only, bounded in
 // expansion and time. Its events reach this object on that thread while the
 // scan thread waits for the run.

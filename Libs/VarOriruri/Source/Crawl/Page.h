@@ -18,9 +18,9 @@
 #include "WebAccess/PageHeaders.h"
 
 #include <atomic>
-#include <memory>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 

@@ -104,28 +104,33 @@ OsString GetResourcesFolder()
     return Utf8ToOs(std::string(QUORV_SOURCE_RESOURCES) + "/");
 }
 
-OsString GetBuiltInRulesFolder()
+namespace
 {
-    // The main rule file is packed at build time, so a program run from the
-    // build tree finds it there rather than in the source tree.
+
+// A folder of the resources that the build fills (the packed main rule
+// file, the linked W3C document type definitions): a program run from the
+// build tree finds it there rather than in the source tree. The name ends
+// in "/".
+OsString BuiltResourceFolder(const char* name)
+{
     const OsString resources = GetResourcesFolder();
 #ifdef QUORV_BUILD_RESOURCES
     if (resources == Utf8ToOs(std::string(QUORV_SOURCE_RESOURCES) + "/"))
-        return Utf8ToOs(std::string(QUORV_BUILD_RESOURCES) + "/Rules/");
+        return Utf8ToOs(std::string(QUORV_BUILD_RESOURCES) + "/" + name);
 #endif
-    return resources + L"Rules/";
+    return resources + Utf8ToOs(name);
+}
+
+} // namespace
+
+OsString GetBuiltInRulesFolder()
+{
+    return BuiltResourceFolder("Rules/");
 }
 
 OsString GetBuiltInSchemasFolder()
 {
-    // The build links the W3C document type definitions into the build
-    // tree's schema folder; the source tree has none.
-    const OsString resources = GetResourcesFolder();
-#ifdef QUORV_BUILD_RESOURCES
-    if (resources == Utf8ToOs(std::string(QUORV_SOURCE_RESOURCES) + "/"))
-        return Utf8ToOs(std::string(QUORV_BUILD_RESOURCES) + "/Schemas/");
-#endif
-    return resources + L"Schemas/";
+    return BuiltResourceFolder("Schemas/");
 }
 
 OsString GetUserLibraryFolder()
