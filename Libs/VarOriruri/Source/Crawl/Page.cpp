@@ -108,10 +108,13 @@ CPage::~CPage()
 void CPage::SetFlags(unsigned bits, bool on)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
+    const unsigned before = m_flags;
     if (on)
         m_flags = static_cast<uint16_t>(m_flags | bits);
     else
         m_flags = static_cast<uint16_t>(m_flags & ~bits);
+    if (m_site && before != m_flags)
+        m_site->NoteFlagsChanged(*this, before, m_flags);
 }
 
 bool CPage::TestFlag(unsigned bits) const
@@ -129,9 +132,12 @@ uint16_t CPage::GetFlags() const
 void CPage::SetDownloadState(uint8_t state)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
+    const uint8_t before = m_downloadState;
     m_downloadState = state;
     if (state == DownloadState::None)
         m_localFile.clear();
+    if (m_site && before != state)
+        m_site->NoteDownloadStateChanged(*this);
 }
 
 uint8_t CPage::GetDownloadState() const
@@ -149,6 +155,7 @@ void CPage::SetHeaders(const CPageHeaders& headers)
         m_headers = headers;
     if (!charset.empty())
         m_headers.SetCharset(charset, priority);
+    RecountMemory();
 }
 
 void CPage::SetStatus(int32_t status)
@@ -214,6 +221,7 @@ void CPage::AddLinkIn(CLink* link)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
     m_linksIn.push_back(link);
+    RecountMemory();
 }
 
 void CPage::SetBaseLink(CLink* link)
@@ -442,6 +450,13 @@ int64_t CPage::GetMemorySize() const
     size += m_linkRecord.capacity() <= 15 ? 32 : 32 + static_cast<int64_t>(m_linkRecord.capacity()) + 1;
     size += static_cast<int64_t>(m_headers.GetMemorySize());
     return size;
+}
+
+void CPage::RecountMemory()
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (m_site)
+        m_site->RecountPage(*this);
 }
 
 utfstring CPage::GetLogAddress() const
