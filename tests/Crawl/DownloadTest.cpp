@@ -23,6 +23,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,9 +233,12 @@ TEST_F(DownloadServer, FourThreadsRequestEveryPageOnceAndLeaveNoCacheFiles)
     // The download threads did take pages ahead of the scan thread.
     EXPECT_GT(CountLogLines("CWeb::DownloadPages: downloading"), 0u);
     EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
-    // The names follow no pattern that could be told in advance.
+    // The names follow no pattern that could be told in advance: a random
+    // token of the process and a random part of the file's own, nothing of
+    // the page's address.
+    const std::regex randomName(R"(page-[0-9a-f]{16}-[A-Za-z0-9]{6}\.[a-z]+)");
     for (const std::string& name : seenCacheFiles)
-        EXPECT_EQ(name.find("p1"), std::string::npos) << name;
+        EXPECT_TRUE(std::regex_match(name, randomName)) << name;
 }
 
 TEST_F(DownloadServer, HeaderOnlyAddressesGetHeadOnly)
