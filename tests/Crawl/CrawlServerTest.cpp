@@ -3,6 +3,7 @@
 #include "Crawl/Crawler.h"
 #include "CrawlTestSupport.h"
 #include "Foundation/LogTestSupport.h"
+#include "Foundation/TextConversion.h"
 #include "Host/AppHost.h"
 #include "Host/HeadlessHost.h"
 #include "WebAccess/BrowserControl.h"
@@ -63,6 +64,7 @@ protected:
                     m_requests.push_back(
                         {request.method == "GET" ? request.path : request.method + " " + request.path,
                          Clock::now()});
+                    m_agents.insert(request.get_header_value("User-Agent"));
                     const auto found = m_hooks.find(request.path);
                     if (found != m_hooks.end())
                         hook = found->second;
@@ -71,6 +73,28 @@ protected:
                     hook();
                 return httplib::Server::HandlerResponse::Unhandled;
             });
+        // Pages whose names hold an escaped space, linked with fragments
+        // written every way.
+        server.Get("/frag/index.html",
+                   [](const httplib::Request&, httplib::Response& response)
+                   {
+                       response.set_content("<html><body>"
+                                            "<a href=\"two%20words.html#part one\">1</a>"
+                                            "<a href=\"two%20words.html#part%20one\">2</a>"
+                                            "<a href=\"two%20words.html#other\">3</a>"
+                                            "<a href=\"two%20words.html\">4</a>"
+                                            "<a href=\"two%20words.html#\">5</a>"
+                                            "<a href=\"plain.html#a b\">6</a>"
+                                            "<a href=\"plain.html#a%20b\">7</a>"
+                                            "<a href=\"plain.html\">8</a>"
+                                            "</body></html>",
+                                            "text/html");
+                   });
+        server.Get(R"(/frag/(two%20words|two words|plain)\.html)",
+                   [](const httplib::Request&, httplib::Response& response) {
+                       response.set_content("<html><body><a href=\"index.html#top\">up</a></body></html>",
+                                            "text/html");
+                   });
         server.Get("/robots.txt",
                    [this](const httplib::Request&, httplib::Response& response)
                    {
@@ -143,6 +167,7 @@ protected:
     std::mutex m_mutex;
     std::vector<Request> m_requests;
     std::map<std::string, std::function<void()>> m_hooks;
+    std::set<std::string> m_agents;
     int m_robotsStatus = 404;
     std::string m_robotsText = "Not here";
     int m_robotsDelayMs = 0;
@@ -368,6 +393,73 @@ TEST_F(CrawlServer, ALocalScanStaysInsideItsStartFolder)
                       ScanType::WholeSite, TraverseMode::NewCrawl);
     EXPECT_EQ(PageAddresses(),
               (std::vector<std::string>{start, "file://" + (folder / "inside.html").string()}));
+
+// The crawl's size estimate is kept as a running total; a walk over every
+// page must give the same figure whatever the crawl did.
+TEST_F(CrawlServer, TheRunningSizeEqualsAWalkAfterACrawlARescanAndAClear)
+{
+    const auto expectSame = [](const char* when)
+    {
+        SCOPED_TRACE(when);
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        EXPECT_EQ(g_theWeb.Sizeof(), g_theWeb.MeasureSize());
+    };
+    Crawl("/index.html");
+    ASSERT_GT(g_theWeb.CountPagesAtDepth(-1), 5);
+    expectSame("after a crawl");
+    Crawl("/index.html", CrawlCommand::Rescan);
+    expectSame("after a re-scan");
+    if (std::filesystem::is_directory(kPostgresDocs))
+    {
+        g_thePrefs.m_maxPageCount.m_value = 120;
+        Crawl("/pg/index.html", CrawlCommand::Scoped);
+        expectSame("after a crawl of a real manual");
+    }
+    g_theWeb.Clear();
+    expectSame("after a clear");
+}
+
+// Each limit that stops a crawl's growth says so in the status line and in
+// the crawl log; a crawl that ran out of pages names none.
+TEST_F(CrawlServer, APageLimitIsReportedWhereTheUserSeesIt)
+{
+    g_theLog.Start(kLogCrawl);
+    Crawl("/index.html");
+    EXPECT_EQ(g_theWeb.GetLimitHit(), CWeb::Limit::None);
+
+    m_host.Clear();
+    g_thePrefs.m_maxPageCount.m_value = 3;
+    Crawl("/index.html");
+    g_theLog.Stop();
+    EXPECT_EQ(g_theWeb.GetLimitHit(), CWeb::Limit::Pages);
+    const std::string text = CWeb::DescribeLimit(CWeb::Limit::Pages, 3);
+    EXPECT_NE(text.find("page limit of 3 pages"), std::string::npos) << text;
+    bool shown = false;
+    for (const OsString& status : m_host.GetStatusTexts())
+        shown = shown || OsToUtf8(status.c_str()) == text;
+    EXPECT_TRUE(shown);
+    const std::string log = ReadWholeFile(LogPath());
+    EXPECT_EQ(log.find(text), log.rfind(text)) << "said once";
+    EXPECT_NE(log.find(text), std::string::npos);
+    // A new crawl starts with no limit hit.
+    g_theWeb.Clear();
+    EXPECT_EQ(g_theWeb.GetLimitHit(), CWeb::Limit::None);
+}
+
+TEST_F(CrawlServer, EveryRequestNamesTheProgram)
+{
+    Crawl("/index.html");
+    ASSERT_FALSE(m_agents.empty());
+    for (const std::string& agent : m_agents)
+        EXPECT_FALSE(agent.empty());
+}
+
+TEST_F(CrawlServer, LinksThatDifferOnlyInTheirFragmentAreOnePage)
+{
+    Crawl("/frag/index.html");
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"/frag/index.html", "/frag/plain.html",
+                                                    "/frag/two words.html", "/robots.txt"}));
+    EXPECT_EQ(g_theWeb.GetStartSite()->GetPageCount(), 3);
 }
 
 TEST_F(CrawlServer, FolderScanStaysInTheFolder)
@@ -388,7 +480,16 @@ TEST_F(CrawlServer, CancelStopsTheCrawl)
     g_theLog.Stop();
     g_thePrefs.m_downloadThreadCount = savedThreads;
     const std::vector<std::string> requests = Requests();
-    EXPECT_EQ(requests, (std::vector<std::string>{"/a.html", "/index.html", "/robots.txt"}));
+    // The download threads may have fetched other pages of the start page
+    // meanwhile, each once; nothing found on a later page is requested.
+    for (const char* path : {"/a.html", "/index.html", "/robots.txt"})
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), path), 1) << path;
+    const std::set<std::string> linkedFromHome = {"/a.html",     "/b.html",       "/docs/one.html",
+                                                  "/index.html", "/missing.html", "/private/secret.html",
+                                                  "/robots.txt"};
+    for (const std::string& path : requests)
+        EXPECT_EQ(linkedFromHome.count(path), 1u) << path;
+    EXPECT_EQ(std::adjacent_find(requests.begin(), requests.end()), requests.end());
     // Results and the tail still come.
     EXPECT_NE(ReadWholeFile(LogPath()).find("Performance Timings\n"), std::string::npos);
     EXPECT_EQ(CrawlerHostState.load(), kHostIdle);
@@ -396,9 +497,9 @@ TEST_F(CrawlServer, CancelStopsTheCrawl)
 
 TEST_F(CrawlServer, PauseHoldsTheCrawl)
 {
-    // The scan thread alone: a download thread's request sent before the
-    // pause could otherwise arrive after it.
-    const int32_t savedThreads = g_thePrefs.m_downloadThreadCount;
+    // The scan thread alone, so that no download thread has a request in
+    // flight when the pause begins (the download tests pause threads).
+    const int32_t threads = g_thePrefs.m_downloadThreadCount;
     g_thePrefs.m_downloadThreadCount = 0;
     Clock::time_point resumed;
     std::thread resumer;
@@ -415,7 +516,7 @@ TEST_F(CrawlServer, PauseHoldsTheCrawl)
     };
     Crawl("/index.html");
     resumer.join();
-    g_thePrefs.m_downloadThreadCount = savedThreads;
+    g_thePrefs.m_downloadThreadCount = threads;
     EXPECT_EQ(Requests(), kWholeSite);
     std::lock_guard<std::mutex> hold(m_mutex);
     const auto a = std::find_if(m_requests.begin(), m_requests.end(),

@@ -18,10 +18,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <map>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +84,7 @@ protected:
                     if (found != m_hooks.end())
                         hook = found->second;
                 }
+                m_requestSeen.notify_all();
                 if (hook)
                     hook();
                 return httplib::Server::HandlerResponse::Unhandled;
@@ -172,6 +175,7 @@ protected:
     std::vector<int64_t> m_saved;
     int32_t m_savedThreads = 0;
     std::mutex m_mutex;
+    std::condition_variable m_requestSeen;
     std::vector<Request> m_requests;
     std::map<std::string, std::function<void()>> m_hooks;
     std::future<void> m_crawl;
@@ -180,6 +184,25 @@ protected:
 
 TEST_F(DownloadServer, FourThreadsRequestEveryPageOnceAndLeaveNoCacheFiles)
 {
+    // The first page after the start page is answered only once a download
+    // thread has asked for another one, however fast the machine: the scan
+    // thread cannot have fetched everything before a thread woke.
+    m_hooks["/gen/p1.html"] = [this]
+    {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        m_requestSeen.wait_for(hold, 30s,
+                               [this]
+                               {
+                                   return std::any_of(m_requests.begin(), m_requests.end(),
+                                                      [](const Request& request)
+                                                      {
+                                                          return request.path != "/robots.txt" &&
+                                                                 request.path != "/gen/p0.html" &&
+                                                                 request.path != "/gen/p1.html";
+                                                      });
+                               });
+    };
+    m_serveDelayMs = 5;
     std::vector<std::string> seenCacheFiles;
     m_hooks["/gen/p12.html"] = [&]
     {
@@ -210,9 +233,12 @@ TEST_F(DownloadServer, FourThreadsRequestEveryPageOnceAndLeaveNoCacheFiles)
     // The download threads did take pages ahead of the scan thread.
     EXPECT_GT(CountLogLines("CWeb::DownloadPages: downloading"), 0u);
     EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
-    // The names follow no pattern that could be told in advance.
+    // The names follow no pattern that could be told in advance: a random
+    // token of the process and a random part of the file's own, nothing of
+    // the page's address.
+    const std::regex randomName(R"(page-[0-9a-f]{16}-[A-Za-z0-9]{6}\.[a-z]+)");
     for (const std::string& name : seenCacheFiles)
-        EXPECT_EQ(name.find("p1"), std::string::npos) << name;
+        EXPECT_TRUE(std::regex_match(name, randomName)) << name;
 }
 
 TEST_F(DownloadServer, HeaderOnlyAddressesGetHeadOnly)

@@ -3,6 +3,8 @@
 // operation queue of its own, fetching pages ahead of the scan thread.
 #include "Foundation/AsyncThread.h"
 
+#include <atomic>
+
 class CDownloadThread final : public CAsyncThread
 {
 public:
@@ -10,6 +12,16 @@ public:
     // Makes sure the loop has ended before the record goes.
     ~CDownloadThread() override { Wait(); }
 
+    void RunThread() override;
+    // Asks the loop to end after its current page, wakes it when it waits
+    // for work, and waits for it to end.
+    void Wait() override;
+    // Whether the loop should go on: running and not asked to stop.
+    bool KeepsRunning() const { return IsRunning() && !m_stopRequested.load(); }
+
 protected:
     void ThreadProc() override;
+
+private:
+    std::atomic<bool> m_stopRequested{false};
 };

@@ -109,10 +109,13 @@ CPage::~CPage()
 void CPage::SetFlags(unsigned bits, bool on)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
+    const unsigned before = m_flags;
     if (on)
         m_flags = static_cast<uint16_t>(m_flags | bits);
     else
         m_flags = static_cast<uint16_t>(m_flags & ~bits);
+    if (m_site && before != m_flags)
+        m_site->NoteFlagsChanged(*this, before, m_flags);
 }
 
 bool CPage::TestFlag(unsigned bits) const
@@ -130,9 +133,12 @@ uint16_t CPage::GetFlags() const
 void CPage::SetDownloadState(uint8_t state)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
+    const uint8_t before = m_downloadState;
     m_downloadState = state;
     if (state == DownloadState::None)
         m_localFile.clear();
+    if (m_site && before != state)
+        m_site->NoteDownloadStateChanged(*this);
 }
 
 uint8_t CPage::GetDownloadState() const
@@ -150,6 +156,7 @@ void CPage::SetHeaders(const CPageHeaders& headers)
         m_headers = headers;
     if (!charset.empty())
         m_headers.SetCharset(charset, priority);
+    RecountMemory();
 }
 
 void CPage::SetStatus(int32_t status)
@@ -215,6 +222,7 @@ void CPage::AddLinkIn(CLink* link)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
     m_linksIn.push_back(link);
+    RecountMemory();
 }
 
 void CPage::SetBaseLink(CLink* link)
@@ -451,6 +459,13 @@ CBenchmark* CPage::GetBenchmark(bool create)
     if (!m_benchmark && create)
         m_benchmark = std::make_unique<CBenchmark>();
     return m_benchmark.get();
+}
+
+void CPage::RecountMemory()
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (m_site)
+        m_site->RecountPage(*this);
 }
 
 utfstring CPage::GetLogAddress() const

@@ -189,6 +189,11 @@ public:
     // Estimates.
     long CountObjects() const override;
     int64_t GetMemorySize() const;
+    // Brings the site's running total up to date with this page's estimate;
+    // called wherever the links, headers, issues or node of a page change.
+    void RecountMemory();
+    // The estimate the site's running total holds for this page.
+    int64_t m_countedMemory = 0;
 
     // The thumbnail images held in memory by all pages.
     static std::atomic<int32_t> s_thumbnailCount;

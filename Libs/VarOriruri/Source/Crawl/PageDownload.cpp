@@ -16,6 +16,7 @@
 #include "Foundation/PageStatus.h"
 #include "Foundation/StringSearch.h"
 #include "Foundation/TextConversion.h"
+#include "Foundation/WakeSignal.h"
 #include "Foundation/WorkerThread.h"
 #include "FrontEnds/HtmlCompiler.h"
 #include "FrontEnds/HtmlPageRecord.h"
@@ -25,6 +26,7 @@
 #include "WebAccess/MimeType.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -38,6 +40,9 @@ namespace
 // The source path the page's errors name.
 constexpr const char* kPageSource = "Libs/VarOriruri/Source/Page";
 
+// The end of another thread's download wakes a page's waiting collector at
+// once; this bounds a wait whose wake-up went missing.
+constexpr std::chrono::milliseconds kDownloadWaitGuard{1000};
 constexpr int32_t kStatusNotModified = 304;
 constexpr int32_t kStatusUnsupportedType = 415;
 constexpr int32_t kStatusLinkChecked = 1002;
@@ -235,9 +240,16 @@ void CPage::Download(bool waitTillComplete)
                          address.c_str(), waitTillComplete ? 1 : 0);
             if (!waitTillComplete)
                 return;
-            // The other download ends in state 2 whatever happens to it.
-            while (GetDownloadState() == DownloadState::Running)
-                AppSleep(100);
+            // The other download ends in state 2 whatever happens to it,
+            // and says so through the crawl's signal.
+            CWakeSignal& signal = CrawlWakeSignal();
+            for (;;)
+            {
+                const uint64_t seen = signal.GetCount();
+                if (GetDownloadState() != DownloadState::Running)
+                    break;
+                signal.WaitPast(seen, kDownloadWaitGuard);
+            }
         }
         else if (fetch && was == DownloadState::Done)
             g_theLog.Log(kLogCrawl, "CPage::Download: already downloaded %hs\n", address.c_str());
@@ -296,8 +308,7 @@ void CPage::DeleteCacheFile()
             m_localFile.compare(0, ours.size(), ours) != 0)
             return;
         path = m_localFile;
-        m_localFile.clear();
-        m_downloadState = DownloadState::None;
+        SetDownloadState(DownloadState::None);
     }
     RemoveFile(path);
     RemoveFile(path + L".dom");

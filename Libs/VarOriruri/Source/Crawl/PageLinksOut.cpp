@@ -122,6 +122,7 @@ CPage* CPage::AddLinkOut(CLink*& link, int64_t depthLimit)
         if (m_link && !m_link->IsMapLink() && m_link->m_source)
             holder = m_link->m_source;
         holder->m_linksOut.push_back(link);
+        holder->RecountMemory();
     }();
     WaitWhilePaused();
     return target;
@@ -157,12 +158,14 @@ void CPage::RemoveLinkOut(CLink* link)
         in.erase(std::remove(in.begin(), in.end(), link), in.end());
         if (target->m_link && target->m_link->m_source == this)
             target->m_link->m_source = nullptr;
+        target->RecountMemory();
     }
     g_theWeb.UnindexLink(link);
     m_linksOut.erase(std::remove(m_linksOut.begin(), m_linksOut.end(), link), m_linksOut.end());
     if (m_pageStruct)
         m_pageStruct->UnlinkChildrenForLink(*link);
     delete link;
+    RecountMemory();
 }
 
 CPage* CPage::SetRedirectURL(const char* address, bool fromCanonical)
@@ -289,6 +292,8 @@ void CPage::MoveLinksIn(CPage* target)
         target->m_linksIn.push_back(link);
     }
     m_linksIn.clear();
+    target->RecountMemory();
+    RecountMemory();
 }
 
 void CPage::FixupLinks()

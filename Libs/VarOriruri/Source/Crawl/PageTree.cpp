@@ -85,6 +85,7 @@ void CPage::SetPageStruct(CTreePageStruct* node)
         return;
     delete m_pageStruct;
     m_pageStruct = node;
+    RecountMemory();
 }
 
 CTreePageStruct* CPage::GetTreeNode() const

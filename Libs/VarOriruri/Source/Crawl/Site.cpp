@@ -14,6 +14,7 @@
 #include "Foundation/PageStatus.h"
 #include "Foundation/StringSearch.h"
 #include "Foundation/TimeTicks.h"
+#include "Foundation/WakeSignal.h"
 #include "Host/AppHost.h"
 #include "Settings/Prefs.h"
 #include "WebAccess/UrlParser.h"
@@ -37,8 +38,18 @@ void ExpireLinkRecord(CPage* page, TimeTicks now)
     {
         page->m_linkRecordTime = 0;
         page->m_linkRecord.clear();
+        page->RecountMemory();
     }
 }
+
+// The estimate of one entry of the title index.
+int64_t TitleEntryBytes(const utfstring& title)
+{
+    return static_cast<int64_t>(sizeof(CSite::TitleGroup) + title.capacity());
+}
+
+// The estimate of one page of a title group's set.
+constexpr int64_t kTitleMemberBytes = 40;
 } // namespace
 
 CSite::CSite() = default;
@@ -200,8 +211,14 @@ CPage* CSite::AddPage(CLink& link)
         if (m_pages.empty())
             m_homePage = page;
         m_pages.push_back(page);
+        m_downloadStack.push_back(page);
+        if (page->TestFlag(PageFlag::Reexamine))
+            ++m_flaggedCount;
+        RecountPage(*page);
         // The page's own link keeps the address once links to it go.
         g_theWeb.IndexLink(page->m_link);
+        // Download threads waiting for work may take it.
+        CrawlWakeSignal().Notify();
     }
 
     page->AddLinkIn(&link);
@@ -225,8 +242,9 @@ CPage* CSite::GetNextPageToVisit()
     if (AppGetState() == kHostTerminating || m_blocked)
         return nullptr;
     const TimeTicks now = GetCurrentTicks();
-    for (CPage* page : m_pages)
+    for (; m_visitCursor < m_pages.size(); ++m_visitCursor)
     {
+        CPage* page = m_pages[m_visitCursor];
         if (!page)
             continue;
         ExpireLinkRecord(page, now);
@@ -238,20 +256,27 @@ CPage* CSite::GetNextPageToVisit()
     return nullptr;
 }
 
+bool CSite::IsDownloadable(const CPage* page)
+{
+    return page && !page->TestFlag(PageFlag::Visited) && !IsExcludedDestination(page) &&
+           page->GetDownloadState() == DownloadState::None;
+}
+
 CPage* CSite::GetNextPageToDownload()
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
     if (AppGetState() == kHostTerminating || m_blocked)
         return nullptr;
-    for (auto it = m_pages.rbegin(); it != m_pages.rend(); ++it)
+    if (m_downloadStackStale)
     {
-        CPage* page = *it;
-        if (!page || page->TestFlag(PageFlag::Visited) || IsExcludedDestination(page) ||
-            page->GetDownloadState() != DownloadState::None)
-            continue;
-        return page;
+        m_downloadStack.assign(m_pages.begin(), m_pages.end());
+        m_downloadStackStale = false;
     }
-    return nullptr;
+    // A page that cannot be taken now cannot be taken again before the
+    // stack is built anew.
+    while (!m_downloadStack.empty() && !IsDownloadable(m_downloadStack.back()))
+        m_downloadStack.pop_back();
+    return m_downloadStack.empty() ? nullptr : m_downloadStack.back();
 }
 
 CPage* CSite::GetNextFlaggedPage()
@@ -260,8 +285,9 @@ CPage* CSite::GetNextFlaggedPage()
     if (AppGetState() == kHostTerminating)
         return nullptr;
     const TimeTicks now = GetCurrentTicks();
-    for (CPage* page : m_pages)
+    for (; m_flaggedCount > 0 && m_flaggedCursor < m_pages.size(); ++m_flaggedCursor)
     {
+        CPage* page = m_pages[m_flaggedCursor];
         if (!page)
             continue;
         ExpireLinkRecord(page, now);
@@ -274,6 +300,37 @@ CPage* CSite::GetNextFlaggedPage()
     return nullptr;
 }
 
+void CSite::NoteFlagsChanged(const CPage& page, unsigned before, unsigned after)
+{
+    // The robots.txt page is no page of the list.
+    if (&page == m_robotsPage)
+        return;
+    const bool wasFlagged = (before & PageFlag::Reexamine) != 0;
+    const bool flagged = (after & PageFlag::Reexamine) != 0;
+    if (flagged != wasFlagged)
+    {
+        m_flaggedCount += flagged ? 1 : -1;
+        // The page may lie before the cursor.
+        if (flagged)
+            m_flaggedCursor = 0;
+    }
+    if ((before & PageFlag::Visited) != 0 && (after & PageFlag::Visited) == 0)
+    {
+        m_visitCursor = 0;
+        NoteDownloadStateChanged(page);
+    }
+}
+
+void CSite::NoteDownloadStateChanged(const CPage& page)
+{
+    if (&page == m_robotsPage)
+        return;
+    if (IsDownloadable(&page))
+        m_downloadStackStale = true;
+    // Threads waiting for work, or for the end of this page's download.
+    CrawlWakeSignal().Notify();
+}
+
 void CSite::ResetVisitFlags()
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
@@ -283,6 +340,8 @@ void CSite::ResetVisitFlags()
             page->SetFlags(PageFlag::Visited, false);
             page->SetDownloadState(DownloadState::None);
         }
+    m_visitCursor = 0;
+    m_downloadStackStale = true;
 }
 
 void CSite::ReservePages(size_t count)
@@ -332,11 +391,7 @@ int64_t CSite::CountPagesByLinkKind(int type) const
 int64_t CSite::CountFoundPages() const
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
-    int64_t count = static_cast<int64_t>(m_pages.size());
-    for (const CPage* page : m_pages)
-        if (page && page->TestFlag(PageFlag::Reexamine))
-            ++count;
-    return count;
+    return static_cast<int64_t>(m_pages.size()) + m_flaggedCount;
 }
 
 bool CSite::HomeLinksToOnePage() const
@@ -379,11 +434,14 @@ void CSite::IndexTitle(CPage* page)
         return;
     if (m_titles.empty())
         m_titles.max_load_factor(1.0f);
-    TitleGroup& group = m_titles[page->Title()];
+    const auto [entry, added] = m_titles.try_emplace(page->Title());
+    if (added)
+        m_titleBytes += TitleEntryBytes(entry->first);
+    TitleGroup& group = entry->second;
     if (!group.first)
         group.first = page;
-    else if (group.first != page && !page->HasSameContent(*group.first))
-        group.others.insert(page);
+    else if (group.first != page && !page->HasSameContent(*group.first) && group.others.insert(page).second)
+        m_titleBytes += kTitleMemberBytes;
 }
 
 void CSite::UnindexTitle(CPage* page)
@@ -394,10 +452,11 @@ void CSite::UnindexTitle(CPage* page)
     const auto found = m_titles.find(page->Title());
     if (found == m_titles.end())
         return;
-    found->second.others.erase(page);
+    m_titleBytes -= kTitleMemberBytes * static_cast<int64_t>(found->second.others.erase(page));
     if (found->second.first == page)
     {
         found->second.first = nullptr;
+        m_titleBytes -= kTitleMemberBytes * static_cast<int64_t>(found->second.others.size());
         found->second.others.clear();
     }
 }
@@ -426,14 +485,55 @@ const CSite::TitleGroup& CSite::FindSameTitlePages(CPage* page) const
 size_t CSite::Sizeof() const
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
+    const size_t fixed = sizeof(CSite) + m_pages.capacity() * sizeof(CPage*) +
+                         m_robotsRules.size() * static_cast<size_t>(CLink::GetMemorySize());
+    return fixed + static_cast<size_t>(m_pageBytes + m_titleBytes);
+}
+
+void CSite::RecountPage(CPage& page)
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (&page == m_robotsPage)
+        return;
+    const int64_t size = page.GetMemorySize();
+    m_pageBytes += size - page.m_countedMemory;
+    page.m_countedMemory = size;
+}
+
+size_t CSite::MeasureSize() const
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
     size_t size = sizeof(CSite) + m_pages.capacity() * sizeof(CPage*);
     for (const CPage* page : m_pages)
         if (page)
             size += static_cast<size_t>(page->GetMemorySize());
     size += m_robotsRules.size() * static_cast<size_t>(CLink::GetMemorySize());
     for (const auto& [title, group] : m_titles)
-        size += sizeof(TitleGroup) + title.capacity() + group.others.size() * 40;
+        size += static_cast<size_t>(TitleEntryBytes(title) +
+                                    kTitleMemberBytes * static_cast<int64_t>(group.others.size()));
     return size;
+}
+
+void CSite::RecountAll()
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    m_pageBytes = 0;
+    m_flaggedCount = 0;
+    for (CPage* page : m_pages)
+        if (page)
+        {
+            page->m_countedMemory = 0;
+            RecountPage(*page);
+            if (page->TestFlag(PageFlag::Reexamine))
+                ++m_flaggedCount;
+        }
+    m_titleBytes = 0;
+    for (const auto& [title, group] : m_titles)
+        m_titleBytes +=
+            TitleEntryBytes(title) + kTitleMemberBytes * static_cast<int64_t>(group.others.size());
+    m_visitCursor = 0;
+    m_flaggedCursor = 0;
+    m_downloadStackStale = true;
 }
 
 long CSite::CountObjects() const
@@ -503,4 +603,5 @@ void CSite::Read(CObjIStream& in)
     m_robotsFetched = true;
     if (!m_pages.empty())
         m_blocked = false;
+    RecountAll();
 }

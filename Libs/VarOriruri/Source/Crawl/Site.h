@@ -91,11 +91,16 @@ public:
     void SetSiteStruct(CSiteStruct* structure);
     CSiteStruct* GetSiteStruct() const { return m_siteStruct.get(); }
 
-    // Pickers.
+    // Pickers. Each resumes where the last one stopped, so a crawl walks the
+    // page list once for its visits and once for its downloads.
     CPage* GetNextPageToVisit();
     CPage* GetNextPageToDownload();
     CPage* GetNextFlaggedPage();
     void ResetVisitFlags();
+    // Told by a page of this site when its flags or download state change
+    // (under the web lock), so that the pickers and the found count follow.
+    void NoteFlagsChanged(const CPage& page, unsigned before, unsigned after);
+    void NoteDownloadStateChanged(const CPage& page);
     // Keeps room for the pages of a crawl; Shrink gives back what is unused.
     void ReservePages(size_t count);
     void ShrinkPages();
@@ -127,7 +132,16 @@ public:
     // unlike the first page's; otherwise an empty group.
     const TitleGroup& FindSameTitlePages(CPage* page) const;
 
+    // The estimated bytes held by the site, kept as a running total: a page
+    // whose estimate may have changed is recounted (CPage::RecountMemory).
     size_t Sizeof() const;
+    void RecountPage(CPage& page);
+    // The same estimate walked over every page and title (for checking the
+    // running total).
+    size_t MeasureSize() const;
+    // Counts every page, title and flag again and restarts the pickers
+    // (after reading).
+    void RecountAll();
 
     // Persistence.
     void Read(CObjIStream& in) override;
@@ -154,6 +168,8 @@ private:
         size_t operator()(const utfstring& text) const;
     };
     static bool TakesPartInTitles(CPage* page);
+    // Whether a download thread may take the page now.
+    static bool IsDownloadable(const CPage* page);
 
     std::unique_ptr<CSiteStruct> m_siteStruct;
     CLink* m_homeLink = nullptr;
@@ -166,4 +182,20 @@ private:
     std::vector<CPage*> m_pages;
     std::vector<CLink*> m_robotsRules;
     std::unordered_map<utfstring, TitleGroup, TitleHash> m_titles;
+
+    // Every page before the visit cursor is visited or excluded; no page
+    // before the flagged cursor is flagged for re-examination.
+    size_t m_visitCursor = 0;
+    size_t m_flaggedCursor = 0;
+    // The pages a download thread may still take, in list order with the
+    // newest on top; pages that can no longer be taken are dropped as they
+    // come to the top. Built again from the list when a page may be taken
+    // again (a reset, a re-check).
+    std::vector<CPage*> m_downloadStack;
+    bool m_downloadStackStale = true;
+    // Pages of the list flagged for re-examination.
+    int64_t m_flaggedCount = 0;
+    // The counted estimates of the pages and of the title index.
+    int64_t m_pageBytes = 0;
+    int64_t m_titleBytes = 0;
 };

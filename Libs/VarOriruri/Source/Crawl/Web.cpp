@@ -9,7 +9,10 @@
 #include "Crawl/PageTree.h"
 #include "Crawl/Site.h"
 #include "Foundation/PathUtil.h"
+#include "Foundation/FormatString.h"
+#include "Foundation/LogContext.h"
 #include "Foundation/StringPool.h"
+#include "Foundation/TextConversion.h"
 #include "Foundation/Utilities.h"
 #include "Host/AppHost.h"
 #include "Settings/Prefs.h"
@@ -81,6 +84,7 @@ void CWeb::Clear()
     // The download threads ended with the crawl; their queue slots go back.
     for (std::unique_ptr<CDownloadThread>& thread : m_downloadThreads)
         thread.reset();
+    m_limitHit = Limit::None;
 }
 
 void CWeb::Reset()
@@ -90,14 +94,63 @@ void CWeb::Reset()
     RecountThumbnails();
 }
 
-size_t CWeb::Sizeof()
+namespace
+{
+// The estimate of one entry of the link index.
+constexpr size_t kIndexEntryBytes = 64;
+
+size_t PoolBytes()
+{
+    const int64_t pool = SharedStringPool().GetByteCount();
+    return static_cast<size_t>(pool > 0 ? pool : 0);
+}
+} // namespace
+
+size_t CWeb::EstimateSize(size_t (CSite::*siteSize)() const)
 {
     CCriticalSectionLock hold(m_lock);
-    size_t size = sizeof(CWeb) + m_linkIndex.size() * 64;
+    size_t size = sizeof(CWeb) + m_linkIndex.size() * kIndexEntryBytes;
     for (const auto& site : m_sites)
-        size += site->Sizeof();
-    const int64_t pool = SharedStringPool().GetByteCount();
-    return size + static_cast<size_t>(pool > 0 ? pool : 0);
+        size += (site.get()->*siteSize)();
+    return size + PoolBytes();
+}
+
+size_t CWeb::Sizeof()
+{
+    return EstimateSize(&CSite::Sizeof);
+}
+
+size_t CWeb::MeasureSize()
+{
+    return EstimateSize(&CSite::MeasureSize);
+}
+
+utfstring CWeb::DescribeLimit(Limit limit, int64_t value)
+{
+    switch (limit)
+    {
+    case Limit::Pages:
+        return FormatString("The crawl stopped adding pages: the page limit of %ld pages was reached",
+                            static_cast<long>(value));
+    case Limit::Links:
+        return FormatString("The crawl stopped adding links: the link limit of %ld links was reached",
+                            static_cast<long>(value));
+    case Limit::Memory:
+        return "The crawl stopped reading pages: memory ran low";
+    case Limit::None:
+        break;
+    }
+    return {};
+}
+
+void CWeb::NoteLimitHit(Limit limit, int64_t value)
+{
+    Limit none = Limit::None;
+    if (!m_limitHit.compare_exchange_strong(none, limit))
+        return;
+    const utfstring text = DescribeLimit(limit, value);
+    g_theLog.Log(kLogCrawl, "CWeb: %hs\n", text.c_str());
+    AppShowStatusText(Utf8ToOs(text).c_str());
 }
 
 CSite* CWeb::FindSite(const CLink& link) const
@@ -165,6 +218,9 @@ CPage* CWeb::AddPage(CLink* link)
                          link->Url().c_str());
             result = FindPage(*link);
             link->m_target = result;
+            // Only an address no page has yet is refused.
+            if (!result)
+                NoteLimitHit(Limit::Pages, g_thePrefs.m_maxPageCount.m_value);
         }
         else if (m_scope == CrawlScope::AllSites)
         {
@@ -284,7 +340,10 @@ size_t CWeb::GetIndexSize()
 bool CWeb::CanAddLinks()
 {
     CCriticalSectionLock hold(m_lock);
-    return m_acceptingLinks && m_linkCount < g_thePrefs.GetMaxLinkCount();
+    const int64_t limit = g_thePrefs.GetMaxLinkCount();
+    if (m_acceptingLinks && m_linkCount >= limit && m_traverseMode != TraverseMode::Idle)
+        NoteLimitHit(Limit::Links, limit);
+    return m_acceptingLinks && m_linkCount < limit;
 }
 
 void CWeb::ForEachPage(void (*function)(CPage* page, void* data), void* data)

@@ -133,8 +133,22 @@ public:
     void Clear();
     // Clear, then a recount of the pages holding thumbnails.
     void Reset();
-    // The estimated size of the crawl in bytes.
+    // The estimated size of the crawl in bytes, from the sites' running
+    // totals; MeasureSize walks every page for the same figure.
     size_t Sizeof();
+    size_t MeasureSize();
+
+    // Why the last crawl stopped adding pages before the site ran out.
+    enum class Limit
+    {
+        None,
+        Pages,  // the page limit (MaxPageCount)
+        Links,  // the link limit
+        Memory, // memory ran low
+    };
+    Limit GetLimitHit() const { return m_limitHit.load(); }
+    // Text naming the limit hit, for the status line and the log; empty for none.
+    static utfstring DescribeLimit(Limit limit, int64_t value);
 
     CThreadCriticalSection& GetLock() { return m_lock; }
 
@@ -236,6 +250,10 @@ private:
     // Whether a file: link may become a page of this scan (under the lock).
     bool IsLocalFileInScope(const CLink& link) const;
     void VisitOnePage(CPage* page, bool regroup);
+    // The web's own estimate plus each site's, as the site gives it.
+    size_t EstimateSize(size_t (CSite::*siteSize)() const);
+    // Notes the first limit that stops the crawl's growth and says so.
+    void NoteLimitHit(Limit limit, int64_t value);
 
     CThreadCriticalSection m_lock;
     // Set when the last page chosen for a visit is to go unread because
@@ -249,6 +267,7 @@ private:
     std::unique_ptr<CPrefs> m_crawlPrefs;
     std::atomic<int64_t> m_linkCount{0};
     std::atomic<int64_t> m_pageCount{0};
+    std::atomic<Limit> m_limitHit{Limit::None};
     std::array<CLogTimer, static_cast<size_t>(WebTimer::Count)> m_timers{};
     // The Wait timer is shared by every thread that requests pages.
     std::mutex m_waitTimerMutex;

@@ -10,6 +10,7 @@
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
 #include "Foundation/Utilities.h"
+#include "Foundation/WakeSignal.h"
 #include "Foundation/WinPort.h"
 #include "Foundation/WorkerThread.h"
 #include "Host/AppHost.h"
@@ -17,15 +18,16 @@
 #include "WebAccess/BrowserControl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 
 namespace
 {
-// An idle thread looks for work this often.
-constexpr unsigned kIdlePollMs = 100;
-// The politeness delay and a thread's pause after a page are polled this often.
-constexpr int64_t kDelayPollMs = 10;
+// An idle thread is woken when pages are queued, the scan is paused,
+// resumed or cancelled, or the thread is told to stop; this bounds a wait
+// whose wake-up went missing.
+constexpr std::chrono::milliseconds kIdleGuard{1000};
 // Waits longer than this show no countdown.
 constexpr int64_t kLongestCountdownMs = 10999999;
 
@@ -45,17 +47,30 @@ void CWeb::ForgetRequestTimes()
 
 namespace
 {
-int64_t LastRequestTime(const CBrowserControl* browser, const CSiteDownloadTime* site)
+// The time the next request to the site may start. While the last request
+// started has not ended, the delay counts from its end: the next one waits
+// for it (woken when a page's download ends), though no longer than the
+// longest in-flight wait after its start, as a request whose end is not
+// recorded per site (a header request) must not hold the others.
+constexpr int64_t kLongestInFlightWaitMs = 1000;
+
+int64_t NextRequestTimeLocked(const CBrowserControl* browser, const CSiteDownloadTime* site, int64_t delay)
 {
     const int64_t ended = browser ? browser->GetLastDownloadTime(site) : 0;
+    const int64_t endedAny = browser ? browser->GetLastDownloadTime(nullptr) : 0;
     const auto found = g_requestStarts.find(site);
-    return found == g_requestStarts.end() ? ended : std::max(ended, found->second);
+    if (found == g_requestStarts.end())
+        return ended + delay;
+    const int64_t started = found->second;
+    if (started > std::max(ended, endedAny))
+        return started + std::max(delay, kLongestInFlightWaitMs);
+    return std::max(ended, started) + delay;
 }
 
 int64_t NextRequestTime(const CBrowserControl* browser, const CSiteDownloadTime* site, int64_t delay)
 {
     std::lock_guard<std::mutex> hold(g_requestStartsMutex);
-    return LastRequestTime(browser, site) + delay;
+    return NextRequestTimeLocked(browser, site, delay);
 }
 
 // Takes the request time when it has come; otherwise gives the new time
@@ -64,7 +79,7 @@ bool ClaimRequestTime(const CBrowserControl* browser, const CSiteDownloadTime* s
                       int64_t now, int64_t& until)
 {
     std::lock_guard<std::mutex> hold(g_requestStartsMutex);
-    until = LastRequestTime(browser, site) + delay;
+    until = NextRequestTimeLocked(browser, site, delay);
     if (now < until)
         return false;
     g_requestStarts[site] = now;
@@ -77,6 +92,19 @@ bool ClaimRequestTime(const CBrowserControl* browser, const CSiteDownloadTime* s
 void CDownloadThread::ThreadProc()
 {
     g_theWeb.DownloadPages(this);
+}
+
+void CDownloadThread::RunThread()
+{
+    m_stopRequested = false;
+    CAsyncThread::RunThread();
+}
+
+void CDownloadThread::Wait()
+{
+    m_stopRequested = true;
+    CrawlWakeSignal().Notify();
+    CAsyncThread::Wait();
 }
 
 void CWeb::StartDownloadThreads(int count)
@@ -108,12 +136,16 @@ int64_t CWeb::DownloadPages(CDownloadThread* thread)
     // that was running.
     if (!thread || WaitWhilePaused() != kHostMapping)
         return 0;
+    CWakeSignal& signal = CrawlWakeSignal();
     int64_t taken = 0;
-    while (thread->IsRunning())
+    while (thread->KeepsRunning())
     {
+        // Noted before the look for work, so that a page queued meanwhile
+        // ends the wait below at once.
+        const uint64_t seen = signal.GetCount();
         CPage* page = DownloadNextPage(thread);
         if (!page)
-            SleepForMs(kIdlePollMs);
+            signal.WaitPast(seen, kIdleGuard);
         else
         {
             bool leftToScan = false;
@@ -136,14 +168,20 @@ int64_t CWeb::DownloadPages(CDownloadThread* thread)
                 if (pace && delay > 0)
                 {
                     const int64_t until = GetTimeMs() + delay;
-                    while (GetTimeMs() < until && thread->IsRunning() && !IsHostStopping(AppGetState()))
-                        SleepForMs(static_cast<unsigned>(std::min(kDelayPollMs, until - GetTimeMs() + 1)));
+                    for (;;)
+                    {
+                        const uint64_t before = signal.GetCount();
+                        const int64_t now = GetTimeMs();
+                        if (now >= until || !thread->KeepsRunning() || IsHostStopping(AppGetState()))
+                            break;
+                        signal.WaitPast(before, std::chrono::milliseconds(until - now));
+                    }
                 }
             }
             else
-                // The page waits for the scan thread; looking again at once
-                // would only find it again.
-                SleepForMs(kIdlePollMs);
+                // The page waits for the scan thread; looking again before
+                // anything changed would only find it again.
+                signal.WaitPast(seen, kIdleGuard);
             ++taken;
         }
         // A pause holds the thread whether it was busy or idle, so every
@@ -206,14 +244,14 @@ void CWeb::WaitBetweenPages(const CLink& link, int countdown)
         // A cancel ends the wait; a pause does not, so no request goes early.
         // The time is claimed once it has come, so that of several threads
         // waiting for one site only one goes at a time.
-        for (int64_t now = GetTimeMs(); !IsHostStopping(AppGetState()); now = GetTimeMs())
+        CWakeSignal& signal = CrawlWakeSignal();
+        for (uint64_t seen = signal.GetCount(); !IsHostStopping(AppGetState()); seen = signal.GetCount())
         {
-            if (now >= until)
-            {
-                if (ClaimRequestTime(browser, site, delay, now, until))
-                    break;
-                continue;
-            }
+            // Looked at again after every wake-up: the request this one
+            // waits for may have ended.
+            const int64_t now = GetTimeMs();
+            if (ClaimRequestTime(browser, site, delay, now, until))
+                break;
             const int64_t remaining = until - now;
             if (countdown && remaining >= 1000 && remaining <= kLongestCountdownMs)
             {
@@ -223,8 +261,11 @@ void CWeb::WaitBetweenPages(const CLink& link, int countdown)
                     posted = seconds;
                     AppStatus(kTextServerLoadDelay, static_cast<int>(seconds));
                 }
+                // Wakes when the number of seconds left goes down.
+                signal.WaitPast(seen, std::chrono::milliseconds(remaining % 1000 + 1));
             }
-            AppYield();
+            else
+                signal.WaitPast(seen, std::chrono::milliseconds(remaining));
         }
     }
     g_theLog.Log(kLogTrace, "CWeb::WaitBetweenPages: OUT\n");

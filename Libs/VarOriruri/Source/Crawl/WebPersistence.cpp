@@ -164,4 +164,7 @@ void CWeb::Read(CObjIStream& in)
             IndexLink(robots->m_link);
     }
     CheckPageTree(*this);
+    // Every page is read: the sites count them from here on.
+    for (const auto& site : m_sites)
+        site->RecountAll();
 }

@@ -118,6 +118,7 @@ void CWeb::Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope
             {
                 CCriticalSectionLock hold(m_lock);
                 startPage->m_linksOut.push_back(extra);
+                startPage->RecountMemory();
             }
             AddPage(extra);
         }
@@ -236,6 +237,8 @@ void CWeb::VisitOnePage(CPage* page, bool regroup)
         g_theLog.Log(kLogError, "CWeb::VisitPages: collect of %hs failed: %hs\n", page->Url().c_str(),
                      text ? text : "");
     }
+    // Its links, headers and issues have changed.
+    page->RecountMemory();
 }
 
 int64_t CWeb::VisitPages()
@@ -280,6 +283,7 @@ CPage* CWeb::GetNextPageToVisit()
         page = m_startSite->GetNextPageToVisit();
     if (code != 0)
     {
+        NoteLimitHit(Limit::Memory, code);
         if (m_scope != CrawlScope::AllSites)
             throw new CError(code, __FILE__, __LINE__, 1);
         // The page goes unread: it keeps the status it has rather than

@@ -3,12 +3,15 @@
 
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
+#include "Foundation/WakeSignal.h"
 #include "Host/AppHost.h"
 
 namespace
 {
 
-constexpr int32_t kPauseStepMs = 1500;
+// A resume wakes the loop at once; this bounds a wait whose state was
+// changed without the host's setters.
+constexpr std::chrono::milliseconds kPauseStep{1500};
 
 } // namespace
 
@@ -58,11 +61,13 @@ CError* CWorkerThread::TakePendingError()
 
 int32_t WaitWhilePaused()
 {
-    int32_t state = AppGetState();
-    while (state == kHostPaused)
+    CWakeSignal& signal = CrawlWakeSignal();
+    for (;;)
     {
-        AppSleep(kPauseStepMs);
-        state = AppGetState();
+        const uint64_t seen = signal.GetCount();
+        const int32_t state = AppGetState();
+        if (state != kHostPaused)
+            return state;
+        signal.WaitPast(seen, kPauseStep);
     }
-    return state;
 }

@@ -2,6 +2,7 @@
 // status texts, counts, message boxes, identity, sleeping and hooks.
 #include "Foundation/FormatString.h"
 #include "Foundation/TextConversion.h"
+#include "Foundation/WakeSignal.h"
 #include "Host/AppHost.h"
 #include "Host/HostSink.h"
 
@@ -142,6 +143,7 @@ void SetStateFrom(std::initializer_list<int32_t> from, int32_t to)
         if (now == state)
         {
             CrawlerHostState.exchange(to);
+            CrawlWakeSignal().Notify();
             return;
         }
 }
@@ -171,6 +173,7 @@ void AppStopBusy()
     PostToSink([](CHostSink& sink) { sink.StopBusy(); });
     if (CrawlerHostState.load() != kHostTerminating)
         CrawlerHostState.exchange(kHostIdle);
+    CrawlWakeSignal().Notify();
     PostToSink([](CHostSink& sink) { sink.SelectStyleControls(); });
 }
 
@@ -182,26 +185,31 @@ void AppCancelScan()
 void AppPauseScan()
 {
     CrawlerHostState.exchange(kHostPaused);
+    CrawlWakeSignal().Notify();
 }
 
 void AppResumeScan()
 {
     CrawlerHostState.exchange(kHostMapping);
+    CrawlWakeSignal().Notify();
 }
 
 void AppSetStateMapping()
 {
     CrawlerHostState.exchange(kHostMapping);
+    CrawlWakeSignal().Notify();
 }
 
 void AppSetStateTerminating()
 {
     CrawlerHostState.exchange(kHostTerminating);
+    CrawlWakeSignal().Notify();
 }
 
 void AppSetStateIdle()
 {
     CrawlerHostState.exchange(kHostIdle);
+    CrawlWakeSignal().Notify();
 }
 
 // ---- Progress ----

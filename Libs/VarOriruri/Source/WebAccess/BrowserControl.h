@@ -81,6 +81,8 @@ public:
     // 2 the file of its rendered document. Defined with the crawl's page
     // code; names the file once, under the web lock.
     static OsString GetLocalFile(CPage* page, int kind);
+    // How many requests every browser control of the process has set up.
+    static int64_t GetRequestCount();
 
     // Title and address of what the host's main view shows.
     virtual utfstring GetTitle() = 0;

@@ -8,6 +8,7 @@
 #include "WebAccess/TransferCallbacks.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace
 {
@@ -16,11 +17,19 @@ constexpr long kMaxRedirects = 15;
 constexpr long kBufferSize = 102400;
 constexpr long kMaxServerResponseSeconds = 2;
 
+std::atomic<int64_t> g_requestCount{0};
+
 } // namespace
+
+int64_t CBrowserControl::GetRequestCount()
+{
+    return g_requestCount.load();
+}
 
 void CBrowserControl::SetRequestOptions(CURL* handle, const utfstring& address, TransferContext& context,
                                         const CBrowserSettings& settings)
 {
+    ++g_requestCount;
     // The record keeps the address until a response arrives; it is logged
     // and saved with the page, so a password the address carries stays out.
     context.m_headers.m_location = RedactUrlForLog(address);
