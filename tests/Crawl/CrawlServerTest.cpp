@@ -358,44 +358,6 @@ TEST_F(CrawlServer, RescanVisitsTheLoadedWebAgain)
     EXPECT_EQ(g_theWeb.GetStartSite()->GetHomePage()->m_linksOut.size(), homeLinks);
 }
 
-TEST_F(CrawlServer, AFileLinkOnAWebPageIsNeverRead)
-{
-    // A local file that, were it read, would lead the crawl back to the
-    // server for /from-local.html.
-    const auto local = m_home.Root() / "local" / "secret.html";
-    WriteText(local, "<html><body><a href=\"" + m_server.Url("/from-local.html") + "\">x</a></body></html>");
-    m_fileLinkPage = "<html><body><a href=\"file://" + local.string() +
-                     "\">local</a> <a href=\"file:///etc/hostname\">host</a></body></html>";
-    for (const CrawlScope scope : {CrawlScope::StartSite, CrawlScope::AllSites})
-    {
-        SCOPED_TRACE(static_cast<int>(scope));
-        g_theWeb.Clear();
-        AppSetStateMapping();
-        g_theWeb.Traverse(new CLink(nullptr, m_server.Url("/links-to-file.html").c_str(), CLink::typeLink),
-                          {}, scope, ScanType::WholeSite, TraverseMode::NewCrawl);
-        EXPECT_EQ(PageAddresses(), std::vector<std::string>{m_server.Url("/links-to-file.html")});
-        const auto requests = Requests();
-        EXPECT_EQ(std::count(requests.begin(), requests.end(), "/from-local.html"), 0);
-    }
-}
-
-TEST_F(CrawlServer, ALocalScanStaysInsideItsStartFolder)
-{
-    const auto folder = m_home.Root() / "local" / "site";
-    WriteText(folder / "index.html", "<html><body><a href=\"inside.html\">in</a> "
-                                     "<a href=\"../outside.html\">out</a> "
-                                     "<a href=\"file:///etc/hostname\">host</a></body></html>");
-    WriteText(folder / "inside.html", "<html><body>inside</body></html>");
-    WriteText(m_home.Root() / "local" / "outside.html", "<html><body>outside</body></html>");
-    AppSetStateMapping();
-    const std::string start = "file://" + (folder / "index.html").string();
-    g_theWeb.Traverse(new CLink(nullptr, start.c_str(), CLink::typeLink), {}, CrawlScope::AllSites,
-                      ScanType::WholeSite, TraverseMode::NewCrawl);
-    EXPECT_EQ(PageAddresses(),
-              (std::vector<std::string>{start, "file://" + (folder / "inside.html").string()}));
-
-// The crawl's size estimate is kept as a running total; a walk over every
-// page must give the same figure whatever the crawl did.
 TEST_F(CrawlServer, TheRunningSizeEqualsAWalkAfterACrawlARescanAndAClear)
 {
     const auto expectSame = [](const char* when)
@@ -462,6 +424,43 @@ TEST_F(CrawlServer, LinksThatDifferOnlyInTheirFragmentAreOnePage)
     EXPECT_EQ(g_theWeb.GetStartSite()->GetPageCount(), 3);
 }
 
+TEST_F(CrawlServer, AFileLinkOnAWebPageIsNeverRead)
+{
+    // A local file that, were it read, would lead the crawl back to the
+    // server for /from-local.html.
+    const auto local = m_home.Root() / "local" / "secret.html";
+    WriteText(local, "<html><body><a href=\"" + m_server.Url("/from-local.html") + "\">x</a></body></html>");
+    m_fileLinkPage = "<html><body><a href=\"file://" + local.string() +
+                     "\">local</a> <a href=\"file:///etc/hostname\">host</a></body></html>";
+    for (const CrawlScope scope : {CrawlScope::StartSite, CrawlScope::AllSites})
+    {
+        SCOPED_TRACE(static_cast<int>(scope));
+        g_theWeb.Clear();
+        AppSetStateMapping();
+        g_theWeb.Traverse(new CLink(nullptr, m_server.Url("/links-to-file.html").c_str(), CLink::typeLink),
+                          {}, scope, ScanType::WholeSite, TraverseMode::NewCrawl);
+        EXPECT_EQ(PageAddresses(), std::vector<std::string>{m_server.Url("/links-to-file.html")});
+        const auto requests = Requests();
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), "/from-local.html"), 0);
+    }
+}
+
+TEST_F(CrawlServer, ALocalScanStaysInsideItsStartFolder)
+{
+    const auto folder = m_home.Root() / "local" / "site";
+    WriteText(folder / "index.html", "<html><body><a href=\"inside.html\">in</a> "
+                                     "<a href=\"../outside.html\">out</a> "
+                                     "<a href=\"file:///etc/hostname\">host</a></body></html>");
+    WriteText(folder / "inside.html", "<html><body>inside</body></html>");
+    WriteText(m_home.Root() / "local" / "outside.html", "<html><body>outside</body></html>");
+    AppSetStateMapping();
+    const std::string start = "file://" + (folder / "index.html").string();
+    g_theWeb.Traverse(new CLink(nullptr, start.c_str(), CLink::typeLink), {}, CrawlScope::AllSites,
+                      ScanType::WholeSite, TraverseMode::NewCrawl);
+    EXPECT_EQ(PageAddresses(),
+              (std::vector<std::string>{start, "file://" + (folder / "inside.html").string()}));
+}
+
 TEST_F(CrawlServer, FolderScanStaysInTheFolder)
 {
     Crawl("/docs/one.html", CrawlCommand::Scoped);
@@ -480,16 +479,7 @@ TEST_F(CrawlServer, CancelStopsTheCrawl)
     g_theLog.Stop();
     g_thePrefs.m_downloadThreadCount = savedThreads;
     const std::vector<std::string> requests = Requests();
-    // The download threads may have fetched other pages of the start page
-    // meanwhile, each once; nothing found on a later page is requested.
-    for (const char* path : {"/a.html", "/index.html", "/robots.txt"})
-        EXPECT_EQ(std::count(requests.begin(), requests.end(), path), 1) << path;
-    const std::set<std::string> linkedFromHome = {"/a.html",     "/b.html",       "/docs/one.html",
-                                                  "/index.html", "/missing.html", "/private/secret.html",
-                                                  "/robots.txt"};
-    for (const std::string& path : requests)
-        EXPECT_EQ(linkedFromHome.count(path), 1u) << path;
-    EXPECT_EQ(std::adjacent_find(requests.begin(), requests.end()), requests.end());
+    EXPECT_EQ(requests, (std::vector<std::string>{"/a.html", "/index.html", "/robots.txt"}));
     // Results and the tail still come.
     EXPECT_NE(ReadWholeFile(LogPath()).find("Performance Timings\n"), std::string::npos);
     EXPECT_EQ(CrawlerHostState.load(), kHostIdle);
@@ -497,9 +487,9 @@ TEST_F(CrawlServer, CancelStopsTheCrawl)
 
 TEST_F(CrawlServer, PauseHoldsTheCrawl)
 {
-    // The scan thread alone, so that no download thread has a request in
-    // flight when the pause begins (the download tests pause threads).
-    const int32_t threads = g_thePrefs.m_downloadThreadCount;
+    // The scan thread alone: a download thread's request sent before the
+    // pause could otherwise arrive after it.
+    const int32_t savedThreads = g_thePrefs.m_downloadThreadCount;
     g_thePrefs.m_downloadThreadCount = 0;
     Clock::time_point resumed;
     std::thread resumer;
@@ -516,7 +506,7 @@ TEST_F(CrawlServer, PauseHoldsTheCrawl)
     };
     Crawl("/index.html");
     resumer.join();
-    g_thePrefs.m_downloadThreadCount = threads;
+    g_thePrefs.m_downloadThreadCount = savedThreads;
     EXPECT_EQ(Requests(), kWholeSite);
     std::lock_guard<std::mutex> hold(m_mutex);
     const auto a = std::find_if(m_requests.begin(), m_requests.end(),
