@@ -11,6 +11,7 @@
 //     QUORV_FUZZ_SEED_DIR=fuzz/corpus/ArchiveReaderFuzz build-fuzz/fuzz/ArchiveReaderFuzz
 #include "Foundation/ArchiveBuilder.h"
 #include "Foundation/ArchiveTestClasses.h"
+#include "FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -23,17 +24,6 @@
 
 namespace
 {
-
-std::filesystem::path InputPath()
-{
-    static const std::filesystem::path path = []
-    {
-        const std::filesystem::path folder =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        return folder / ("quorv-archive-fuzz-" + std::to_string(getpid()) + ".site");
-    }();
-    return path;
-}
 
 void WriteGraph(const std::filesystem::path& path, int nodes, bool withLeaves)
 {
@@ -107,27 +97,13 @@ void WriteSeeds(const std::filesystem::path& folder)
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
-    if (const char* folder = std::getenv("QUORV_FUZZ_SEED_DIR"); folder && *folder)
-    {
-        std::filesystem::create_directories(folder);
-        try
-        {
-            WriteSeeds(folder);
-        }
-        catch (long code)
-        {
-            std::fprintf(stderr, "archive fuzz: writing the seeds failed with %ld\n", code);
-            std::exit(1);
-        }
-        std::exit(0);
-    }
+    WriteSeedsWhenAsked("archive fuzz", WriteSeeds);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::filesystem::path path = InputPath();
-    WriteBytesToFile(path, std::string(reinterpret_cast<const char*>(data), size));
+    const std::filesystem::path path = WriteFuzzInput("archive", data, size);
     CObjIStream in;
     try
     {
