@@ -41,24 +41,32 @@ TEST_F(ValidatorPage, CheckBuildsTheFrameAndAdoptsTheKind)
         const char* mimeType;
         const char* expected;
         const char* type;
+        bool parsed; // the HTML validator ran and opened its window
     };
     const std::vector<Case> cases = {
-        {"/a.html", 200, "text/html", "", "html"},
-        {"/b.html", 200, "text/html", "*/*", "html"},
-        {"/c.txt", 200, "text/plain", "text/*", "ifilter"},
+        {"/a.html", 200, "text/html", "", "html", true},
+        {"/b.html", 200, "text/html", "*/*", "html", true},
+        {"/c.txt", 200, "text/plain", "text/*", "ifilter", false},
         // The expected type wins: a style sheet sent as HTML.
-        {"/d.css", 200, "text/html", "text/css", "css"},
+        {"/d.css", 200, "text/html", "text/css", "css", false},
         // A failed page gets the frame and no parse.
-        {"/missing.html", 404, "text/html", "", "html"},
+        {"/missing.html", 404, "text/html", "", "html", false},
     };
+    const std::string frame =
+        "<doc qvx-line=\"1\" qvx-col=\"1\" qvx-endtag-line=\"0\" qvx-endtag-col=\"0\"/>";
+    const std::string window =
+        "<doc qvx-line=\"1\" qvx-col=\"1\" qvx-endtag-line=\"0\" qvx-endtag-col=\"0\">\n"
+        "  <qvx-window qvx-line=\"1\" qvx-col=\"1\" qvx-endtag-line=\"0\" qvx-endtag-col=\"0\">\n"
+        "    <qvx-screen qvx-line=\"1\" qvx-col=\"1\" qvx-endtag-line=\"0\" qvx-endtag-col=\"0\"/>\n"
+        "  </qvx-window>\n"
+        "</doc>";
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.path);
         CValidator validator;
         validator.CheckPage(Page(test.path, test.status, test.mimeType, test.expected));
         EXPECT_EQ(validator.GetType(), test.type);
-        EXPECT_EQ(CopyXml(validator),
-                  "<doc qvx-line=\"1\" qvx-col=\"1\" qvx-endtag-line=\"0\" qvx-endtag-col=\"0\"/>");
+        EXPECT_EQ(CopyXml(validator), test.parsed ? window : frame);
         EXPECT_TRUE(validator.GetCurrentXmlNode().IsEmpty());
     }
 }
