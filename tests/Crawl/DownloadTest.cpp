@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -213,7 +214,13 @@ TEST_F(DownloadServer, FourThreadsRequestEveryPageOnceAndLeaveNoCacheFiles)
             struct stat info
             {
             };
-            ASSERT_EQ(stat((m_tmp / name).c_str(), &info), 0);
+            // The scan thread may have collected the page and removed its
+            // file since the folder was listed.
+            if (stat((m_tmp / name).c_str(), &info) != 0)
+            {
+                EXPECT_EQ(errno, ENOENT) << name;
+                continue;
+            }
             EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
         }
     };

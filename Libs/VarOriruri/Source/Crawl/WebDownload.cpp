@@ -64,7 +64,9 @@ int64_t NextRequestTimeLocked(const CBrowserControl* browser, const CSiteDownloa
     const int64_t started = found->second;
     if (started > std::max(ended, endedAny))
         return started + std::max(delay, kLongestInFlightWaitMs);
-    return std::max(ended, started) + delay;
+    // A header request records its end for no site: an end after the last
+    // start may be that request's.
+    return std::max({ended, started, endedAny}) + delay;
 }
 
 int64_t NextRequestTime(const CBrowserControl* browser, const CSiteDownloadTime* site, int64_t delay)
