@@ -20,7 +20,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -559,6 +558,23 @@ TEST_F(CrawlServer, UnscannableAddressGetsTheMessageAndNoCrawl)
     EXPECT_TRUE(Requests().empty());
 }
 
+// The process's peak resident size starts again from its present size
+// (Linux: writing 5 to clear_refs resets VmHWM).
+void ResetPeakResidentSize()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+long PeakResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
 // A site built to attack crawlers: a gzip bomb, an endless body, a drip, a
 // redirect without a target, a redirect to an address with a password and a
 // page of one 20 MB line of blanks. The crawl ends, records each bound with
@@ -611,6 +627,8 @@ TEST_F(CrawlServer, AHostileSiteEndsWithEveryBoundRecorded)
     server.Get("/hostile/after.html", [](const httplib::Request&, httplib::Response& response)
                { response.set_content("<html><title>after</title></html>", "text/html"); });
 
+    // The peak counts from here, not from earlier tests of the same process.
+    ResetPeakResidentSize();
     g_theLog.Start(kLogAll);
     Crawl("/hostile/index.html");
     g_theLog.Stop();
@@ -634,15 +652,19 @@ TEST_F(CrawlServer, AHostileSiteEndsWithEveryBoundRecorded)
             EXPECT_EQ(page->m_headers.m_location.find("hunter2"), std::string::npos);
         }
     const std::string log = ReadWholeFile(LogPath());
-    EXPECT_EQ(log.find("hunter2"), std::string::npos);
-    EXPECT_EQ(log.find("someone"), std::string::npos);
+    // The user name alone must not show either (an earlier test's recent
+    // scans, dumped with the settings, hold an unrelated mailto:someone@).
+    for (const char* secretPart : {"hunter2", "someone:", "someone@127."})
+    {
+        const size_t found = log.find(secretPart);
+        EXPECT_EQ(found, std::string::npos)
+            << log.substr(found == std::string::npos ? 0 : found - std::min<size_t>(found, 400), 800);
+    }
     for (const auto& entry : std::filesystem::directory_iterator(m_home.Root() / "tmp"))
         EXPECT_NE(entry.path().filename().string().rfind("page-", 0), 0u) << entry.path();
     // No page was ever held whole: the process stayed small (the test's own
     // 20 MB page and bomb included).
-    rusage usage = {};
-    ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
-    EXPECT_LT(usage.ru_maxrss, 300L * 1024) << "kilobytes";
+    EXPECT_LT(PeakResidentKilobytes(), 300L * 1024) << "kilobytes";
 }
 
 } // namespace

@@ -13,9 +13,15 @@ constinit PersistentClassEntry* s_classes = nullptr;
 void CPersistentObj::RegisterClass(PersistentClassEntry& entry, const CPersistentObj& prototype,
                                    PersistentFactory factory)
 {
+    RegisterClass(entry, prototype.GetClassTag(), prototype.GetSchema(), factory);
+}
+
+void CPersistentObj::RegisterClass(PersistentClassEntry& entry, uint32_t tag, uint16_t schema,
+                                   PersistentFactory factory)
+{
     entry.m_factory = factory;
-    entry.m_tag = prototype.GetClassTag();
-    entry.m_schema = prototype.GetSchema();
+    entry.m_tag = tag;
+    entry.m_schema = schema;
     entry.m_next = s_classes;
     s_classes = &entry;
 }

@@ -62,6 +62,9 @@ public:
     // puts it at the head of the registry.
     static void RegisterClass(PersistentClassEntry& entry, const CPersistentObj& prototype,
                               PersistentFactory factory);
+    // The same with the tag and schema given.
+    static void RegisterClass(PersistentClassEntry& entry, uint32_t tag, uint16_t schema,
+                              PersistentFactory factory);
 };
 
 // The first registered class with the tag; throws 0xE000D when there is none.
@@ -79,8 +82,20 @@ template <class T> class CPersistentClass
 public:
     CPersistentClass()
     {
-        const T prototype;
-        CPersistentObj::RegisterClass(m_entry, prototype, &Create);
+        // A class that names its tag and schema is registered without a
+        // prototype: registration runs in static initialisation, before the
+        // globals of other files (the settings a map style reads its defaults
+        // from) are constructed.
+        if constexpr (requires {
+                          T::kClassTag;
+                          T::kSchema;
+                      })
+            CPersistentObj::RegisterClass(m_entry, T::kClassTag, T::kSchema, &Create);
+        else
+        {
+            const T prototype;
+            CPersistentObj::RegisterClass(m_entry, prototype, &Create);
+        }
     }
     CPersistentClass(const CPersistentClass&) = delete;
     CPersistentClass& operator=(const CPersistentClass&) = delete;
