@@ -306,6 +306,28 @@ TEST_F(ArchiveReaderTest, ReadingIntoAGivenObjectLeavesTheFileAfterTheReference)
     EXPECT_EQ(read.m_in.GetStoredSchema(given), kTestLeafSchema);
 }
 
+TEST_F(ArchiveReaderTest, ReadingIntoAGivenObjectOfAnotherClassIsRefused)
+{
+    // The document reads its root record into the web: a root that names a
+    // record of another class fails the open, and the data is not read.
+    ArchiveBuilder b;
+    b.Int(1);
+    const uint32_t leaf = b.Begin(kTestLeafTag, kTestLeafSchema);
+    LeafData(b);
+    b.End(leaf);
+
+    ReadArchive read;
+    const auto path = PathOf("other.site");
+    WriteBytesToFile(path, b.Finish());
+    read.m_in.SetExpectedCodes(kSiteDocumentCodes);
+    read.m_in.Open(path.wstring());
+    CTestNode given;
+    EXPECT_EQ(ThrownCode([&] { read.m_in.ReadObject(&given); }), kErrNewerOrCorrupt);
+    EXPECT_EQ(given.m_leaf, nullptr);
+    uint32_t number = 0;
+    EXPECT_FALSE(read.m_in.GetToc().Lookup(&given, &number));
+}
+
 TEST_F(ArchiveReaderTest, FormatOneStoresObjectsAfterTheirFirstReference)
 {
     ArchiveBuilder b;
