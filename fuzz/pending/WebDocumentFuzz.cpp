@@ -52,7 +52,8 @@ void CrawlFolder(const fs::path& folder, int pageLimit)
         if (entry.is_regular_file() && entry.path().extension() == ".html")
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    const utfstring base = "file://" + folder.string() + "/";
+    // A neutral address, the same wherever the source tree lies.
+    const utfstring base = "http://127.0.0.1/";
     // The start site's start link belongs to the web, which deletes it.
     CLink* start = new CLink(nullptr, (base + "index.html").c_str(), CLink::typeLink);
     CSite* site = g_theWeb.AddSite(*start);

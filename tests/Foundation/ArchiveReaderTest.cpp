@@ -72,11 +72,17 @@ protected:
     // Opens the bytes and reads the root.
     CTestNode* Read(ReadArchive& read, const std::string& bytes)
     {
-        const auto path = PathOf("built.site");
+        Open(read, "built.site", bytes);
+        return dynamic_cast<CTestNode*>(read.m_in.ReadObject());
+    }
+
+    // Writes the bytes to a file of the name and opens it.
+    void Open(ReadArchive& read, const std::string& name, const std::string& bytes)
+    {
+        const auto path = PathOf(name);
         WriteBytesToFile(path, bytes);
         read.m_in.SetExpectedCodes(kSiteDocumentCodes);
         read.m_in.Open(path.wstring());
-        return dynamic_cast<CTestNode*>(read.m_in.ReadObject());
     }
 };
 
@@ -294,16 +300,32 @@ TEST_F(ArchiveReaderTest, ReadingIntoAGivenObjectLeavesTheFileAfterTheReference)
     b.End(leaf);
 
     ReadArchive read;
-    const auto path = PathOf("given.site");
-    WriteBytesToFile(path, b.Finish());
-    read.m_in.SetExpectedCodes(kSiteDocumentCodes);
-    read.m_in.Open(path.wstring());
+    Open(read, "given.site", b.Finish());
     auto* given = new CTestLeaf; // recorded in the table, deleted with it
     EXPECT_EQ(read.m_in.ReadObject(given), given);
     EXPECT_EQ(given->m_int, 77);
     EXPECT_EQ(read.m_in.Tell(), 132);
     EXPECT_EQ(read.m_in.ReadInt(), 0x5A5A5A5A);
     EXPECT_EQ(read.m_in.GetStoredSchema(given), kTestLeafSchema);
+}
+
+TEST_F(ArchiveReaderTest, ReadingIntoAGivenObjectOfAnotherClassIsRefused)
+{
+    // The document reads its root record into the web: a root that names a
+    // record of another class fails the open, and the data is not read.
+    ArchiveBuilder b;
+    b.Int(1);
+    const uint32_t leaf = b.Begin(kTestLeafTag, kTestLeafSchema);
+    LeafData(b);
+    b.End(leaf);
+
+    ReadArchive read;
+    Open(read, "other.site", b.Finish());
+    CTestNode given;
+    EXPECT_EQ(ThrownCode([&] { read.m_in.ReadObject(&given); }), kErrNewerOrCorrupt);
+    EXPECT_EQ(given.m_leaf, nullptr);
+    uint32_t number = 0;
+    EXPECT_FALSE(read.m_in.GetToc().Lookup(&given, &number));
 }
 
 TEST_F(ArchiveReaderTest, FormatOneStoresObjectsAfterTheirFirstReference)

@@ -119,6 +119,10 @@ CPersistentObj* CObjIStream::ReadObject(CPersistentObj* object)
                 ThrowArchiveError(kErrNewerOrCorrupt);
             return object;
         }
+        // The data is read into the object given: a record of another class
+        // would be taken for one of the object's own.
+        if (number != 0 && found->m_tag != object->GetClassTag())
+            ThrowArchiveError(kErrNewerOrCorrupt);
         const CTocEntry entry = *found;
         m_toc.SetObject(number, object);
         if (inline1)
