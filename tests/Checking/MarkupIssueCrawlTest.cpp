@@ -2,7 +2,9 @@
 // markup validator's messages end up as the pages' issues and in their
 // tallies, and a re-check keeps them once.
 #include "Checking/CheckingTestSupport.h"
+#include "Checking/PageCheckWatch.h"
 #include "Checking/PageIssues.h"
+#include "Checking/Validator.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/WebPersistenceTestSupport.h"
@@ -107,6 +109,14 @@ protected:
         return issues;
     }
 
+    // Re-checks the page the way the shell does, with the host mapping.
+    static void Recheck(CPage* page)
+    {
+        AppSetStateMapping();
+        g_theWeb.RecheckPage(page);
+        AppSetStateIdle();
+    }
+
     // The issues the page's tally counts.
     static int32_t Tallied(CPage& page)
     {
@@ -163,9 +173,39 @@ TEST_F(MarkupIssueCrawl, TheInvalidPageHoldsItsMarkupIssuesAndTheValidPageNone)
     // A re-check keeps the markup issues, each once with the same locations,
     // and the tally does not count them again.
     const size_t before = invalid->m_issues.size();
-    g_theWeb.RecheckPage(invalid);
+    int checks = 0;
+    {
+        const CPageCheckWatch watch([&checks](const CValidator&) { ++checks; });
+        Recheck(invalid);
+    }
+    EXPECT_EQ(checks, 1);
     EXPECT_EQ(MarkupIssues(*invalid), issues);
     EXPECT_EQ(invalid->m_issues.size(), before);
+    EXPECT_EQ(Tallied(*invalid), static_cast<int32_t>(invalid->m_issues.size()));
+}
+
+TEST_F(MarkupIssueCrawl, ARecheckDropsTheIssuesOfARuleSwitchedOff)
+{
+    Crawl("/markup/index.html");
+    ASSERT_NE(g_theWeb.GetStartSite(), nullptr);
+    CPage* invalid = FindPage("/markup/invalid.html");
+    ASSERT_NE(invalid, nullptr);
+    auto expected = MarkupIssues(*invalid);
+    ASSERT_TRUE(expected.count("W3cHtml108-FOO"));
+    const size_t before = invalid->m_issues.size();
+
+    // An ignored rule's issues go on the re-check and are not raised again;
+    // the others stay as they were.
+    g_thePrefs.m_ignoredRules.m_value.push_back("W3cHtml108-FOO");
+    int checks = 0;
+    {
+        const CPageCheckWatch watch([&checks](const CValidator&) { ++checks; });
+        Recheck(invalid);
+    }
+    EXPECT_EQ(checks, 1);
+    expected.erase("W3cHtml108-FOO");
+    EXPECT_EQ(MarkupIssues(*invalid), expected);
+    EXPECT_EQ(invalid->m_issues.size(), before - 1);
     EXPECT_EQ(Tallied(*invalid), static_cast<int32_t>(invalid->m_issues.size()));
 }
 
