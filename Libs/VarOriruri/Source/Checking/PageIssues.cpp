@@ -6,6 +6,8 @@
 #include "Settings/Rule.h"
 #include "Settings/RuleCategoryRef.h"
 
+#include <algorithm>
+
 extern CLogContext g_theLog;
 
 namespace
@@ -30,6 +32,26 @@ void CountIssue(CPage& page, CRule& rule, int32_t count)
         tally->AddClassIssues(priority, reference->m_classId, counts);
     rule.AddStoredCount(count);
     rule.AddRunCount(count);
+}
+
+// Adds to a kept issue the places of the same rule's issue from a re-check
+// that it does not hold yet: the re-check raises it again where it was.
+void MergeNewLocations(CIssue& kept, CIssue& again)
+{
+    const std::vector<uint64_t>& held = kept.GetLocations();
+    const auto isHeld = [&held](uint64_t id)
+    { return std::find(held.begin(), held.end(), id) != held.end(); };
+    if (const CLocDataMap* map = again.GetLocationMap())
+    {
+        CLocDataMap fresh;
+        for (const auto& entry : map->m_entries)
+            if (!isHeld(entry.first))
+                fresh.m_entries.insert(entry);
+        kept.AddLocations(fresh);
+        return;
+    }
+    std::erase_if(again.m_locations, isHeld);
+    kept.MergeLocations(again, 0);
 }
 
 } // namespace
@@ -125,7 +147,7 @@ void TakeCheckIssues(CPage& page, IssueMap& map)
         }
         if (existing)
         {
-            existing->MergeLocations(issue, 0);
+            MergeNewLocations(*existing, issue);
             continue;
         }
         if (CRule* rule = GetIssueRule(issue))
