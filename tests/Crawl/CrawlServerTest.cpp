@@ -565,13 +565,14 @@ void ResetPeakResidentSize()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-long PeakResidentKilobytes()
+// A "Vm...:" figure of /proc/self/status, in kilobytes.
+long ProcessStatusKilobytes(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(field.size()));
     return 0;
 }
 
@@ -629,6 +630,7 @@ TEST_F(CrawlServer, AHostileSiteEndsWithEveryBoundRecorded)
 
     // The peak counts from here, not from earlier tests of the same process.
     ResetPeakResidentSize();
+    const long residentBefore = ProcessStatusKilobytes("VmRSS:");
     g_theLog.Start(kLogAll);
     Crawl("/hostile/index.html");
     g_theLog.Stop();
@@ -662,9 +664,10 @@ TEST_F(CrawlServer, AHostileSiteEndsWithEveryBoundRecorded)
     }
     for (const auto& entry : std::filesystem::directory_iterator(m_home.Root() / "tmp"))
         EXPECT_NE(entry.path().filename().string().rfind("page-", 0), 0u) << entry.path();
-    // No page was ever held whole: the process stayed small (the test's own
-    // 20 MB page and bomb included).
-    EXPECT_LT(PeakResidentKilobytes(), 300L * 1024) << "kilobytes";
+    // No page was ever held whole: the crawl added little to the process
+    // (the test's own 20 MB page and bomb included). Counted from the size
+    // before it, as earlier tests of the same process keep what they used.
+    EXPECT_LT(ProcessStatusKilobytes("VmHWM:") - residentBefore, 300L * 1024) << "kilobytes";
 }
 
 } // namespace
