@@ -558,6 +558,18 @@ TEST_F(CrawlServer, UnscannableAddressGetsTheMessageAndNoCrawl)
     EXPECT_TRUE(Requests().empty());
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // The process's peak resident size starts again from its present size
 // (Linux: writing 5 to clear_refs resets VmHWM).
 void ResetPeakResidentSize()
@@ -667,7 +679,10 @@ TEST_F(CrawlServer, AHostileSiteEndsWithEveryBoundRecorded)
     // No page was ever held whole: the crawl added little to the process
     // (the test's own 20 MB page and bomb included). Counted from the size
     // before it, as earlier tests of the same process keep what they used.
-    EXPECT_LT(ProcessStatusKilobytes("VmHWM:") - residentBefore, 300L * 1024) << "kilobytes";
+    // AddressSanitizer's shadow memory and its quarantine of freed blocks
+    // make resident size meaningless there.
+    if (!kAddressSanitizer)
+        EXPECT_LT(ProcessStatusKilobytes("VmHWM:") - residentBefore, 300L * 1024) << "kilobytes";
 }
 
 } // namespace
