@@ -12,6 +12,7 @@
 #include "Settings/PrefsStore.h"
 #include "Settings/Rule.h"
 #include "Settings/RuleSet.h"
+#include "Settings/RuleTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -55,11 +56,7 @@ protected:
                    { response.set_content(m_invalidPage, "text/html"); });
         LoopbackCrawl::SetUp();
 
-        m_savedRulesDir = g_thePrefs.m_rulesDir;
-        m_savedRuleSetFile = g_thePrefs.m_ruleSetFile;
-        m_savedLanguage = g_thePrefs.m_reportLanguage.m_value;
-        m_savedIgnored = g_thePrefs.m_ignoredRules.m_value;
-        m_savedStates = g_thePrefs.m_ruleStates.m_value;
+        m_savedRules.Save();
         g_thePrefs.m_reportLanguage.m_value = L"en";
         g_thePrefs.m_ignoredRules.m_value.clear();
         g_thePrefs.m_ruleStates.m_value.clear();
@@ -77,11 +74,7 @@ protected:
         ClosePrefsStore();
         g_theRuleSet.Clear();
         SetCurrentCrawlPrefs(nullptr);
-        g_thePrefs.m_rulesDir = m_savedRulesDir;
-        g_thePrefs.m_ruleSetFile = m_savedRuleSetFile;
-        g_thePrefs.m_reportLanguage.m_value = m_savedLanguage;
-        g_thePrefs.m_ignoredRules.m_value = m_savedIgnored;
-        g_thePrefs.m_ruleStates.m_value = m_savedStates;
+        m_savedRules.Restore();
     }
 
     CPage* FindPage(const std::string& path) const
@@ -132,11 +125,7 @@ protected:
     std::string m_invalidPage;
 
 private:
-    OsString m_savedRulesDir;
-    OsString m_savedRuleSetFile;
-    OsString m_savedLanguage;
-    std::vector<utfstring> m_savedIgnored;
-    std::map<utfstring, int64_t> m_savedStates;
+    SavedRuleSettings m_savedRules;
 };
 
 TEST_F(MarkupIssueCrawl, TheInvalidPageHoldsItsMarkupIssuesAndTheValidPageNone)

@@ -14,7 +14,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 // The main rule file form of an XML text: header, then the zlib stream.
 inline std::string PackRuleFile(const std::string& xml)
@@ -27,17 +29,42 @@ inline std::string PackRuleFile(const std::string& xml)
     return std::string("QRUL ROT13", 11) + packed;
 }
 
+// The global settings that rules touch, kept to be put back after a test.
+class SavedRuleSettings
+{
+public:
+    void Save()
+    {
+        m_rulesDir = g_thePrefs.m_rulesDir;
+        m_ruleSetFile = g_thePrefs.m_ruleSetFile;
+        m_language = g_thePrefs.m_reportLanguage.m_value;
+        m_ignored = g_thePrefs.m_ignoredRules.m_value;
+        m_states = g_thePrefs.m_ruleStates.m_value;
+    }
+    void Restore() const
+    {
+        g_thePrefs.m_rulesDir = m_rulesDir;
+        g_thePrefs.m_ruleSetFile = m_ruleSetFile;
+        g_thePrefs.m_reportLanguage.m_value = m_language;
+        g_thePrefs.m_ignoredRules.m_value = m_ignored;
+        g_thePrefs.m_ruleStates.m_value = m_states;
+    }
+
+private:
+    OsString m_rulesDir;
+    OsString m_ruleSetFile;
+    OsString m_language;
+    std::vector<utfstring> m_ignored;
+    std::map<utfstring, int64_t> m_states;
+};
+
 class RuleSetFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         g_theRuleSet.Clear();
-        m_savedRulesDir = g_thePrefs.m_rulesDir;
-        m_savedRuleSetFile = g_thePrefs.m_ruleSetFile;
-        m_savedLanguage = g_thePrefs.m_reportLanguage.m_value;
-        m_savedIgnored = g_thePrefs.m_ignoredRules.m_value;
-        m_savedStates = g_thePrefs.m_ruleStates.m_value;
+        m_savedRules.Save();
         m_rulesDir = m_home.Root() / "Rules";
         std::filesystem::create_directories(m_rulesDir);
         g_thePrefs.m_rulesDir = m_rulesDir.wstring() + L"/";
@@ -52,11 +79,7 @@ protected:
         ClosePrefsStore();
         g_theRuleSet.Clear();
         SetCurrentCrawlPrefs(nullptr);
-        g_thePrefs.m_rulesDir = m_savedRulesDir;
-        g_thePrefs.m_ruleSetFile = m_savedRuleSetFile;
-        g_thePrefs.m_reportLanguage.m_value = m_savedLanguage;
-        g_thePrefs.m_ignoredRules.m_value = m_savedIgnored;
-        g_thePrefs.m_ruleStates.m_value = m_savedStates;
+        m_savedRules.Restore();
     }
 
     void WriteBytes(const std::string& name, const std::string& bytes) const
@@ -87,9 +110,5 @@ protected:
     std::filesystem::path m_rulesDir;
 
 private:
-    OsString m_savedRulesDir;
-    OsString m_savedRuleSetFile;
-    OsString m_savedLanguage;
-    std::vector<utfstring> m_savedIgnored;
-    std::map<utfstring, int64_t> m_savedStates;
+    SavedRuleSettings m_savedRules;
 };
