@@ -147,12 +147,6 @@ void BM_OpenArchive(benchmark::State& state)
         in.Open(folder.File().wstring());
         benchmark::DoNotOptimize(in.ReadObject());
         in.Close();
-        std::set<CPersistentObj*> objects;
-        for (uint32_t i = 0; i < in.GetToc().GetCount(); ++i)
-            objects.insert(in.GetToc().Find(i)->m_object);
-        objects.erase(nullptr);
-        for (CPersistentObj* object : objects)
-            delete object;
     }
     SetMemoryCounters(state, baseBytes);
     state.counters["objects"] = kObjects;

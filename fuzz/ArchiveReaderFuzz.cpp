@@ -118,6 +118,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catch (long)
     {
     }
-    DeleteReadObjects(in.GetToc());
     return 0;
 }

@@ -20,14 +20,10 @@ inline void SetArchiveBuild(std::string& bytes, uint32_t build)
         bytes[24 + i] = static_cast<char>((build >> (8 * i)) & 0xFF);
 }
 
+// An opened document whose objects the reader keeps, and deletes with it.
 class ReadDocument
 {
 public:
-    ReadDocument() = default;
-    ReadDocument(const ReadDocument&) = delete;
-    ReadDocument& operator=(const ReadDocument&) = delete;
-    ~ReadDocument() { Release(); }
-
     // Opens the file and reads its root object.
     CPersistentObj* Open(const std::filesystem::path& path)
     {
@@ -40,43 +36,6 @@ public:
 
     CObjIStream m_in;
     CPersistentObj* m_root = nullptr;
-
-private:
-    void Release()
-    {
-        std::set<CPersistentObj*> objects;
-        const CToc& toc = m_in.GetToc();
-        for (uint32_t i = 0; i < toc.GetCount(); ++i)
-            if (CPersistentObj* object = toc.Find(i)->m_object)
-                objects.insert(object);
-        std::set<CPersistentObj*> owned;
-        for (CPersistentObj* object : objects)
-            if (auto* page = dynamic_cast<CPage*>(object))
-            {
-                for (CLink* link : page->m_linksOut)
-                    owned.insert(link);
-                owned.insert(page->m_link);
-                owned.insert(page->m_baseLink);
-                owned.insert(page->m_pageStruct);
-            }
-        // A site read deletes its pages, home and root links, robots rules
-        // robots.txt page and page-tree structure.
-        for (CPersistentObj* object : objects)
-            if (auto* site = dynamic_cast<CSite*>(object))
-            {
-                for (CPage* page : site->GetPages())
-                    owned.insert(page);
-                for (CLink* rule : site->GetRobotsRules())
-                    owned.insert(rule);
-                owned.insert(site->GetHomeLink());
-                owned.insert(site->GetRootLink());
-                owned.insert(site->GetRobotsTxtPage());
-                owned.insert(site->GetSiteStruct());
-            }
-        for (CPersistentObj* object : objects)
-            if (!owned.count(object))
-                delete object;
-    }
 };
 
 // Writes the root object (and everything it refers to) into a document.

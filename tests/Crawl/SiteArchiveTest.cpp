@@ -40,7 +40,7 @@ TEST_F(SiteArchiveTest, WrittenSitesReadBackAlike)
     CObjIStream in;
     in.SetExpectedCodes(kSiteDocumentCodes);
     in.Open(path.wstring());
-    const std::unique_ptr<CSite> back(dynamic_cast<CSite*>(in.ReadObject()));
+    const std::unique_ptr<CSite> back = in.ReadOwnedObjectOf<CSite>();
     in.Close();
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->GetHomeLink(), nullptr);

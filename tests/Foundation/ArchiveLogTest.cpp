@@ -45,7 +45,6 @@ TEST_F(ArchiveLogTest, WritingTracesTheTableAndReadingLogsWhyItFailed)
     {
         code = thrown;
     }
-    DeleteReadObjects(in.GetToc());
     EXPECT_EQ(code, kErrInternal);
 
     const auto entries = Entries();

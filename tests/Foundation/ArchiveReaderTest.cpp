@@ -255,6 +255,57 @@ TEST_F(ArchiveReaderTest, ObjectsThatCannotBePreCreatedAreMadeWhenReferenced)
     EXPECT_EQ(ReadCode(NodeAndLeaf(false, invalid).Finish()), kErrNewerOrCorrupt);
 }
 
+TEST_F(ArchiveReaderTest, EachObjectHasOneOwnerAndTheStreamKeepsTheRest)
+{
+    // Root 1 links to nodes 2 and 3; node 3 is linked twice.
+    ArchiveBuilder b;
+    b.Int(1);
+    const uint32_t root = b.Begin(kTestNodeTag, kTestNodeSchema);
+    NodeData(b, 1, {2, 3, 3});
+    b.End(root);
+    for (const int32_t id : {2, 3})
+    {
+        const uint32_t node = b.Begin(kTestNodeTag, kTestNodeSchema);
+        NodeData(b, id);
+        b.End(node);
+    }
+
+    std::unique_ptr<CTestNode> owner;
+    std::unique_ptr<CPersistentObj> two;
+    std::vector<std::unique_ptr<CPersistentObj>> kept;
+    {
+        ReadArchive read;
+        Open(read, "owners.site", b.Finish());
+        CPersistentObj* second = read.m_in.GetToc().Find(2)->m_object;
+        ASSERT_TRUE(read.m_in.IsUnclaimed(second));
+        two = read.m_in.ClaimObject(second);
+        EXPECT_EQ(two.get(), second);
+        // A second owner of the same object gets none.
+        EXPECT_FALSE(read.m_in.IsUnclaimed(second));
+        EXPECT_EQ(read.m_in.ClaimObject(second), nullptr);
+
+        owner = read.m_in.ReadOwnedObjectOf<CTestNode>();
+        ASSERT_NE(owner, nullptr);
+        EXPECT_EQ(read.m_in.ClaimObject(owner.get()), nullptr);
+        // What nobody claimed (node 3) goes to whoever keeps the document.
+        kept = read.m_in.TakeUnclaimed();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(dynamic_cast<CTestNode*>(kept[0].get())->m_id, 3);
+    }
+    // Everything read outlives the stream with its new owners.
+    ASSERT_EQ(owner->m_links.size(), 3u);
+    EXPECT_EQ(owner->m_links[0], two.get());
+    EXPECT_EQ(owner->m_links[1]->m_id, 3);
+    EXPECT_EQ(owner->m_links[2], kept[0].get());
+
+    // An object given to be read into is the caller's: it cannot be claimed.
+    ReadArchive read;
+    Open(read, "given.site", NodeAndLeaf().Finish());
+    CTestNode given;
+    EXPECT_EQ(read.m_in.ReadObject(&given), &given);
+    EXPECT_EQ(read.m_in.ClaimObject(&given), nullptr);
+}
+
 TEST_F(ArchiveReaderTest, ReferenceToAnObjectOfAnotherClassIsRefused)
 {
     ArchiveBuilder b;

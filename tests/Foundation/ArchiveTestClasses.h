@@ -1,7 +1,7 @@
 #pragma once
 // Small persistent classes for the archive's tests and its fuzz target. They
-// own nothing: whoever reads a graph deletes every object the reader's table
-// of contents names (DeleteReadObjects).
+// own nothing: the reader keeps every object it made and deletes them with
+// itself.
 #include "Foundation/ObjIStream.h"
 #include "Foundation/ObjOStream.h"
 #include "Foundation/PersistentObj.h"
@@ -108,14 +108,3 @@ public:
 
 inline CPersistentClass<CTestNode> g_testNodeClass;
 inline CPersistentClass<CTestLeaf> g_testLeafClass;
-
-// Deletes every object the table names, each once.
-inline void DeleteReadObjects(const CToc& toc)
-{
-    std::set<CPersistentObj*> objects;
-    for (uint32_t i = 0; i < toc.GetCount(); ++i)
-        if (CPersistentObj* object = toc.Find(i)->m_object)
-            objects.insert(object);
-    for (CPersistentObj* object : objects)
-        delete object;
-}

@@ -27,14 +27,9 @@ template <class Function> long ThrownCode(Function&& function)
     return 0;
 }
 
-// An opened reader whose objects are deleted with it.
+// An opened reader; the objects it made go with it.
 struct ReadArchive
 {
-    ReadArchive() = default;
-    ReadArchive(const ReadArchive&) = delete;
-    ReadArchive& operator=(const ReadArchive&) = delete;
-    ~ReadArchive() { DeleteReadObjects(m_in.GetToc()); }
-
     CObjIStream m_in;
 };
 

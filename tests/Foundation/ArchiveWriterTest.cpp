@@ -296,7 +296,7 @@ TEST_F(ArchiveWriterTest, SaveReplacesTheDocumentOnlyWhenComplete)
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-    std::unique_ptr<CPersistentObj> read(OpenArchive(path.wstring(), kSiteDocumentCodes));
+    const std::unique_ptr<CPersistentObj> read = OpenArchive(path.wstring(), kSiteDocumentCodes);
     auto* node = dynamic_cast<CTestNode*>(read.get());
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->m_id, 42);

@@ -32,11 +32,8 @@ protected:
         CObjIStream in;
         in.SetExpectedCodes(kSiteDocumentCodes);
         in.Open(path.wstring());
-        CPersistentObj* root = in.ReadObject();
+        std::unique_ptr<T> root = in.ReadOwnedObjectOf<T>();
         in.Close();
-        T* typed = dynamic_cast<T*>(root);
-        if (!typed)
-            delete root;
-        return std::unique_ptr<T>(typed);
+        return root;
     }
 };

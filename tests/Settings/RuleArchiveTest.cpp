@@ -26,11 +26,10 @@ protected:
     }
     template <class T> static std::unique_ptr<T> Open(const OsString& path)
     {
-        CPersistentObj* root = OpenArchive(path, kSiteDocumentCodes);
-        T* typed = dynamic_cast<T*>(root);
-        if (!typed)
-            delete root;
-        return std::unique_ptr<T>(typed);
+        std::unique_ptr<CPersistentObj> root = OpenArchive(path, kSiteDocumentCodes);
+        if (!dynamic_cast<T*>(root.get()))
+            return nullptr;
+        return std::unique_ptr<T>(static_cast<T*>(root.release()));
     }
 };
 

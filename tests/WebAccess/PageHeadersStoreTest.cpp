@@ -69,12 +69,9 @@ protected:
         CObjIStream in;
         in.SetExpectedCodes(kSiteDocumentCodes);
         in.Open(path.wstring());
-        std::unique_ptr<CPersistentObj> object(in.ReadObject());
+        std::unique_ptr<CPageHeaders> headers = in.ReadOwnedObjectOf<CPageHeaders>();
         in.Close();
-        auto* headers = dynamic_cast<CPageHeaders*>(object.get());
-        if (headers)
-            object.release();
-        return std::unique_ptr<CPageHeaders>(headers);
+        return headers;
     }
 
     std::unique_ptr<CPageHeaders> RoundTrip(CPageHeaders& headers)

@@ -45,8 +45,9 @@ int32_t StatusOfIndex(int16_t index)
 }
 
 // A collection of link references. Empty entries, and entries that are not
-// links, are left out.
-void ReadLinkColl(CObjIStream& in, std::vector<CLink*>& links)
+// links, are left out; so is a link the collection is to own (owned) that
+// another owner took.
+void ReadLinkColl(CObjIStream& in, std::vector<CLink*>& links, bool owned)
 {
     const uint32_t build = in.GetHeader().m_build;
     const bool checked = build >= kFirstBuildWithShortCollections && build <= kLastBuildWithShortCollections;
@@ -76,6 +77,8 @@ void ReadLinkColl(CObjIStream& in, std::vector<CLink*>& links)
         auto* link = dynamic_cast<CLink*>(object);
         if (!link)
             ThrowArchiveError(kErrNewerOrCorrupt);
+        if (owned && !in.ClaimObject(link).release())
+            continue;
         links.push_back(link);
     }
 }
@@ -199,16 +202,16 @@ void CPage::Read(CObjIStream& in)
     bool treeLinks = true;
     bool recheckRequested = false;
 
-    ReadLinkColl(in, m_linksIn);
-    ReadLinkColl(in, m_linksOut);
-    m_pageStruct = in.ReadObjectOf<CPageStruct>();
+    ReadLinkColl(in, m_linksIn, false);
+    ReadLinkColl(in, m_linksOut, true);
     // A node that stands for another page belongs to that page.
-    if (const auto* node = dynamic_cast<const CTreePageStruct*>(m_pageStruct);
-        node && node->GetPage() && node->GetPage() != this)
-        m_pageStruct = nullptr;
+    CPageStruct* node = in.ReadObjectOf<CPageStruct>();
+    if (const auto* tree = dynamic_cast<const CTreePageStruct*>(node);
+        node && (!tree || !tree->GetPage() || tree->GetPage() == this))
+        m_pageStruct = static_cast<CPageStruct*>(in.ClaimObject(node).release());
     m_site = in.ReadObjectOf<CSite>();
-    m_link = in.ReadObjectOf<CLink>();
-    m_baseLink = in.ReadObjectOf<CLink>();
+    m_link = in.ReadOwnedObjectOf<CLink>().release();
+    m_baseLink = in.ReadOwnedObjectOf<CLink>().release();
 
     visited = in.ReadByte() != 0;
     followLinks = in.ReadByte() != 0;

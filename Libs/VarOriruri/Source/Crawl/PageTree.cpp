@@ -143,6 +143,8 @@ void CWeb::SetWebStruct(CWebStruct* structure)
 
 CTreePageStruct::~CTreePageStruct()
 {
+    if (m_readUnchecked)
+        return;
     Detach();
     DetachChildren();
 }
@@ -557,6 +559,7 @@ void CTreePageStruct::Read(CObjIStream& in)
     m_previous = in.ReadObjectOf<CTreePageStruct>();
     m_firstChild = in.ReadObjectOf<CTreePageStruct>();
     m_placed = m_parent || m_next || m_previous || m_firstChild;
+    m_readUnchecked = true;
 }
 
 void CTreeSiteStruct::Build()
@@ -695,6 +698,8 @@ bool CheckPageTree(CWeb& web)
         }
         return true;
     }();
+    for (const auto& entry : nodes)
+        entry.second->MarkChecked();
     if (sound)
         return true;
     g_theLog.Log(kLogError, "CheckPageTree: the page tree of the document is damaged and was taken apart\n");

@@ -95,6 +95,9 @@ public:
     // Forgets every link without touching the nodes it names (for taking a
     // damaged tree apart).
     void Unlink();
+    // The links read from a document are trusted once the whole tree has
+    // been checked; until then the node touches no other node when it goes.
+    void MarkChecked() { m_readUnchecked = false; }
 
     // Walking for the map styles. A node is shown when its page is visible,
     // not hidden and has an own link that belongs on maps.
@@ -147,6 +150,7 @@ private:
     CTreePageStruct* m_firstChild = nullptr;
     CTreePageStruct* m_preferredParent = nullptr; // not stored
     bool m_placed = false;
+    bool m_readUnchecked = false;
 };
 
 // One site's structure ('SiTS').

@@ -577,25 +577,33 @@ void CSite::Read(CObjIStream& in)
     // A structure that stands for another site stays with that site.
     auto* structure = in.ReadObjectOf<CSiteStruct>();
     if (const auto* tree = dynamic_cast<const CTreeSiteStruct*>(structure); tree && tree->GetSite() == this)
-        m_siteStruct.reset(structure);
-    m_homeLink = in.ReadObjectOf<CLink>();
+        if (std::unique_ptr<CPersistentObj> owned = in.ClaimObject(structure))
+            m_siteStruct.reset(static_cast<CSiteStruct*>(owned.release()));
+    // Old files shared the home link with another owner: the site keeps a
+    // copy of it.
+    if (schema <= 2)
+    {
+        if (const CLink* shared = in.ReadObjectOf<CLink>())
+            m_homeLink = CLink::CopyWithKind(*shared, shared->m_type);
+    }
+    else
+    {
+        m_homeLink = in.ReadOwnedObjectOf<CLink>().release();
+    }
     m_homePage = in.ReadObjectOf<CPage>();
-    ReadColl(in, m_pages);
-    ReadColl(in, m_robotsRules);
+    ReadOwnedColl(in, m_pages);
+    ReadOwnedColl(in, m_robotsRules);
+    // A damaged file may name no page, or a page another site owns.
+    std::erase(m_pages, nullptr);
+    std::erase(m_robotsRules, nullptr);
     if (schema >= 2)
         m_blocked = in.ReadByte() != 0;
-    if (schema <= 2 && m_homeLink)
-    {
-        CLink* copy = CLink::CopyWithKind(*m_homeLink, m_homeLink->m_type);
-        delete m_homeLink;
-        m_homeLink = copy;
-    }
     if (schema >= 4)
-        m_rootLink = in.ReadObjectOf<CLink>();
+        m_rootLink = in.ReadOwnedObjectOf<CLink>().release();
     if (schema >= 5)
         m_pageCounter = in.ReadLong();
     if (schema >= 6)
-        m_robotsPage = in.ReadObjectOf<CPage>();
+        m_robotsPage = in.ReadOwnedObjectOf<CPage>().release();
     if (m_homeLink)
         m_home = GetAddressParts(*m_homeLink);
     m_ignoreCase = true;

@@ -8,9 +8,9 @@
 #include "Crawl/Page.h"
 #include "Crawl/PageTree.h"
 #include "Crawl/Site.h"
-#include "Foundation/PathUtil.h"
 #include "Foundation/FormatString.h"
 #include "Foundation/LogContext.h"
+#include "Foundation/PathUtil.h"
 #include "Foundation/StringPool.h"
 #include "Foundation/TextConversion.h"
 #include "Foundation/Utilities.h"
@@ -60,6 +60,7 @@ void CWeb::Clear()
     m_sites.clear();
     ForgetRequestTimes();
     m_webStruct.reset();
+    m_documentObjects.clear();
     for (CLink* pattern : m_blockPatterns)
         delete pattern;
     m_blockPatterns.clear();

@@ -254,6 +254,10 @@ private:
     size_t EstimateSize(size_t (CSite::*siteSize)() const);
     // Notes the first limit that stops the crawl's growth and says so.
     void NoteLimitHit(Limit limit, int64_t value);
+    // The stored fields, read into a cleared web.
+    void ReadFields(CObjIStream& in);
+    // Takes the links without a source page held by the home page.
+    void TakeStartLinks(CObjIStream& in);
 
     CThreadCriticalSection m_lock;
     // Set when the last page chosen for a visit is to go unread because
@@ -272,6 +276,9 @@ private:
     // The Wait timer is shared by every thread that requests pages.
     std::mutex m_waitTimerMutex;
     std::unique_ptr<CWebStruct> m_webStruct;
+    // Objects of the opened document that nothing in the web owns (the rules
+    // its issues name), kept while the web may point at them.
+    std::vector<std::unique_ptr<CPersistentObj>> m_documentObjects;
     std::array<CDrawBitmap, kStatusImageCount> m_statusImages;
     std::map<utfstring, CDrawBitmap> m_mimeIcons;
     // Made on first use; each keeps its queue slot for the life of the

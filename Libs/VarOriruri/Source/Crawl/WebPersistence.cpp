@@ -25,35 +25,24 @@ constexpr uint16_t kSchemaBlockPatterns = 2;
 constexpr uint16_t kSchemaStamps = 5;
 constexpr uint16_t kSchemaNoDownloadPatterns = 6;
 
-// The links the sites own, which a pattern list must not take over.
-std::unordered_set<const CLink*> LinksOwnedBySites(const std::vector<std::unique_ptr<CSite>>& sites)
+// Reads a pattern list. The web owns its patterns: a link found on a page
+// (its page owns it), or one another object owns, is not a pattern of the
+// web.
+void ReadPatterns(CObjIStream& in, std::vector<CLink*>& patterns)
 {
-    std::unordered_set<const CLink*> owned;
-    for (const auto& site : sites)
-    {
-        owned.insert(site->GetHomeLink());
-        owned.insert(site->GetRootLink());
-        for (const CLink* rule : site->GetRobotsRules())
-            owned.insert(rule);
-    }
-    return owned;
-}
-
-// Keeps each pattern read once. An empty entry, a link found on a page (its
-// page owns it) or a link a site owns is not a pattern of the web.
-void TakePatterns(const std::vector<CLink*>& read, std::vector<CLink*>& patterns,
-                  std::unordered_set<const CLink*>& taken)
-{
+    std::vector<CLink*> read;
+    ReadColl(in, read);
     for (CLink* link : read)
     {
-        if (!link || link->m_source || !taken.insert(link).second)
+        if (!link)
+            continue;
+        std::unique_ptr<CPersistentObj> owned = link->m_source ? nullptr : in.ClaimObject(link);
+        if (!owned)
         {
-            if (link)
-                CObjStream::Warn("CWeb::Read: pattern %s is not the web's own, left out\n",
-                                 link->Url().c_str());
+            CObjStream::Warn("CWeb::Read: pattern %s is not the web's own, left out\n", link->Url().c_str());
             continue;
         }
-        patterns.push_back(link);
+        patterns.push_back(static_cast<CLink*>(owned.release()));
     }
 }
 } // namespace
@@ -99,6 +88,55 @@ void CWeb::Read(CObjIStream& in)
     g_theLog.Log(kLogTrace, "CWeb::Read\n");
     CCriticalSectionLock hold(m_lock);
     Clear();
+    try
+    {
+        ReadFields(in);
+    }
+    catch (...)
+    {
+        // What was read goes while the stream still holds the objects the
+        // sites point at. The start site may be one of them, and links
+        // without a source are the stream's until the read ends.
+        m_startSite = nullptr;
+        Clear();
+        throw;
+    }
+    TakeStartLinks(in);
+    // The document's web keeps what nothing owns; a web the stream made (as
+    // old documents' page trees name one) leaves it with the stream.
+    if (!in.IsUnclaimed(this))
+        m_documentObjects = in.TakeUnclaimed();
+}
+
+void CWeb::TakeStartLinks(CObjIStream& in)
+{
+    // Links without a source page that reached the home page (the start
+    // link) belong to the web, which deletes them when it is cleared; one
+    // that another object owns is not the web's to keep.
+    CPage* home = m_startSite ? m_startSite->GetHomePage() : nullptr;
+    if (!home)
+        return;
+    std::vector<CLink*>& linksIn = home->m_linksIn;
+    std::unordered_set<const CLink*> seen;
+    linksIn.erase(std::remove_if(linksIn.begin(), linksIn.end(),
+                                 [&](CLink* link)
+                                 {
+                                     if (!link || link->m_source)
+                                         return false;
+                                     if (seen.count(link))
+                                         return true;
+                                     std::unique_ptr<CPersistentObj> owned = in.ClaimObject(link);
+                                     if (!owned)
+                                         return true;
+                                     owned.release(); // the web's from here on
+                                     seen.insert(link);
+                                     return false;
+                                 }),
+                  linksIn.end());
+}
+
+void CWeb::ReadFields(CObjIStream& in)
+{
     RecountThumbnails();
     LoadStatusImages();
     const uint16_t schema = in.GetStoredSchema(this);
@@ -106,12 +144,11 @@ void CWeb::Read(CObjIStream& in)
     m_scanType = ScanType::WholeSite;
 
     // The web owns each site once, the start site among them.
-    std::vector<CSite*> sites;
-    ReadColl(in, sites);
-    for (CSite* site : sites)
-        if (site && std::none_of(m_sites.begin(), m_sites.end(),
-                                 [site](const std::unique_ptr<CSite>& held) { return held.get() == site; }))
-            m_sites.emplace_back(site);
+    std::vector<std::unique_ptr<CSite>> sites;
+    ReadOwnedColl(in, sites);
+    for (std::unique_ptr<CSite>& site : sites)
+        if (site)
+            m_sites.push_back(std::move(site));
     m_depthLimit = in.ReadLong();
     m_scope = static_cast<CrawlScope>(in.ReadByte());
     m_scanType = static_cast<ScanType>(in.ReadByte());
@@ -121,17 +158,16 @@ void CWeb::Read(CObjIStream& in)
                      [this](const std::unique_ptr<CSite>& held) { return held.get() == m_startSite; }))
     {
         CObjStream::Warn("CWeb::Read: the start site is not in the site list\n");
-        m_sites.emplace_back(m_startSite);
+        std::unique_ptr<CPersistentObj> owned = in.ClaimObject(m_startSite);
+        if (owned)
+            m_sites.emplace_back(static_cast<CSite*>(owned.release()));
+        else
+            m_startSite = nullptr;
     }
-    m_webStruct.reset(in.ReadObjectOf<CWebStruct>());
+    m_webStruct = in.ReadOwnedObjectOf<CWebStruct>();
 
-    std::unordered_set<const CLink*> taken = LinksOwnedBySites(m_sites);
-    std::vector<CLink*> patterns;
     if (schema >= kSchemaBlockPatterns)
-    {
-        ReadColl(in, patterns);
-        TakePatterns(patterns, m_blockPatterns, taken);
-    }
+        ReadPatterns(in, m_blockPatterns);
 
     const CPage* home = m_startSite ? m_startSite->GetHomePage() : nullptr;
     const utfstring address = home && home->m_link ? home->m_link->Url() : utfstring();
@@ -148,11 +184,7 @@ void CWeb::Read(CObjIStream& in)
         m_endStamp = static_cast<TimeTicks>(in.ReadInt64());
     }
     if (schema >= kSchemaNoDownloadPatterns)
-    {
-        patterns.clear();
-        ReadColl(in, patterns);
-        TakePatterns(patterns, m_noDownloadPatterns, taken);
-    }
+        ReadPatterns(in, m_noDownloadPatterns);
 
     RecountThumbnails();
     for (const auto& site : m_sites)

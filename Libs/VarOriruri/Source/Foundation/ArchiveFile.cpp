@@ -58,12 +58,13 @@ void SaveArchive(const OsString& path, uint64_t codes, CPersistentObj* root, con
         ThrowArchiveError(error);
 }
 
-CPersistentObj* OpenArchive(const OsString& path, uint64_t codes, const ArchiveProgress& progress)
+std::unique_ptr<CPersistentObj> OpenArchive(const OsString& path, uint64_t codes,
+                                            const ArchiveProgress& progress)
 {
     CObjIStream in;
     in.SetExpectedCodes(codes);
     in.Open(path, progress);
-    CPersistentObj* root = in.ReadObject();
+    std::unique_ptr<CPersistentObj> root = in.ReadOwnedObjectOf<CPersistentObj>();
     in.Close();
     return root;
 }

@@ -14,6 +14,7 @@
 #include "Foundation/StringTypes.h"
 
 #include <cstdint>
+#include <memory>
 
 class CPersistentObj;
 
@@ -23,5 +24,8 @@ class CPersistentObj;
 void SaveArchive(const OsString& path, uint64_t codes, CPersistentObj* root,
                  const ArchiveProgress& progress = {}, const wchar_t* prefix = L"SIT");
 // Reads the archive at the path, which must carry the codes, and returns its
-// root object, owned by the caller.
-CPersistentObj* OpenArchive(const OsString& path, uint64_t codes, const ArchiveProgress& progress = {});
+// root object. Objects the root refers to without owning them are deleted
+// with the stream: a root class that keeps such references reads itself
+// through CObjIStream and keeps them (CObjIStream::TakeUnclaimed).
+std::unique_ptr<CPersistentObj> OpenArchive(const OsString& path, uint64_t codes,
+                                            const ArchiveProgress& progress = {});

@@ -46,6 +46,54 @@ private:
 };
 } // namespace
 
+CObjIStream::~CObjIStream()
+{
+    // The newest first: an object is made before the objects it refers to
+    // are read.
+    while (!m_made.empty())
+        m_made.pop_back();
+}
+
+CPersistentObj* CObjIStream::KeepMade(std::unique_ptr<CPersistentObj> object)
+{
+    CPersistentObj* kept = object.get();
+    if (!kept)
+        return nullptr;
+    m_madeIndex[kept] = m_made.size();
+    m_made.push_back(std::move(object));
+    return kept;
+}
+
+std::unique_ptr<CPersistentObj> CObjIStream::ClaimObject(CPersistentObj* object)
+{
+    const auto found = m_madeIndex.find(object);
+    if (found == m_madeIndex.end())
+    {
+        Warn("CObjIStream::ClaimObject: an object of class %08x has an owner already\n",
+             object ? object->GetClassTag() : 0u);
+        return nullptr;
+    }
+    std::unique_ptr<CPersistentObj> claimed = std::move(m_made[found->second]);
+    m_madeIndex.erase(found);
+    return claimed;
+}
+
+bool CObjIStream::IsUnclaimed(const CPersistentObj* object) const
+{
+    return m_madeIndex.count(object) != 0;
+}
+
+std::vector<std::unique_ptr<CPersistentObj>> CObjIStream::TakeUnclaimed()
+{
+    std::vector<std::unique_ptr<CPersistentObj>> kept;
+    for (std::unique_ptr<CPersistentObj>& object : m_made)
+        if (object)
+            kept.push_back(std::move(object));
+    m_made.clear();
+    m_madeIndex.clear();
+    return kept;
+}
+
 void CObjIStream::SetExpectedCodes(uint64_t codes)
 {
     m_expectedCreator = static_cast<uint32_t>(codes);
@@ -135,17 +183,38 @@ CPersistentObj* CObjIStream::ReadObject(CPersistentObj* object)
         return object;
     }
 
+    return ReadReference(number, resume, nullptr);
+}
+
+CPersistentObj* CObjIStream::ReadReference(bool (*isClass)(const CPersistentObj*))
+{
+    const uint32_t number = static_cast<uint32_t>(ReadInt());
+    return ReadReference(number, m_position, isClass);
+}
+
+CPersistentObj* CObjIStream::ReadReference(uint32_t number, int64_t resume,
+                                           bool (*isClass)(const CPersistentObj*))
+{
+    const CTocEntry* found = m_toc.Find(number);
     if (number == 0 || !found)
         return nullptr;
     if (found->m_object)
+    {
+        if (isClass && !isClass(found->m_object))
+            ThrowArchiveError(kErrNewerOrCorrupt);
         return found->m_object;
+    }
 
     const CTocEntry entry = *found;
-    CPersistentObj* created = CreatePersistentObject(entry.m_tag, entry.m_schema);
+    CPersistentObj* created =
+        KeepMade(std::unique_ptr<CPersistentObj>(CreatePersistentObject(entry.m_tag, entry.m_schema)));
     if (!created)
         return nullptr;
+    // A record of another class is refused before its data is read.
+    if (isClass && !isClass(created))
+        ThrowArchiveError(kErrNewerOrCorrupt);
     m_toc.SetObject(number, created);
-    ReadEntryObject(created, entry, true, inline1 ? -1 : resume);
+    ReadEntryObject(created, entry, true, m_header.m_version == 1 ? -1 : resume);
     return created;
 }
 

@@ -4,22 +4,32 @@
 //     CObjIStream in;
 //     in.SetExpectedCodes(kSiteDocumentCodes);
 //     in.Open(path);                       // header, table of contents, objects
-//     CPersistentObj* root = in.ReadObject();
+//     std::unique_ptr<CSite> root = in.ReadOwnedObjectOf<CSite>();
 //     in.Close();
 //
 // The file is untrusted: every count, length and offset taken from it is
 // checked against the file's size and the format's limits before memory is
 // reserved or a seek is made, so a damaged file gives a thrown number, never
-// a crash, a hang or a huge allocation. The objects read belong to whoever receives
-// them (the root owns the rest); the stream never deletes them, also not
-// when reading fails.
+// a crash, a hang or a huge allocation.
+//
+// Ownership: the stream holds every object it makes until an owner claims it
+// with ReadOwnedObjectOf (or ClaimObject). A plain ReadObject hands out a
+// reference and keeps the object with the stream, so a damaged file that
+// names one object from two owners gives it to the first only. What nobody
+// claimed is deleted with the stream, or taken by the document's root with
+// TakeUnclaimed. So that a graph read in part can be deleted in any order,
+// no destructor follows a pointer to an object it does not own unless that
+// pointer was checked after reading (the page tree's links are).
 #include "Foundation/ObjStream.h"
 #include "Foundation/StringPool.h"
 #include "Foundation/StringTypes.h"
 #include "Foundation/WinPort.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 class CPersistentObj;
@@ -28,6 +38,8 @@ class CObjIStream : public CObjStream
 {
 public:
     CObjIStream() = default;
+    // Deletes the objects nobody claimed.
+    ~CObjIStream() override;
 
     // The creator code (low half) and file type code (high half) the file
     // must carry; a creator of 0x2A2A2A2A accepts any creator.
@@ -47,14 +59,33 @@ public:
     // to an object of another class throws 0xE000D.
     template <class T> T* ReadObjectOf()
     {
-        CPersistentObj* object = ReadObject();
+        const auto isClass = [](const CPersistentObj* object)
+        { return dynamic_cast<const T*>(object) != nullptr; };
+        return static_cast<T*>(ReadReference(isClass));
+    }
+    // Reads a reference to an object of class T that the caller will own.
+    // None for the null reference, and none (logged) when the object is not
+    // the stream's to give: an object given to ReadObject, or one another
+    // owner claimed already.
+    template <class T> std::unique_ptr<T> ReadOwnedObjectOf()
+    {
+        T* object = ReadObjectOf<T>();
         if (!object)
             return nullptr;
-        T* typed = dynamic_cast<T*>(object);
-        if (!typed)
-            ThrowArchiveError(kErrNewerOrCorrupt);
-        return typed;
+        std::unique_ptr<CPersistentObj> claimed = ClaimObject(object);
+        return std::unique_ptr<T>(claimed ? static_cast<T*>(claimed.release()) : nullptr);
     }
+    // Takes an object the stream made for an owner that decided after
+    // reading the reference; none (logged) when it is not the stream's to
+    // give.
+    std::unique_ptr<CPersistentObj> ClaimObject(CPersistentObj* object);
+    // Whether the stream still holds the object (made by it, not claimed).
+    bool IsUnclaimed(const CPersistentObj* object) const;
+    // After the root is read: every object no owner claimed, for the root
+    // to keep while it lives (a document's issues name rules nobody owns; a
+    // damaged file's objects may be named only from objects nobody owns).
+    std::vector<std::unique_ptr<CPersistentObj>> TakeUnclaimed();
+
     // The schema stored for the object's entry; 0 when it has none.
     uint16_t GetStoredSchema(const CPersistentObj* object) const;
     // Positions the file; a position outside the file throws 0xE000D.
@@ -94,12 +125,19 @@ public:
     uint32_t ReadCount(size_t minimumElementSize);
 
 private:
+    // Reads a reference as ReadObject does; an object the test refuses
+    // throws 0xE000D, one made for the reference before it is read.
+    CPersistentObj* ReadReference(bool (*isClass)(const CPersistentObj*));
+    CPersistentObj* ReadReference(uint32_t number, int64_t resume, bool (*isClass)(const CPersistentObj*));
     void ReadBytes(void* data, size_t size);
     std::string ReadCountedBytes();
     void ReadHeader();
     // Reads an object's data at its entry and checks it when it was created
     // on demand; returns to the position after the reference.
     void ReadEntryObject(CPersistentObj* object, const struct CTocEntry& entry, bool created, int64_t resume);
+    // Keeps an object the stream made; returns it.
+    CPersistentObj* KeepMade(std::unique_ptr<CPersistentObj> object);
+    friend class CToc;
 
     uint32_t m_expectedCreator = 0;
     uint32_t m_expectedType = 0;
@@ -109,14 +147,34 @@ private:
     // about once; a file whose entries send the reader over the same bytes
     // again and again fails instead of taking quadratic time and memory.
     int64_t m_readBudget = 0;
+    // The objects the stream made, in the order it made them; a claimed
+    // object leaves an empty slot.
+    std::vector<std::unique_ptr<CPersistentObj>> m_made;
+    std::unordered_map<const CPersistentObj*, size_t> m_madeIndex;
 };
 
 // Reads a collection of object pointers written by WriteColl, appending each
-// element (none included).
+// element (none included). The elements stay with their owners.
 template <class T> void ReadColl(CObjIStream& in, std::vector<T*>& collection)
 {
     const uint32_t count = in.ReadCount(4);
     collection.reserve(collection.size() + count);
     for (uint32_t i = 0; i < count; ++i)
         collection.push_back(in.ReadObjectOf<T>());
+}
+
+// Reads a collection written by WriteColl whose elements the collection owns
+// (raw owning pointers or unique_ptr), appending each element; an element
+// that is none, or not the stream's to give, is appended as none.
+template <class Element> void ReadOwnedColl(CObjIStream& in, std::vector<Element>& collection)
+{
+    const uint32_t count = in.ReadCount(4);
+    collection.reserve(collection.size() + count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if constexpr (std::is_pointer_v<Element>)
+            collection.push_back(in.ReadOwnedObjectOf<std::remove_pointer_t<Element>>().release());
+        else
+            collection.push_back(in.ReadOwnedObjectOf<typename Element::element_type>());
+    }
 }

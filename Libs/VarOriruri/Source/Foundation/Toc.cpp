@@ -179,7 +179,7 @@ void CToc::ReadObjects(CObjIStream& in)
         std::unique_ptr<CPersistentObj> object(CreatePersistentObject(entry.m_tag, entry.m_schema));
         if (!object || !object->CanPreCreate())
             continue;
-        SetObject(entry.m_number, object.release());
+        SetObject(entry.m_number, in.KeepMade(std::move(object)));
         made.push_back(entry.m_number);
     }
 

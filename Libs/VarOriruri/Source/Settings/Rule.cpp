@@ -275,8 +275,11 @@ void CRule::Read(CObjIStream& in)
     m_targetUrl = in.ReadStringUtf8();
     if (schema >= 2)
     {
-        m_valueSlots.clear();
-        ReadColl(in, m_valueSlots);
+        // No kind of slot object is defined: what a file keeps there is
+        // read past, and every slot is empty.
+        std::vector<CPersistentObj*> slots;
+        ReadColl(in, slots);
+        m_valueSlots.assign(slots.size(), nullptr);
     }
     else
     {
@@ -288,11 +291,9 @@ void CRule::Read(CObjIStream& in)
     const uint32_t count = in.ReadCount(4);
     for (uint32_t i = 0; i < count; ++i)
     {
-        CRuleCategoryRef* reference = in.ReadObjectOf<CRuleCategoryRef>();
-        // A damaged file may name one object twice: own it once.
-        if (reference && std::none_of(m_categoryRefs.begin(), m_categoryRefs.end(),
-                                      [reference](const auto& held) { return held.get() == reference; }))
-            m_categoryRefs.emplace_back(reference);
+        // A damaged file may name one object twice: the rule owns it once.
+        if (std::unique_ptr<CRuleCategoryRef> reference = in.ReadOwnedObjectOf<CRuleCategoryRef>())
+            m_categoryRefs.push_back(std::move(reference));
     }
     m_help = in.ReadStringUtf8();
     if (schema >= 4)

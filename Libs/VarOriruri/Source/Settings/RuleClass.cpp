@@ -29,14 +29,12 @@ void CRuleClass::Read(CObjIStream& in)
     {
         const utfstring id = in.ReadStringUtf8();
         CRuleCategory* category = in.ReadObjectOf<CRuleCategory>();
-        if (!category)
+        // A damaged file may name one object twice, or one id twice: the
+        // first is kept, and nothing taken is deleted while reading.
+        if (!category || m_categories.count(id))
             continue;
-        // A damaged file may name one object twice: own it once.
-        bool held = false;
-        for (const auto& [key, existing] : m_categories)
-            held = held || existing.get() == category;
-        if (!held)
-            m_categories[id].reset(category);
+        if (std::unique_ptr<CPersistentObj> owned = in.ClaimObject(category))
+            m_categories[id].reset(static_cast<CRuleCategory*>(owned.release()));
     }
 }
 

@@ -236,19 +236,11 @@ long CRuleSet::CountObjects() const
 void CRuleSet::Read(CObjIStream& in)
 {
     g_theLog.Log(kLogTrace, "CRuleSet::Read\n");
-    std::unordered_set<const CRule*> held;
-    for (const auto& [id, rule] : m_rules)
-        held.insert(rule.get());
-    for (const auto& rule : m_replacedRules)
-        held.insert(rule.get());
     const uint32_t count = in.ReadCount(4);
     for (uint32_t i = 0; i < count; ++i)
-    {
-        CRule* rule = in.ReadObjectOf<CRule>();
-        // A damaged file may name one rule twice: file it once.
-        if (rule && held.insert(rule).second)
-            AddRule(std::unique_ptr<CRule>(rule));
-    }
+        // A damaged file may name one rule twice: the set takes it once.
+        if (std::unique_ptr<CRule> rule = in.ReadOwnedObjectOf<CRule>())
+            AddRule(std::move(rule));
 }
 
 void CRuleSet::Write(CObjOStream& out)

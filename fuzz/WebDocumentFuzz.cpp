@@ -11,14 +11,6 @@
 // document into that folder and exits:
 //
 //     QUORV_FUZZ_SEED_DIR=fuzz/corpus/WebDocumentFuzz build-fuzz/fuzz/WebDocumentFuzz
-//
-// Kept in fuzz/pending/, out of the build and of scripts/fuzz.sh, while the
-// faults it finds within seconds are open: a document that breaks off
-// leaves the records read before the break unowned (a leak), and a record
-// of another class where a page belongs is used as a page (undefined
-// behaviour in RecountThumbnails after CWeb::Read). Once the reader checks
-// the class of each record and owns what it made, move it to fuzz/.
-#include "../FuzzSupport.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
@@ -28,6 +20,7 @@
 #include "Foundation/ObjIStream.h"
 #include "FrontEnds/HtmlCompiler.h"
 #include "FrontEnds/HtmlPageRecord.h"
+#include "FuzzSupport.h"
 
 #include <algorithm>
 #include <cstdint>
