@@ -18,7 +18,20 @@
 
 namespace
 {
-CPersistentClass<CWeb> s_webClass;
+// A document holds one web, the one it is read into (the global web): the
+// reader never makes another, and a reference to another reads as none.
+class CWebClassEntry
+{
+public:
+    CWebClassEntry()
+    {
+        CPersistentObj::RegisterClass(m_entry, CWeb::kClassTag, CWeb::kSchema,
+                                      []() -> CPersistentObj* { return nullptr; });
+    }
+
+private:
+    PersistentClassEntry m_entry;
+} s_webClass;
 
 // Fields added by later schemas.
 constexpr uint16_t kSchemaBlockPatterns = 2;
@@ -102,10 +115,8 @@ void CWeb::Read(CObjIStream& in)
         throw;
     }
     TakeStartLinks(in);
-    // The document's web keeps what nothing owns; a web the stream made (as
-    // old documents' page trees name one) leaves it with the stream.
-    if (!in.IsUnclaimed(this))
-        m_documentObjects = in.TakeUnclaimed();
+    // The web keeps what nothing in the document owns.
+    m_documentObjects = in.TakeUnclaimed();
 }
 
 void CWeb::TakeStartLinks(CObjIStream& in)
