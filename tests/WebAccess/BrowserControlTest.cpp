@@ -120,12 +120,17 @@ TEST_F(BrowserControlTest, PageAndItsHeadersGoIntoTheCacheFile)
     EXPECT_EQ(m_control.GetLastDownloadTime(&site), site.m_lastDownloadMs.load());
     EXPECT_GE(m_control.GetLastDownloadTime(nullptr), before);
 
-    const CPageHeaders head = m_control.DownloadHeaders(m_server.Url("/page"));
+    // A header request records its end for its site too, when it has one.
+    CSiteDownloadTime headSite;
+    const int64_t beforeHead = GetWallClockMs();
+    const CPageHeaders head = m_control.DownloadHeaders(m_server.Url("/page"), &headSite);
     EXPECT_EQ(head.m_status, 200);
     EXPECT_GT(head.m_contentLength, 0); // the server may compress what it would send
     EXPECT_EQ(head.m_bytesReceived, 0);
     EXPECT_EQ(head.m_mimeType, "text/html");
     EXPECT_EQ(heads.load(), 1);
+    EXPECT_GE(headSite.m_lastDownloadMs.load(), beforeHead);
+    EXPECT_EQ(m_control.GetLastDownloadTime(nullptr), headSite.m_lastDownloadMs.load());
 }
 
 TEST_F(BrowserControlTest, AFolderServedByNginx)

@@ -257,16 +257,19 @@ void CPage::Download(bool waitTillComplete)
         {
             g_theLog.Log(kLogCrawl, "CPage::Download: start downloading %hs\n", address.c_str());
             bool headersOnly = false;
+            CSiteDownloadTime* siteTime = nullptr;
             {
                 CCriticalSectionLock hold(g_theWeb.GetLock());
                 m_headers.m_statusText.clear();
                 headersOnly = g_theWeb.IsNotDownloaded(*m_link);
+                if (m_site)
+                    siteTime = &m_site->m_downloadTime;
             }
             AppStatus(kTextDownloading, address.c_str());
             g_theWeb.WaitBetweenPages(*m_link, waitTillComplete ? 1 : 0);
             CPageHeaders headers;
             if (headersOnly)
-                headers = browser->DownloadHeaders(address);
+                headers = browser->DownloadHeaders(address, siteTime);
             else
             {
                 // Names the cache file before the request, which hashes it.

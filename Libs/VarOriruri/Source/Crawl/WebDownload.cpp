@@ -50,23 +50,21 @@ namespace
 // The time the next request to the site may start. While the last request
 // started has not ended, the delay counts from its end: the next one waits
 // for it (woken when a page's download ends), though no longer than the
-// longest in-flight wait after its start, as a request whose end is not
-// recorded per site (a header request) must not hold the others.
+// longest in-flight wait after its start, so that a request whose end is
+// never recorded (one that failed in the client) does not hold the others.
+// Page and header requests both record their end for their site.
 constexpr int64_t kLongestInFlightWaitMs = 1000;
 
 int64_t NextRequestTimeLocked(const CBrowserControl* browser, const CSiteDownloadTime* site, int64_t delay)
 {
     const int64_t ended = browser ? browser->GetLastDownloadTime(site) : 0;
-    const int64_t endedAny = browser ? browser->GetLastDownloadTime(nullptr) : 0;
     const auto found = g_requestStarts.find(site);
     if (found == g_requestStarts.end())
         return ended + delay;
     const int64_t started = found->second;
-    if (started > std::max(ended, endedAny))
+    if (started > ended)
         return started + std::max(delay, kLongestInFlightWaitMs);
-    // A header request records its end for no site: an end after the last
-    // start may be that request's.
-    return std::max({ended, started, endedAny}) + delay;
+    return ended + delay;
 }
 
 int64_t NextRequestTime(const CBrowserControl* browser, const CSiteDownloadTime* site, int64_t delay)

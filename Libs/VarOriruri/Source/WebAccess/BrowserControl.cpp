@@ -417,7 +417,7 @@ CPageHeaders CBrowserControl::DownloadForm(CBrowserPage& page, const OsString& m
     return Download(page, Kind::Form, upper == L"POST", formData);
 }
 
-CPageHeaders CBrowserControl::DownloadHeaders(const utfstring& address)
+CPageHeaders CBrowserControl::DownloadHeaders(const utfstring& address, CSiteDownloadTime* site)
 {
     const CBrowserSettings settings = ReadBrowserSettings();
     TransferContext context;
@@ -450,7 +450,10 @@ CPageHeaders CBrowserControl::DownloadHeaders(const utfstring& address)
                  headers.m_status);
     timer.Stop();
     AddToDownloadTimer(timer);
-    m_lastDownloadMs = GetWallClockMs();
+    const int64_t now = GetWallClockMs();
+    m_lastDownloadMs = now;
+    if (site)
+        site->m_lastDownloadMs = now;
     headers.m_downloadMs = static_cast<int32_t>(timer.GetMilliseconds());
     g_theLog.Log(kLogTrace, "CBrowserControl::DownloadHeaders: OUT status %d tid=%ld\n", headers.m_status,
                  static_cast<long>(GetThreadId()));

@@ -74,8 +74,9 @@ public:
     // Submits a form: "POST" sends the data as the request body; any other
     // method is a GET of the page's address.
     virtual CPageHeaders DownloadForm(CBrowserPage& page, const OsString& method, const utfstring& formData);
-    // Asks only for the headers of an address (a HEAD request).
-    virtual CPageHeaders DownloadHeaders(const utfstring& address);
+    // Asks only for the headers of an address (a HEAD request). The end of
+    // the request is the site's last download time too when a site is given.
+    virtual CPageHeaders DownloadHeaders(const utfstring& address, CSiteDownloadTime* site = nullptr);
 
     // The path of a crawled page's local file: kind 1 the cache file, kind
     // 2 the file of its rendered document. Defined with the crawl's page
