@@ -1,5 +1,6 @@
 #include "Checking/HtmlValidator.h"
 
+#include "Checking/AccessibleNames.h"
 #include "Checking/OpenSpMessage.h"
 #include "Checking/OpenSpRun.h"
 #include "Checking/PageIssues.h"
@@ -80,11 +81,16 @@ void CHtmlValidator::Validate(const OsString& file)
     settings.m_expansionLimit = kExpansionAllowance + (ignored ? 0 : 8 * static_cast<uint64_t>(size));
 
     m_startDepth = GetOpenElementCount();
+    m_lastLine = 1;
+    m_insertedBreaks = 0;
+    m_inScript = false;
     AddWindowElements();
 
     std::string error;
     const OpenSpRunEnd end = RunOpenSp(OsToUtf8(file), settings, *this, error);
     m_currentEntity = OpenEntityPtr();
+    if (!m_quiet)
+        AnnotateAccessibleNames(xmlDocGetRootElement(GetDocument().GetDoc()));
     switch (end)
     {
     case OpenSpRunEnd::Finished:
