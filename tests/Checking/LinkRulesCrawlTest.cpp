@@ -83,9 +83,9 @@ TEST_F(LinkRulesCrawl, SpreadsThroughTheRulesAndFetchesEachResourceOnce)
 
     for (const char* path : {"/ck/index.html", "/ck/two.html", "/ck/three.html"})
         ASSERT_NE(FindPage(path), nullptr) << path;
-    // three.html is left out: its srcdoc frames share its address without
-    // their fragment.
-    for (const char* path : {"/ck/index.html", "/ck/two.html"})
+    // The srcdoc frames of three.html are not fetched: their pages hold the
+    // frames' markup.
+    for (const char* path : {"/ck/index.html", "/ck/two.html", "/ck/three.html"})
         EXPECT_EQ(m_requests[path], 1) << path;
     // Every checked page wrote its link records.
     for (const char* path : {"/ck/index.html", "/ck/two.html", "/ck/three.html"})
@@ -109,20 +109,31 @@ TEST_F(LinkRulesCrawl, SpreadsThroughTheRulesAndFetchesEachResourceOnce)
 
 TEST_F(LinkRulesCrawl, TwoSrcdocFramesBecomeTwoPages)
 {
+    std::set<std::string> frames;
+    const CPageCheckWatch watch(
+        [&](const CValidator& validator)
+        {
+            const std::string address = validator.GetPage()->Url();
+            if (address.find("#!srcdoc(") != std::string::npos)
+                frames.insert(address);
+        });
     Crawl("/ck/index.html");
-    const CPage* three = FindPage("/ck/three.html");
-    ASSERT_NE(three, nullptr);
+    const std::string three = m_server.Url("/ck/three.html");
+    // Both frames' pages were checked.
+    EXPECT_EQ(frames, (std::set<std::string>{three + "#!srcdoc(1)", three + "#!srcdoc(2)"}));
+    const CPage* threePage = FindPage("/ck/three.html");
+    ASSERT_NE(threePage, nullptr);
     for (const char* suffix : {"#!srcdoc(1)", "#!srcdoc(2)"})
     {
-        const std::string address = m_server.Url("/ck/three.html") + suffix;
+        const std::string address = three + suffix;
         const CLink* found = nullptr;
-        for (const CLink* link : three->m_linksOut)
+        for (const CLink* link : threePage->m_linksOut)
             if (link->Url() == address)
                 found = link;
         ASSERT_NE(found, nullptr) << suffix;
         EXPECT_EQ(found->m_type, CLink::typeSrcDoc);
         ASSERT_NE(found->m_target, nullptr);
-        EXPECT_NE(found->m_target, three);
+        EXPECT_NE(found->m_target, threePage);
     }
 }
 
