@@ -338,26 +338,14 @@ utfstring GetImplicitRole(xmlNodePtr element)
         return HasAttribute(element, "alt") && Attribute(element, "alt").empty() ? "presentation" : "img";
     if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')
         return "heading";
-    if (name == "th")
-        return "columnheader";
-    if (name == "td")
-        return "cell";
-    if (name == "option")
-        return "option";
-    if (name == "nav")
-        return "navigation";
-    if (name == "main")
-        return "main";
-    if (name == "dialog")
-        return "dialog";
-    if (name == "table")
-        return "table";
-    if (name == "fieldset")
-        return "group";
-    if (name == "figure")
-        return "figure";
-    if (name == "iframe" || name == "frame")
-        return name == "iframe" ? "iframe" : "frame";
+    // Elements whose role does not depend on their attributes.
+    static const std::unordered_map<std::string_view, const char*> kFixedRoles{
+        {"th", "columnheader"}, {"td", "cell"},       {"option", "option"}, {"nav", "navigation"},
+        {"main", "main"},       {"dialog", "dialog"}, {"table", "table"},   {"fieldset", "group"},
+        {"figure", "figure"},   {"iframe", "iframe"}, {"frame", "frame"},
+    };
+    if (const auto found = kFixedRoles.find(name); found != kFixedRoles.end())
+        return found->second;
     return {};
 }
 
