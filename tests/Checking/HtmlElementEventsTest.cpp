@@ -10,6 +10,7 @@
 #include "Checking/HtmlValidator.h"
 #include "Checking/PageIssues.h"
 #include "Checking/Validator.h"
+#include "Checking/XPathBudget.h"
 #include "Foundation/TextConversion.h"
 #include "Foundation/XmlNodeList.h"
 #include "FrontEnds/HtmlCompiler.h"
@@ -72,6 +73,22 @@ TEST(AttributeValues, LabelTextComparisonForm)
 {
     EXPECT_EQ(NormaliseLabelText(L" Two Words Here\n"), L"twowordshere");
     EXPECT_EQ(NormaliseLabelText(L"a\tb"), L"a\tb");
+}
+
+TEST(XPathBudget, StopsAnExpressionPastItsStepsAndThenLiftsTheLimit)
+{
+    std::string xml = "<r>";
+    for (int i = 0; i < 300; ++i)
+        xml += "<a id='x'/>";
+    CXmlDoc doc;
+    doc.LoadXML(xml + "</r>");
+    const wchar_t* quadratic = L"//a[@id = preceding::a/@id]";
+    {
+        const CXPathBudget budget(doc, 10000);
+        EXPECT_EQ(doc.SelectNodes(quadratic).GetCount(), 0);
+        EXPECT_TRUE(budget.Exhausted());
+    }
+    EXPECT_EQ(doc.SelectNodes(quadratic).GetCount(), 299);
 }
 
 class HtmlElementEvents : public CheckedPageFixture

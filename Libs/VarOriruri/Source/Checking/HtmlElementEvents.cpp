@@ -9,6 +9,7 @@
 #include "Checking/HtmlValidator.h"
 #include "Checking/MimeTypeKind.h"
 #include "Checking/OpenSpMessage.h"
+#include "Checking/PageIssues.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/Web.h"
@@ -48,9 +49,17 @@ uint64_t PackPosition(int line, int column, uint32_t flags)
 void CHtmlValidator::PullIssueLocations(int line, int column)
 {
     const uint32_t flags = GetScriptedPassFlag();
-    for (auto& [id, issue] : GetIssueMap())
-        for (uint64_t& location : issue.m_locations)
+    IssueMap& issues = GetIssueMap();
+    for (const utfstring& id : m_unpulledIssues)
+    {
+        const auto found = issues.find(id);
+        if (found == issues.end())
+            continue;
+        std::vector<uint64_t>& locations = found->second.m_locations;
+        size_t& pulled = m_pulledLocations[id];
+        for (size_t i = std::min(pulled, locations.size()); i < locations.size(); ++i)
         {
+            uint64_t& location = locations[i];
             const uint32_t high = static_cast<uint32_t>(location >> 32);
             if ((high & 0xF0000000u) != flags)
                 continue;
@@ -61,6 +70,9 @@ void CHtmlValidator::PullIssueLocations(int line, int column)
             const uint32_t newColumn = std::min(locationColumn, static_cast<uint32_t>(column) & 0x0FFFFFFFu);
             location = PackPosition(line, static_cast<int>(newColumn), flags);
         }
+        pulled = locations.size();
+    }
+    m_unpulledIssues.clear();
 }
 
 void CHtmlValidator::startDtd(const StartDtdEvent& event)

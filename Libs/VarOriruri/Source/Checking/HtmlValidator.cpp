@@ -83,6 +83,8 @@ void CHtmlValidator::Validate(const OsString& file)
     m_startDepth = GetOpenElementCount();
     m_lastLine = 1;
     m_insertedBreaks = 0;
+    m_unpulledIssues.clear();
+    m_pulledLocations.clear();
     m_inScript = false;
     AddWindowElements();
 
@@ -192,6 +194,7 @@ void CHtmlValidator::AddIssue(CIssue& issue, int line, int column)
     const uint64_t location =
         MakeLocationId(static_cast<uint32_t>(line), static_cast<uint32_t>(column), GetScriptedPassFlag());
     MergeIssueInto(GetIssueMap(), issue, location);
+    m_unpulledIssues.insert(rule->m_id);
 }
 
 void CHtmlValidator::openEntityChange(const OpenEntityPtr& entity)

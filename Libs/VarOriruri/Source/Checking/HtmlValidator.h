@@ -16,6 +16,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <set>
 
 class CRule;
 
@@ -80,9 +82,11 @@ private:
     // An issue of the named rule at the position, without message text,
     // when the rule exists and is on.
     void AddNamedIssue(const char* ruleName, int line, int column);
-    // Moves the check's issue locations of the current location flags that
-    // lie on or after the line to that line, at most at the column: a
-    // message about an element is shown at the element's start.
+    // Moves the issue locations this run recorded since the last pull, of
+    // the current location flags, that lie on or after the line to that
+    // line, at most at the column: a message about an element is shown at
+    // the element's start. Locations pulled once stay where they are (later
+    // start tags come later in the page), so each is visited once.
     void PullIssueLocations(int line, int column);
     // The body of data and sdata.
     void AddCharacterData(OsString text, Position position);
@@ -108,6 +112,10 @@ private:
     // The position of the last start tag when its element is declared
     // EMPTY; 0 otherwise.
     Position m_pendingEmptyElement = 0;
+    // Rule ids of the issues this run added locations to since the last
+    // pull, and for each issue the number of its locations already pulled.
+    std::set<utfstring> m_unpulledIssues;
+    std::map<utfstring, size_t> m_pulledLocations;
     // Line breaks put before character data in this run.
     int64_t m_insertedBreaks = 0;
     // The first title element has named the page.

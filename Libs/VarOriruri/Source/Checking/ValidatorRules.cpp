@@ -336,8 +336,15 @@ void CValidator::ApplyPredicateRules()
 {
     // Rules of a crawl-wide scope (all pages, any page, a link's target)
     // and rules the program raises itself are not page predicates.
+    unsigned long pageSteps = 0;
     for (const auto& [id, rule] : g_theRuleSet.GetRules())
     {
+        if (pageSteps >= CXPathBudget::kPageSteps)
+        {
+            g_theLog.Log(kLogError, "CValidator::CheckRules: predicates stopped on %hs\n",
+                         m_page->Url().c_str());
+            break;
+        }
         if (!rule || rule->m_predicate.empty() || rule->m_type == kRuleTypeParser ||
             rule->m_type == kRuleTypeLinkCheck || rule->m_pageScope != 0)
             continue;
@@ -360,6 +367,7 @@ void CValidator::ApplyPredicateRules()
                            if (budget.Exhausted())
                                g_theLog.Log(kLogError, "CValidator::CheckRules: rule %hs stopped on %hs\n",
                                             checked->m_id.c_str(), m_page->Url().c_str());
+                           pageSteps += budget.Used();
                            for (const uint64_t location : locations)
                            {
                                CIssue issue;

@@ -11,8 +11,9 @@
 class CXPathBudget
 {
 public:
-    // Steps one rule may take on one page.
+    // Steps one rule may take on one page, and all predicates together.
     static constexpr unsigned long kRuleSteps = 20'000'000;
+    static constexpr unsigned long kPageSteps = 100'000'000;
 
     CXPathBudget(const CXmlDoc& document, unsigned long steps) : m_context(document.GetContext())
     {
@@ -32,6 +33,7 @@ public:
     CXPathBudget& operator=(const CXPathBudget&) = delete;
 
     bool Exhausted() const { return m_context && m_context->opCount >= m_context->opLimit; }
+    unsigned long Used() const { return m_context ? m_context->opCount : 0; }
 
 private:
     xmlXPathContextPtr m_context;
