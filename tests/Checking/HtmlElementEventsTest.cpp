@@ -14,6 +14,7 @@
 #include "Foundation/TextConversion.h"
 #include "Foundation/XmlNodeList.h"
 #include "FrontEnds/HtmlCompiler.h"
+#include "Settings/ParseLinkRule.h"
 #include "Settings/Prefs.h"
 #include "Settings/RuleTestSupport.h"
 #include "ValidatorTestSupport.h"
@@ -231,6 +232,33 @@ TEST_F(HtmlElementEvents, AddLinkDropsAnUnescapedAddress)
     g_thePrefs.m_useJavaScript.m_value = 0;
     EXPECT_EQ(validator.AddLink("script.html", CLink::typeLink, 1, false, 0, ""), nullptr);
     g_thePrefs.m_useJavaScript.m_value = saved;
+}
+
+TEST_F(HtmlElementEvents, ALinkRuleWhoseKeysThePageLacksFindsNothing)
+{
+    CPage* page = MarkupPage("/keys.html", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+                                           "<html><head><title>t</title></head><body>\n"
+                                           "<p><a href=\"kept.html\">k</a></p></body></html>\n");
+    CValidator validator;
+    validator.CheckPage(page);
+    const auto linked = [page](const char* address)
+    {
+        for (const CLink* link : page->m_linksOut)
+            if (link->Url() == address && link->m_type == CLink::typeFrame)
+                return true;
+        return false;
+    };
+    CParseLinkRule rule;
+    rule.m_linkType = CLink::typeFrame;
+    rule.m_nodePath = "//a[@href]";
+    rule.m_valueExpr = "@href";
+    // Keys of an element the page does not hold: the expression never runs.
+    CRule::ParseFilterKeys(L"iframe", rule.m_filterKeys);
+    validator.ApplyLinkRule(rule);
+    EXPECT_FALSE(linked("http://example.test/kept.html"));
+    CRule::ParseFilterKeys(L"a", rule.m_filterKeys);
+    validator.ApplyLinkRule(rule);
+    EXPECT_TRUE(linked("http://example.test/kept.html"));
 }
 
 TEST_F(HtmlElementEvents, AnElementWithoutPositionTakesItsAncestors)
