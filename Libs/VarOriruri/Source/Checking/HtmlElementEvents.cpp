@@ -137,14 +137,19 @@ void CHtmlValidator::CopyAttributes(const StartElementEvent& event, const utfstr
             name = L"qxv-xmlns";
         const utfstring nameUtf8 = OsToUtf8(name);
         OsString value;
-        if (attribute.defaulted == Attribute::specified && attribute.type == Attribute::cdata)
+        // Whether the document gives the value; the parser says so only for
+        // attributes that have one.
+        const bool specified =
+            (attribute.type == Attribute::cdata || attribute.type == Attribute::tokenized) &&
+            attribute.defaulted == Attribute::specified;
+        if (specified && attribute.type == Attribute::cdata)
         {
             for (size_t j = 0; j < attribute.nCdataChunks; ++j)
                 value += ToOs(attribute.cdataChunks[j].data);
             value = NormaliseAttributeValue(element, nameUtf8, value);
             SetAttribute(name, value);
         }
-        else if (attribute.defaulted == Attribute::specified && attribute.type == Attribute::tokenized)
+        else if (specified)
         {
             value = ToOs(attribute.tokens);
             if (m_sgmlMode)
@@ -167,8 +172,7 @@ void CHtmlValidator::CopyAttributes(const StartElementEvent& event, const utfstr
             SetAttribute(name, value);
         }
         // An href the document does not give makes no link.
-        if (!m_quiet && element == "a" && name == L"href" && attribute.defaulted == Attribute::specified &&
-            (attribute.type == Attribute::cdata || attribute.type == Attribute::tokenized))
+        if (!m_quiet && element == "a" && name == L"href" && specified)
             AddAnchorLink(OsToUtf8(value), PackPosition(line, column, GetScriptedPassFlag()));
     }
 }
