@@ -4,6 +4,7 @@
 // the first title and the last meta refresh; and the rule application on
 // the copy: link rules, predicates and unescaped addresses.
 #include "CheckedPageFixture.h"
+#include "Checking/AccessibleNames.h"
 #include "Checking/AttributeValues.h"
 #include "Checking/CheckingTestSupport.h"
 #include "Checking/HtmlElementClass.h"
@@ -90,6 +91,23 @@ TEST(XPathBudget, StopsAnExpressionPastItsStepsAndThenLiftsTheLimit)
         EXPECT_TRUE(budget.Exhausted());
     }
     EXPECT_EQ(doc.SelectNodes(quadratic).GetCount(), 299);
+}
+
+TEST(AccessibleNames, ADeepTreeAndLabelLoopsEnd)
+{
+    CXmlDoc doc;
+    doc.LoadXML("<doc><a href='x' id='a' aria-labelledby='b'>A</a><p id='b' aria-labelledby='a'>B</p>"
+                "<a href='y'/><button aria-labelledby='b'/></doc>");
+    // Far deeper than any copy: a text at the bottom of 5,000 elements.
+    xmlNodePtr node = doc.SelectSingleNode(L"//a[@href='y']").GetNode();
+    for (int i = 0; i < 5000; ++i)
+        node = xmlNewChild(node, nullptr, reinterpret_cast<const xmlChar*>("b"), nullptr);
+    xmlNodeAddContent(node, reinterpret_cast<const xmlChar*>("deep"));
+    AnnotateAccessibleNames(xmlDocGetRootElement(doc.GetDoc()));
+    EXPECT_EQ(doc.SelectSingleNode(L"//a[@href='x']/@qvx-acc-name").GetText(), "B");
+    EXPECT_EQ(doc.SelectSingleNode(L"//button/@qvx-acc-name").GetText(), "B");
+    EXPECT_EQ(doc.SelectSingleNode(L"//a[@href='y']/@qvx-acc-role").GetText(), "link");
+    EXPECT_EQ(doc.SelectSingleNode(L"//a[@href='y']/@qvx-acc-name").GetText(), "");
 }
 
 class HtmlElementEvents : public CheckedPageFixture

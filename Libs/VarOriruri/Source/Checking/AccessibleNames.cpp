@@ -14,6 +14,9 @@ namespace
 
 // Nodes one name may visit; a page can nest a great deal under one link.
 constexpr size_t kMaxVisits = 20000;
+// Elements a name may descend through (the copy holds at most 500 open
+// elements; a tree from elsewhere may be deeper).
+constexpr int kMaxDepth = 600;
 // Nodes the names of one page may visit together.
 constexpr size_t kMaxPageVisits = 5000000;
 
@@ -179,7 +182,7 @@ private:
     // while the content of another element is being named.
     utfstring Compute(xmlNodePtr node, bool inContent, bool referenced)
     {
-        if (++m_visits > kMaxVisits || !node)
+        if (++m_visits > kMaxVisits || !node || m_depth >= kMaxDepth)
             return {};
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
             return node->content ? utfstring(reinterpret_cast<const char*>(node->content)) : utfstring();
@@ -195,12 +198,18 @@ private:
         // aria-labelledby references).
         if (!m_visiting.insert(node).second)
             return {};
+        ++m_depth;
         struct Leave
         {
             std::unordered_set<xmlNodePtr>& set;
             xmlNodePtr node;
-            ~Leave() { set.erase(node); }
-        } leave{m_visiting, node};
+            int& depth;
+            ~Leave()
+            {
+                set.erase(node);
+                --depth;
+            }
+        } leave{m_visiting, node, m_depth};
 
         if (!referenced)
         {
@@ -295,6 +304,7 @@ private:
     std::unordered_set<xmlNodePtr> m_visiting;
     size_t m_visits = 0;
     size_t m_pageVisits = 0;
+    int m_depth = 0;
 };
 
 } // namespace
