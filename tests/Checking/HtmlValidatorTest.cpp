@@ -65,8 +65,10 @@ protected:
 TEST_F(HtmlValidatorTest, RecordsTheMessagesOfAnInvalidHtml401Page)
 {
     Validate(CheckingFixture("html401-invalid.html"));
-    // Every line onsgmls reports (see the OpenSP run test) has an issue.
-    EXPECT_EQ(IssueLines(), (std::set<uint32_t>{7, 9, 10, 11, 12}));
+    // Every line onsgmls reports (see the OpenSP run test) has an issue;
+    // the message at the end of the body stays with the last empty element
+    // before it, on line 11.
+    EXPECT_EQ(IssueLines(), (std::set<uint32_t>{7, 9, 10, 11}));
     for (const char* id :
          {"W3cHtml108-FOO", "W3cHtml108-DATA2dID", "W3cHtmlValEntity", "W3cHtml68-B", "W3cHtml76-CENTER",
           "W3cHtml64-DIV", "W3cHtml141-A", "W3cHtml127-ALT", "W3cHtml68-TABLE"})
@@ -182,7 +184,7 @@ TEST_F(HtmlValidatorTest, ACheckLeavesItsIssuesOnThePageAndInTheCopy)
     EXPECT_EQ(counted, static_cast<int32_t>(issues));
     for (const CIssue& issue : m_page.m_issues)
         if (GetIssueRule(issue)->m_id == "W3cHtml108-FOO")
-            EXPECT_EQ(issue.GetLocations(), (std::vector<uint64_t>{MakeLocationId(7, 7, 0)}));
+            EXPECT_EQ(issue.GetLocations(), (std::vector<uint64_t>{MakeLocationId(7, 1, 0)}));
 }
 
 } // namespace

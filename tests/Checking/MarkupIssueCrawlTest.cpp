@@ -56,14 +56,7 @@ protected:
                    { response.set_content(m_invalidPage, "text/html"); });
         LoopbackCrawl::SetUp();
 
-        m_savedRules.Save();
-        g_thePrefs.m_reportLanguage.m_value = L"en";
-        g_thePrefs.m_ignoredRules.m_value.clear();
-        g_thePrefs.m_ruleStates.m_value.clear();
-        g_thePrefs.m_rulesDir = GetBuiltInRulesFolder();
-        g_thePrefs.m_ruleSetFile = g_thePrefs.m_rulesDir + L"current.ruleset";
-        g_theRuleSet.Clear();
-        g_theRuleSet.Init();
+        m_rules.Load();
         // The default: scripts parsed, and the rendered pass asked for.
         g_thePrefs.m_useJavaScript.m_value = 2;
     }
@@ -71,10 +64,7 @@ protected:
     void TearDown() override
     {
         LoopbackCrawl::TearDown();
-        ClosePrefsStore();
-        g_theRuleSet.Clear();
-        SetCurrentCrawlPrefs(nullptr);
-        m_savedRules.Restore();
+        m_rules.Unload();
     }
 
     CPage* FindPage(const std::string& path) const
@@ -125,7 +115,7 @@ protected:
     std::string m_invalidPage;
 
 private:
-    SavedRuleSettings m_savedRules;
+    BuiltRuleSetScope m_rules;
 };
 
 TEST_F(MarkupIssueCrawl, TheInvalidPageHoldsItsMarkupIssuesAndTheValidPageNone)
@@ -151,8 +141,9 @@ TEST_F(MarkupIssueCrawl, TheInvalidPageHoldsItsMarkupIssuesAndTheValidPageNone)
     const CRule* derived = g_theRuleSet.FindRule("W3cHtml108-FOO");
     ASSERT_NE(derived, nullptr);
     EXPECT_EQ(derived->m_type, kRuleTypeParser);
-    // Locations are packed line, column and file.
-    EXPECT_EQ(issues.at("W3cHtml108-FOO"), (std::vector<uint64_t>{MakeLocationId(7, 7, 0)}));
+    // Locations are packed line, column and file; a message about an
+    // attribute stands at its element's start tag.
+    EXPECT_EQ(issues.at("W3cHtml108-FOO"), (std::vector<uint64_t>{MakeLocationId(7, 1, 0)}));
     EXPECT_EQ(issues.at("W3cHtmlValEntity"),
               (std::vector<uint64_t>{MakeLocationId(7, 42, 0), MakeLocationId(7, 47, 0)}));
     // The tally counts every issue on the page once.

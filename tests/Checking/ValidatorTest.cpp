@@ -5,6 +5,7 @@
 #include "Checking/MimeTypeKind.h"
 #include "Foundation/Error.h"
 #include "Foundation/LogTestSupport.h"
+#include "Foundation/XmlNodeList.h"
 #include "Settings/RuleCategoryRef.h"
 #include "ValidatorTestSupport.h"
 
@@ -66,6 +67,10 @@ TEST_F(ValidatorPage, CheckBuildsTheFrameAndAdoptsTheKind)
         CValidator validator;
         validator.CheckPage(Page(test.path, test.status, test.mimeType, test.expected));
         EXPECT_EQ(validator.GetType(), test.type);
+        // Every checked page ends with its link records.
+        const CXmlNode root = validator.GetDocument().SelectSingleNode(L"/doc");
+        EXPECT_EQ(root.SelectNodes(L"qvx-linksin/following-sibling::*[1][self::qvx-linksout]").GetCount(), 1);
+        root.RemoveNodes(L"qvx-linksin | qvx-linksout");
         EXPECT_EQ(CopyXml(validator), test.parsed ? window : frame);
         EXPECT_TRUE(validator.GetCurrentXmlNode().IsEmpty());
     }

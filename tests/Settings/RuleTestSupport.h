@@ -58,6 +58,34 @@ private:
     std::map<utfstring, int64_t> m_states;
 };
 
+// The rule set the build packed, loaded for a test that checks pages with
+// it (crawls among them); Unload empties it and puts the rule settings back.
+class BuiltRuleSetScope
+{
+public:
+    void Load()
+    {
+        m_saved.Save();
+        g_thePrefs.m_reportLanguage.m_value = L"en";
+        g_thePrefs.m_ignoredRules.m_value.clear();
+        g_thePrefs.m_ruleStates.m_value.clear();
+        g_thePrefs.m_rulesDir = GetBuiltInRulesFolder();
+        g_thePrefs.m_ruleSetFile = g_thePrefs.m_rulesDir + L"current.ruleset";
+        g_theRuleSet.Clear();
+        g_theRuleSet.Init();
+    }
+    void Unload()
+    {
+        ClosePrefsStore();
+        g_theRuleSet.Clear();
+        SetCurrentCrawlPrefs(nullptr);
+        m_saved.Restore();
+    }
+
+private:
+    SavedRuleSettings m_saved;
+};
+
 class RuleSetFixture : public ::testing::Test
 {
 protected:

@@ -1,5 +1,6 @@
 #include "Checking/HtmlValidator.h"
 
+#include "Checking/AccessibleNames.h"
 #include "Checking/OpenSpMessage.h"
 #include "Checking/OpenSpRun.h"
 #include "Checking/PageIssues.h"
@@ -80,11 +81,18 @@ void CHtmlValidator::Validate(const OsString& file)
     settings.m_expansionLimit = kExpansionAllowance + (ignored ? 0 : 8 * static_cast<uint64_t>(size));
 
     m_startDepth = GetOpenElementCount();
+    m_lastLine = 1;
+    m_insertedBreaks = 0;
+    m_unpulledIssues.clear();
+    m_pulledLocations.clear();
+    m_inScript = false;
     AddWindowElements();
 
     std::string error;
     const OpenSpRunEnd end = RunOpenSp(OsToUtf8(file), settings, *this, error);
     m_currentEntity = OpenEntityPtr();
+    if (!m_quiet)
+        AnnotateAccessibleNames(xmlDocGetRootElement(GetDocument().GetDoc()));
     switch (end)
     {
     case OpenSpRunEnd::Finished:
@@ -186,6 +194,7 @@ void CHtmlValidator::AddIssue(CIssue& issue, int line, int column)
     const uint64_t location =
         MakeLocationId(static_cast<uint32_t>(line), static_cast<uint32_t>(column), GetScriptedPassFlag());
     MergeIssueInto(GetIssueMap(), issue, location);
+    m_unpulledIssues.insert(rule->m_id);
 }
 
 void CHtmlValidator::openEntityChange(const OpenEntityPtr& entity)

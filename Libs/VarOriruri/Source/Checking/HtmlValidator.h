@@ -16,6 +16,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <set>
 
 class CRule;
 
@@ -50,6 +52,20 @@ public:
     // OpenSP events.
     void error(const ErrorEvent& event) override;
     void openEntityChange(const OpenEntityPtr& entity) override;
+    // The element events (HtmlElementEvents.cpp): the page's part of the copy.
+    void startDtd(const StartDtdEvent& event) override;
+    void startElement(const StartElementEvent& event) override;
+    void endElement(const EndElementEvent& event) override;
+    void data(const DataEvent& event) override;
+    void sdata(const SdataEvent& event) override;
+    void pi(const PiEvent& event) override;
+    void commentDecl(const CommentDeclEvent& event) override;
+
+    // Adds a link of kind 1 from an a element's href to an on-site page.
+    void AddAnchorLink(const utfstring& address, uint64_t position);
+    // The element's own text: its text children and the comments that do
+    // not begin with "#", in document order.
+    static OsString GetInlineText(const CXmlNode& element);
 
     bool IsQuiet() const { return m_quiet; }
     bool IsSgmlMode() const { return m_sgmlMode; }
@@ -66,6 +82,21 @@ private:
     // An issue of the named rule at the position, without message text,
     // when the rule exists and is on.
     void AddNamedIssue(const char* ruleName, int line, int column);
+    // Moves the issue locations this run recorded since the last pull, of
+    // the current location flags, that lie on or after the line to that
+    // line, at most at the column: a message about an element is shown at
+    // the element's start. Locations pulled once stay where they are (later
+    // start tags come later in the page), so each is visited once.
+    void PullIssueLocations(int line, int column);
+    // The body of data and sdata.
+    void AddCharacterData(OsString text, Position position);
+    // The attributes of a start tag into the new copy element.
+    void CopyAttributes(const StartElementEvent& event, const utfstring& element, int line, int column);
+    // The head-element handling of a new copy element: language, meta
+    // description and refresh.
+    void ReadHeadElement(const utfstring& element);
+    // The end of a style or script element: its text parsed as CSS or script.
+    void ParseInlineText(const utfstring& element);
 
     // The entity OpenSP reported last; empty outside a run.
     OpenEntityPtr m_currentEntity;
@@ -76,4 +107,17 @@ private:
     bool m_sgmlMode = false;
     // The page validator's open-element count when the run began.
     int32_t m_startDepth = 0;
+    // The line of the last element or character data event.
+    int m_lastLine = 0;
+    // The position of the last start tag when its element is declared
+    // EMPTY; 0 otherwise.
+    Position m_pendingEmptyElement = 0;
+    // Rule ids of the issues this run added locations to since the last
+    // pull, and for each issue the number of its locations already pulled.
+    std::set<utfstring> m_unpulledIssues;
+    std::map<utfstring, size_t> m_pulledLocations;
+    // Line breaks put before character data in this run.
+    int64_t m_insertedBreaks = 0;
+    // The first title element has named the page.
+    bool m_titleTaken = false;
 };

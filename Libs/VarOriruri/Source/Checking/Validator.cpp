@@ -4,6 +4,7 @@
 
 #include "Checking/MimeTypeKind.h"
 #include "Checking/PageCheckWatch.h"
+#include "Checking/TimedScope.h"
 #include "Crawl/Page.h"
 #include "Crawl/PageRequest.h"
 #include "Crawl/Web.h"
@@ -24,19 +25,6 @@
 
 namespace
 {
-
-// Adds the time of a scope to a crawl timer, however the scope is left.
-class CTimedScope
-{
-public:
-    explicit CTimedScope(WebTimer timer) : m_timer(g_theWeb.GetTimer(timer)) { m_timer.Start(); }
-    ~CTimedScope() { m_timer.Stop(); }
-    CTimedScope(const CTimedScope&) = delete;
-    CTimedScope& operator=(const CTimedScope&) = delete;
-
-private:
-    CLogTimer& m_timer;
-};
 
 int32_t GetPageStatus(const CPage* page)
 {

@@ -34,9 +34,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CLink;
 class CPage;
+class CParseLinkRule;
 class ScriptBehaviourState;
 
 // Validator modes.
@@ -197,17 +199,36 @@ public:
     void TakeCheckIssues();
     // qvx-issue-count and qvx-issue-location-count on the copy's root.
     void OutputIssueCounts();
-    // Rule application with the link-parsing rules (Checking stand-in until
-    // the rules run over the copy).
+    // Rule application (ValidatorRules.cpp): the link-parsing rules add the
+    // links the copy holds to the page and the crawl, then the menu check,
+    // the rules' predicates and the link records.
     void CheckRules();
+    void ApplyLinkRule(CParseLinkRule& rule);
+    // A link of the page found by a rule; none when the address makes no
+    // link or the crawl drops it. With parse inline, the linked resource is
+    // fetched and its element added under the current node.
+    CLink* AddLink(const utfstring& address, int linkType, uint64_t position, bool parseInline,
+                   int64_t maxDepth, const utfstring& expectedMimeType);
+    // The element's start-tag (or end-tag) position, from its nearest
+    // element that has one; line and column word packed as issue locations.
+    uint64_t GetNodePosition(const CXmlNode& element, bool endTag) const;
+    // Every enabled rule's predicate on the copy, where the page filter
+    // admits it: an issue at every node it selects, or at the page when it
+    // yields a true value.
+    void ApplyPredicateRules();
+    // Link labels and menus (LinkLabels.cpp).
+    void ComputeAccessibleName(const CXmlNode& element, CLink* link);
+    void CheckMenuStructure();
+    // qvx-linksin and qvx-linksout under the root (LinkRecords.cpp).
+    void OutputLinkRecords();
     // Page facts on the root element.
     void AnnotateDocument(CXmlElement& root);
     // Releases the label texts of the page's links after the check.
     void ReleaseLinkTexts();
     // Writes the context's misspelt words at an element boundary.
     void OutputSpellingErrors(int spelling);
-    // Whether the rule application finds an HTML page's links in its copy;
-    // until it does, the HTML link extractor supplies them all.
+    // Whether the rule application finds an HTML page's links in its copy
+    // (the HTML link extractor then leaves them to it).
     static bool FindsLinksInCopy();
 
     // The validators of every kind that exist in the process.
@@ -262,6 +283,13 @@ private:
     // Content-Language of the response as the copy's "lang" and the text
     // analysis's language.
     void SetDocumentLanguage(CXmlElement& root);
+    // The markup of a srcdoc frame as its page's downloaded file.
+    void StoreSrcdocFrame(CPage& target, const utfstring& markup);
+    // The linked resource's element under the current node: from the
+    // target's cache while fresh, else fetched and parsed into it.
+    void ParseInline(CLink& link, CPage& target, uint64_t position, const utfstring& expectedMimeType);
+    // The locations where a predicate finds the rule broken.
+    void FindRuleLocations(const OsString& predicate, std::vector<uint64_t>& locations) const;
     // An element or processing instruction node as the last child of the
     // context's current node, unless more than 500 elements are open.
     void AppendNode(const CXmlNode& node);
@@ -290,6 +318,8 @@ private:
     std::map<utfstring, CLink*> m_labelMap;
     std::map<xmlNodePtr, uint64_t> m_contextHashCache;
     std::unique_ptr<CPageFilter> m_pageFilter;
+    // The srcdoc frames of this check, numbered from 1.
+    int32_t m_srcdocCount = 0;
 };
 
 // The type validators' makers: each type validator's own unit defines its

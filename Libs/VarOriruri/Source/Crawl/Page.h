@@ -233,8 +233,13 @@ public:
     std::unique_ptr<CBenchmark> m_benchmark;
     std::vector<CChange> m_changes;
     CPageStruct* m_pageStruct = nullptr; // owned
+    // The page's element as a page checked it inline (serialised XML), kept
+    // for the next page that embeds it while fresh.
     TimeTicks m_linkRecordTime = 0;
     utfstring m_linkRecord;
+    // What the link-parsing rule said of the place where the page was first
+    // found ("<contexts>" with one "<context name='...'>" each).
+    utfstring m_linkContext;
     OsString m_localFile;
 
 private:

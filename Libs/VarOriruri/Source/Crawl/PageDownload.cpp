@@ -224,9 +224,12 @@ void CPage::Download(bool waitTillComplete)
         {
             CCriticalSectionLock hold(g_theWeb.GetLock());
             address = GetUrlWithoutFragment();
+            // A srcdoc frame's page holds the frame's markup, which the
+            // page check of the page around it stores; its address is that
+            // page's own and is never fetched.
             fetch = (state == kHostMapping || state == kHostBusy) && browser && m_link &&
                     m_link->HasFlag(CLink::flagExists) && m_link->m_dest != CLink::destBlockedBySite &&
-                    m_link->m_dest != CLink::destExcluded;
+                    m_link->m_dest != CLink::destExcluded && m_link->m_type != CLink::typeSrcDoc;
             if (fetch)
             {
                 was = m_downloadState;

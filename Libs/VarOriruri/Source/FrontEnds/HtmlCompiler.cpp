@@ -37,28 +37,6 @@ bool EqualsNoCase(std::string_view text, std::string_view what)
     return text.size() == what.size() && ContainsNoCase(text, what);
 }
 
-// A label as the element name index keys it: A-Z lowered, trailing white
-// space trimmed and every space removed.
-OsString NormaliseLabelText(const OsString& text)
-{
-    OsString out;
-    size_t end = text.size();
-    while (end > 0 && (text[end - 1] == L'\t' || text[end - 1] == L'\n' || text[end - 1] == L'\f' ||
-                       text[end - 1] == L'\r' || text[end - 1] == L' '))
-        --end;
-    out.reserve(end);
-    for (size_t i = 0; i < end; ++i)
-    {
-        wchar_t c = text[i];
-        if (c == L' ')
-            continue;
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-        out.push_back(c);
-    }
-    return out;
-}
-
 // The character set a UTF-8 or UTF-16 byte-order mark at the start of the
 // file names, or null.
 const char* ByteOrderMarkLabel(const unsigned char* bytes, size_t length)
@@ -84,6 +62,26 @@ std::string TranscodeUtf16(std::string_view bytes)
 }
 
 } // namespace
+
+OsString NormaliseLabelText(const OsString& text)
+{
+    OsString out;
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == L'\t' || text[end - 1] == L'\n' || text[end - 1] == L'\f' ||
+                       text[end - 1] == L'\r' || text[end - 1] == L' '))
+        --end;
+    out.reserve(end);
+    for (size_t i = 0; i < end; ++i)
+    {
+        wchar_t c = text[i];
+        if (c == L' ')
+            continue;
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+        out.push_back(c);
+    }
+    return out;
+}
 
 CHtmlCompilerSettings CHtmlCompilerSettings::FromPrefs(const CPrefs& prefs)
 {

@@ -20,6 +20,11 @@ struct CLogTimer;
 
 // The settings the extractor reads, taken by the caller from the settings
 // object for the page's crawl.
+// The comparison form of an id, name or label text: A-Z lowered, trailing
+// tab, line feed, form feed, carriage return and space removed, and every
+// space left in the text removed.
+OsString NormaliseLabelText(const OsString& text);
+
 struct CHtmlCompilerSettings
 {
     bool useRobotProtocol = true; // UseRobotProtocol

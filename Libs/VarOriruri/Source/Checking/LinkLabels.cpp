@@ -1,0 +1,130 @@
+// Link labels and menus: a hyperlink's accessible name becomes its label,
+// links of one page with the same label that lead to different pages are
+// marked, and the links between a nested menu item's page and its parent
+// item's page are marked as the menu's tree.
+#include "Checking/Validator.h"
+#include "Crawl/Link.h"
+#include "Crawl/LinkText.h"
+#include "Crawl/Page.h"
+#include "Crawl/Site.h"
+#include "Crawl/Web.h"
+#include "Foundation/TextConversion.h"
+#include "Foundation/XmlNodeList.h"
+#include "WebAccess/UrlParser.h"
+
+#include <memory>
+
+namespace
+{
+
+// Two links lead to other hosts when their targets lie on different sites
+// and the host parts of their addresses differ.
+bool OnOtherHosts(const CLink& first, const CLink& second)
+{
+    if (first.m_target->m_site == second.m_target->m_site)
+        return false;
+    return first.GetHost() != second.GetHost();
+}
+
+} // namespace
+
+void CValidator::ComputeAccessibleName(const CXmlNode& element, CLink* link)
+{
+    if (!link || element.IsEmpty() || element.SelectSingleNode(L"self::*[ @qvx-acc-role='link']").IsEmpty())
+        return;
+    const CXmlNode parent = element.GetParent();
+    uint64_t hash = 0;
+    std::map<xmlNodePtr, uint64_t>& cache = GetContextHashCache();
+    if (const auto found = cache.find(parent.GetNode()); found != cache.end())
+        hash = found->second;
+    else
+    {
+        utfstring text = parent.IsEmpty() ? utfstring() : parent.GetText();
+        const CXmlNode item =
+            element.SelectSingleNode(L"parent::li/parent::ul/parent::li/*[ not(self::ul) ]");
+        if (!item.IsEmpty())
+            text += " " + item.GetText();
+        hash = HashText(text);
+        cache.emplace(parent.GetNode(), hash);
+    }
+    const CXmlElement self = CXmlElement::FromNode(element);
+    utfstring description;
+    if (self.GetAttribute(L"qvx-acc-description", description))
+        hash = HashTextContinue(hash, description);
+    const CXmlNode headers = element.SelectSingleNode(L"ancestor::td/@qvx-acc-cell-headers");
+    if (!headers.IsEmpty())
+        hash = HashTextContinue(hash, headers.GetText());
+    utfstring name;
+    if (!self.GetAttribute(L"qvx-acc-name", name) || name.empty())
+        return;
+
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (link->m_target)
+        SetElementAttributeLong(self, L"qvx-href-pageid", link->m_target->m_id);
+    std::map<utfstring, CLink*>& labels = GetLabelMap();
+    const auto found = labels.find(name);
+    if (found == labels.end())
+    {
+        CLink::SetPooled(link->m_label, name);
+        link->m_contextHash = static_cast<uint32_t>(hash);
+        labels.emplace(name, link);
+        return;
+    }
+    CLink* first = found->second;
+    if (!link->m_target || !first->m_target || first->m_target == link->m_target)
+        return;
+    if (first->m_target->HasContentHash() && link->m_target->HasContentHash() &&
+        first->m_target->HasSameContent(*link->m_target))
+        return;
+    CLink::SetPooled(link->m_label, name);
+    link->m_contextHash = static_cast<uint32_t>(hash);
+    if (OnOtherHosts(*first, *link))
+        for (CLink* marked : {first, link})
+        {
+            marked->SetFlag(CLink::flagSameLabel, false);
+            marked->SetFlag(CLink::flagDupeLabel, true);
+        }
+    else
+        for (CLink* marked : {first, link})
+            if (!marked->HasFlag(CLink::flagDupeLabel))
+                marked->SetFlag(CLink::flagSameLabel, true);
+    if (first->m_contextHash == link->m_contextHash)
+    {
+        first->SetFlag(CLink::flagDupeContext, true);
+        link->SetFlag(CLink::flagDupeContext, true);
+    }
+}
+
+void CValidator::CheckMenuStructure()
+{
+    CPage* page = m_context->m_page;
+    if (!page || !page->m_link)
+        return;
+    const CXmlNodeList items = m_document.SelectNodes(L"//ul/li/ul/li/a[@href]");
+    for (int i = 0; i < items.GetCount(); ++i)
+    {
+        const CXmlNode item = items.GetItem(i);
+        const OsString href = item.GetValue(L"@href", L"");
+        const OsString parentAddress = item.GetValue(L"ancestor::ul/preceding-sibling::a/@href", L"");
+        if (href.empty() || parentAddress.empty())
+            continue;
+        const std::unique_ptr<CLink> own = std::make_unique<CLink>(page, href.c_str(), CLink::typeLink);
+        const std::unique_ptr<CLink> parentLink =
+            std::make_unique<CLink>(page, parentAddress.c_str(), CLink::typeLink);
+        if (!own->IsSameUrl(*page->m_link))
+            continue;
+        CPage* parentPage = g_theWeb.FindPage(*parentLink);
+        if (!parentPage || parentPage == page)
+            continue;
+        {
+            CCriticalSectionLock hold(g_theWeb.GetLock());
+            for (CLink* in : page->m_linksIn)
+                if (in && in->m_source == parentPage)
+                    in->SetFlag(CLink::flagMenu, true);
+        }
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        for (CLink* out : parentPage->m_linksOut)
+            if (out && out->m_target == page)
+                out->SetFlag(CLink::flagMenu, true);
+    }
+}

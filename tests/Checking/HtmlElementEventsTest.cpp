@@ -1,0 +1,297 @@
+// The HTML validator's element events build the page's part of the copy:
+// element class codes, normalised attribute values, the document type,
+// character data with its line breaks, comments, processing instructions,
+// the first title and the last meta refresh; and the rule application on
+// the copy: link rules, predicates and unescaped addresses.
+#include "CheckedPageFixture.h"
+#include "Checking/AccessibleNames.h"
+#include "Checking/AttributeValues.h"
+#include "Checking/CheckingTestSupport.h"
+#include "Checking/HtmlElementClass.h"
+#include "Checking/HtmlValidator.h"
+#include "Checking/PageIssues.h"
+#include "Checking/Validator.h"
+#include "Checking/XPathBudget.h"
+#include "Foundation/TextConversion.h"
+#include "Foundation/XmlNodeList.h"
+#include "FrontEnds/HtmlCompiler.h"
+#include "Settings/ParseLinkRule.h"
+#include "Settings/Prefs.h"
+#include "Settings/RuleTestSupport.h"
+#include "ValidatorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+TEST(HtmlElementClass, CodesFollowTheTableInOrder)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t code;
+    } cases[] = {
+        {"nav", 0x200},    {"header", 0x201},     {"span", 0x301}, {"svgrect", 0x301}, {"H1", 0x301},
+        {"legend", 0x701}, {"th", 0x601},         {"td", 0x201},   {"", 0x301},        {"html", 0xE01},
+        {"title", 0x901},  {"img", 0x801},        {"a", 0x401},    {"h6", 0x501},      {"script", 0},
+        {"iframe", 0},     {"figcaption", 0x201},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(ClassifyHtmlElement(test.name), test.code) << test.name;
+}
+
+TEST(AttributeValues, CaseAndClassSpacing)
+{
+    const struct
+    {
+        const char* element;
+        const char* attribute;
+        const wchar_t* value;
+        const wchar_t* expected;
+    } cases[] = {
+        {"div", "class", L"\ta  b\n", L" a  b "},
+        {"div", "class", L" a ", L"a"},
+        {"div", "class", L" \t ", L""},
+        {"input", "type", L"TEXT", L"text"},
+        {"a", "type", L"TEXT", L"TEXT"},
+        {"meta", "name", L"Description", L"description"},
+        {"p", "align", L"Left", L"left"},
+        {"p", "title", L"Left", L"Left"},
+        {"div", "role", L"Navigation", L"navigation"},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(NormaliseAttributeValue(test.element, test.attribute, test.value), test.expected)
+            << test.element << " " << test.attribute;
+}
+
+TEST(AttributeValues, LabelTextComparisonForm)
+{
+    EXPECT_EQ(NormaliseLabelText(L" Two Words Here\n"), L"twowordshere");
+    EXPECT_EQ(NormaliseLabelText(L"a\tb"), L"a\tb");
+}
+
+TEST(XPathBudget, StopsAnExpressionPastItsStepsAndThenLiftsTheLimit)
+{
+    std::string xml = "<r>";
+    for (int i = 0; i < 300; ++i)
+        xml += "<a id='x'/>";
+    CXmlDoc doc;
+    doc.LoadXML(xml + "</r>");
+    const wchar_t* quadratic = L"//a[@id = preceding::a/@id]";
+    {
+        const CXPathBudget budget(doc, 10000);
+        EXPECT_EQ(doc.SelectNodes(quadratic).GetCount(), 0);
+        EXPECT_TRUE(budget.Exhausted());
+    }
+    EXPECT_EQ(doc.SelectNodes(quadratic).GetCount(), 299);
+}
+
+TEST(AccessibleNames, ADeepTreeAndLabelLoopsEnd)
+{
+    CXmlDoc doc;
+    doc.LoadXML("<doc><a href='x' id='a' aria-labelledby='b'>A</a><p id='b' aria-labelledby='a'>B</p>"
+                "<a href='y'/><button aria-labelledby='b'/></doc>");
+    // Far deeper than any copy: a text at the bottom of 5,000 elements.
+    xmlNodePtr node = doc.SelectSingleNode(L"//a[@href='y']").GetNode();
+    for (int i = 0; i < 5000; ++i)
+        node = xmlNewChild(node, nullptr, reinterpret_cast<const xmlChar*>("b"), nullptr);
+    xmlNodeAddContent(node, reinterpret_cast<const xmlChar*>("deep"));
+    AnnotateAccessibleNames(xmlDocGetRootElement(doc.GetDoc()));
+    EXPECT_EQ(doc.SelectSingleNode(L"//a[@href='x']/@qvx-acc-name").GetText(), "B");
+    EXPECT_EQ(doc.SelectSingleNode(L"//button/@qvx-acc-name").GetText(), "B");
+    EXPECT_EQ(doc.SelectSingleNode(L"//a[@href='y']/@qvx-acc-role").GetText(), "link");
+    EXPECT_EQ(doc.SelectSingleNode(L"//a[@href='y']/@qvx-acc-name").GetText(), "");
+}
+
+class HtmlElementEvents : public CheckedPageFixture
+{
+protected:
+    void SetUp() override
+    {
+        CheckedPageFixture::SetUp();
+        m_rules.Load();
+        m_savedTmpDir = g_thePrefs.m_tmpDir;
+        g_thePrefs.m_tmpDir = Utf8ToOs((m_folder.Root() / "tmp").string() + "/");
+        fs::create_directories(m_folder.Root() / "tmp");
+    }
+    void TearDown() override
+    {
+        g_thePrefs.m_tmpDir = m_savedTmpDir;
+        m_rules.Unload();
+        CheckedPageFixture::TearDown();
+    }
+
+    // A page of the site whose downloaded file holds the markup.
+    CPage* MarkupPage(const char* path, const std::string& markup)
+    {
+        CPage* page = Page(path, 200, "text/html");
+        const fs::path file = m_folder.Root() / (std::string("page") + std::to_string(++m_files) + ".html");
+        std::ofstream(file, std::ios::binary) << markup;
+        page->m_localFile = Utf8ToOs(file.string());
+        return page;
+    }
+
+    static utfstring CopyXml(const CValidator& validator)
+    {
+        utfstring xml;
+        validator.GetDocument().GetXml(xml);
+        return xml;
+    }
+
+    TestHome m_folder;
+    BuiltRuleSetScope m_rules;
+    OsString m_savedTmpDir;
+    int m_files = 0;
+};
+
+constexpr const char* kEventsPage =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
+    "<HTML lang=\"en\">\n"
+    "<HEAD><TITLE>First title</TITLE>\n"
+    "<META NAME=\"Description\" CONTENT=\"A page\">\n"
+    "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"5\">\n"
+    "<META HTTP-EQUIV=\"REFRESH\" CONTENT=\"10; url=b.html\">\n"
+    "</HEAD>\n"
+    "<BODY>\n"
+    "<!-- one -- -- two -->\n"
+    "<DIV CLASS=\" a  b \" ALIGN=\"Left\" ID=\"Top\">Some\n"
+    "text</DIV>\n"
+    "<P><INPUT TYPE=\"TEXT\" NAME=\"q\"> <A HREF=\"other.html\" TYPE=\"TEXT\">Other</A></P>\n"
+    "<?php echo 1 ?>\n"
+    "</BODY>\n"
+    "</HTML>\n";
+
+TEST_F(HtmlElementEvents, FixturePageGivesTheGoldenCopy)
+{
+    CPage* page = MarkupPage("/events.html", kEventsPage);
+    CValidator validator;
+    // What the HTML front end recorded while it scanned the page.
+    validator.GetAnchorIndex()[L"top"] = L"Top";
+    validator.CheckPage(page);
+    CXmlNode root = validator.GetDocument().SelectSingleNode(L"/doc");
+    // The rules' findings and the catalog's path are not the events' own.
+    root.RemoveNodes(L"qvx-linksin | qvx-linksout | qvx-issue | qvx-doctype/@gensysid");
+    ExpectGolden("element-events", CopyXml(validator));
+
+    const CXmlDoc& copy = validator.GetDocument();
+    EXPECT_EQ(copy.SelectSingleNode(L"//div/@class").GetText(), " a  b ");
+    EXPECT_EQ(copy.SelectSingleNode(L"//div/@align").GetText(), "left");
+    EXPECT_EQ(copy.SelectSingleNode(L"//input/@type").GetText(), "text");
+    EXPECT_EQ(copy.SelectSingleNode(L"//a/@type").GetText(), "TEXT");
+    EXPECT_EQ(copy.SelectSingleNode(L"//meta[1]/@name").GetText(), "description");
+    EXPECT_EQ(copy.SelectSingleNode(L"/doc/@qvx-meta-refresh").GetText(), "10; url=b.html");
+    EXPECT_EQ(copy.SelectSingleNode(L"//comment()").GetText(), " one  two ");
+    EXPECT_EQ(copy.SelectSingleNode(L"/doc/qvx-doctype/@publicid").GetText(),
+              "-//W3C//DTD HTML 4.01 Transitional//EN");
+    // The page's own form of an id (as the front end recorded it) wins.
+    EXPECT_EQ(copy.SelectSingleNode(L"//div/@id").GetText(), "Top");
+    EXPECT_EQ(page->Title(), "First title");
+    // The anchor and the link rules made the link: the anchor's copy ignored.
+    size_t followed = 0;
+    size_t ignored = 0;
+    for (const CLink* link : page->m_linksOut)
+        if (link->Url() == "http://example.test/other.html")
+            (link->HasFlag(CLink::flagIgnored) ? ignored : followed) += 1;
+    EXPECT_EQ(followed, 1u);
+    EXPECT_EQ(ignored, 1u);
+}
+
+TEST_F(HtmlElementEvents, CharacterDataKeepsItsLines)
+{
+    CPage* page = MarkupPage("/lines.html", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+                                            "<html><head><title>t</title></head><body><p>\n"
+                                            "\n"
+                                            "x</p></body></html>\n");
+    CValidator validator;
+    validator.CheckPage(page);
+    EXPECT_EQ(validator.GetDocument().SelectSingleNode(L"//p").GetText(), "\r\n\r\nx");
+}
+
+TEST_F(HtmlElementEvents, PredicatesGiveIssuesAtTheirNodes)
+{
+    CPage* page = MarkupPage("/img.html", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+                                          "<html><head><title>t</title></head><body>\n"
+                                          "<p><img src=\"a.png\"></p>\n"
+                                          "<p>  <img src=\"b.png\" alt=\"b\"></p>\n"
+                                          "<p><img src=\"c.png\"></p>\n"
+                                          "</body></html>\n");
+    CValidator validator;
+    validator.CheckPage(page);
+    const CIssue* found = nullptr;
+    for (const CIssue& issue : page->m_issues)
+        if (GetIssueRule(issue) && GetIssueRule(issue)->m_id == "AccImgAlt")
+            found = &issue;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetLocations(),
+              (std::vector<uint64_t>{MakeLocationId(3, 4, 0), MakeLocationId(5, 4, 0)}));
+    // The page has a language and a title: those rules find nothing.
+    for (const CIssue& issue : page->m_issues)
+        EXPECT_NE(GetIssueRule(issue) ? GetIssueRule(issue)->m_id : "", "AccPageTitle");
+}
+
+TEST_F(HtmlElementEvents, AddLinkDropsAnUnescapedAddress)
+{
+    CPage* page = MarkupPage("/add.html", "");
+    CValidator validator;
+    ASSERT_TRUE(validator.OpenCopy(page, ValidatorPass::None));
+    EXPECT_EQ(validator.AddLink("list.html?a=1b=2", CLink::typeLink, 1, false, 0, ""), nullptr);
+    EXPECT_NE(validator.AddLink("list.html?a=1&b=2", CLink::typeLink, 1, false, 0, ""), nullptr);
+    EXPECT_EQ(validator.AddLink("", CLink::typeLink, 1, false, 0, ""), nullptr);
+    // Links are not taken from script trees while scripts are not parsed.
+    validator.SetType("jscript");
+    const int64_t saved = g_thePrefs.m_useJavaScript.m_value;
+    g_thePrefs.m_useJavaScript.m_value = 0;
+    EXPECT_EQ(validator.AddLink("script.html", CLink::typeLink, 1, false, 0, ""), nullptr);
+    g_thePrefs.m_useJavaScript.m_value = saved;
+}
+
+TEST_F(HtmlElementEvents, ALinkRuleWhoseKeysThePageLacksFindsNothing)
+{
+    CPage* page = MarkupPage("/keys.html", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+                                           "<html><head><title>t</title></head><body>\n"
+                                           "<p><a href=\"kept.html\">k</a></p></body></html>\n");
+    CValidator validator;
+    validator.CheckPage(page);
+    const auto linked = [page](const char* address)
+    {
+        for (const CLink* link : page->m_linksOut)
+            if (link->Url() == address && link->m_type == CLink::typeFrame)
+                return true;
+        return false;
+    };
+    CParseLinkRule rule;
+    rule.m_linkType = CLink::typeFrame;
+    rule.m_nodePath = "//a[@href]";
+    rule.m_valueExpr = "@href";
+    // Keys of an element the page does not hold: the expression never runs.
+    CRule::ParseFilterKeys(L"iframe", rule.m_filterKeys);
+    validator.ApplyLinkRule(rule);
+    EXPECT_FALSE(linked("http://example.test/kept.html"));
+    CRule::ParseFilterKeys(L"a", rule.m_filterKeys);
+    validator.ApplyLinkRule(rule);
+    EXPECT_TRUE(linked("http://example.test/kept.html"));
+}
+
+TEST_F(HtmlElementEvents, AnElementWithoutPositionTakesItsAncestors)
+{
+    CPage* page = Page("/pos.html", 404, "text/html");
+    CValidator validator;
+    ASSERT_TRUE(validator.OpenCopy(page, ValidatorPass::None));
+    CFakeTypeValidator fake(validator);
+    fake.Play({StartAt(L"p", 7, 3), StartAt(L"a", 0, 0)});
+    const CXmlNode anchor = validator.GetDocument().SelectSingleNode(L"//a");
+    CXmlElement::FromNode(anchor).SetAttributeLong(L"qvx-line", 0);
+    xmlUnsetProp(anchor.GetNode(), reinterpret_cast<const xmlChar*>("qvx-col"));
+    EXPECT_EQ(validator.GetNodePosition(anchor, false), MakeLocationId(7, 3, 0));
+    // A failed page without any position gives line 1, column 1.
+    EXPECT_EQ(validator.GetNodePosition(CXmlNode(), false), MakeLocationId(1, 1, 0));
+}
+
+} // namespace

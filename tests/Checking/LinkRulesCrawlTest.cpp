@@ -1,0 +1,164 @@
+// A crawl with the default settings finds the pages' links through the
+// link-parsing rules over their annotated copies: it spreads from the start
+// page, links every style sheet, image and object, turns srcdoc frames into
+// pages and writes the link records with their anchor marks.
+#include "Checking/PageCheckWatch.h"
+#include "Checking/Validator.h"
+#include "Crawl/Link.h"
+#include "Crawl/Page.h"
+#include "Crawl/Site.h"
+#include "Crawl/WebPersistenceTestSupport.h"
+#include "Foundation/XmlNodeList.h"
+#include "Settings/RuleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace
+{
+
+class LinkRulesCrawl : public LoopbackCrawl
+{
+protected:
+    void SetUp() override
+    {
+        m_server.Get().set_mount_point("/ck", std::string(QUORV_TEST_SOURCE_DIR) + "/Checking/data/site");
+        // Counted before the response goes out, so a finished crawl has
+        // every request counted.
+        m_server.Get().set_pre_routing_handler(
+            [this](const httplib::Request& request, httplib::Response&)
+            {
+                const std::lock_guard<std::mutex> hold(m_requestsLock);
+                if (request.method == "GET")
+                    ++m_requests[request.path];
+                return httplib::Server::HandlerResponse::Unhandled;
+            });
+        LoopbackCrawl::SetUp();
+        m_rules.Load();
+        g_thePrefs.m_useJavaScript.m_value = 2;
+    }
+    void TearDown() override
+    {
+        m_rules.Unload();
+        LoopbackCrawl::TearDown();
+    }
+
+    CPage* FindPage(const std::string& path)
+    {
+        for (CPage* page : g_theWeb.GetStartSite()->GetPages())
+            if (page->Url() == m_server.Url(path))
+                return page;
+        return nullptr;
+    }
+
+    // The addresses of the page's links out that the rules found.
+    static std::set<std::string> FollowedLinks(const CPage& page)
+    {
+        std::set<std::string> addresses;
+        for (const CLink* link : page.m_linksOut)
+            if (!link->HasFlag(CLink::flagIgnored))
+                addresses.insert(link->Url());
+        return addresses;
+    }
+
+    BuiltRuleSetScope m_rules;
+    std::mutex m_requestsLock;
+    std::map<std::string, int> m_requests;
+};
+
+TEST_F(LinkRulesCrawl, SpreadsThroughTheRulesAndFetchesEachResourceOnce)
+{
+    std::map<std::string, std::string> linksInCopies;
+    const CPageCheckWatch watch(
+        [&](const CValidator& validator)
+        {
+            const CXmlNode out = validator.GetDocument().SelectSingleNode(L"/doc/qvx-linksout");
+            linksInCopies[validator.GetPage()->Url()] = out.IsEmpty() ? "" : out.GetXml();
+        });
+    Crawl("/ck/index.html");
+
+    for (const char* path : {"/ck/index.html", "/ck/two.html", "/ck/three.html"})
+        ASSERT_NE(FindPage(path), nullptr) << path;
+    // The srcdoc frames of three.html are not fetched: their pages hold the
+    // frames' markup.
+    for (const char* path : {"/ck/index.html", "/ck/two.html", "/ck/three.html"})
+        EXPECT_EQ(m_requests[path], 1) << path;
+    // Every checked page wrote its link records.
+    for (const char* path : {"/ck/index.html", "/ck/two.html", "/ck/three.html"})
+        EXPECT_FALSE(linksInCopies[m_server.Url(path)].empty()) << path;
+
+    // The home page's links: its anchors, the style sheet, the image and the
+    const CPage* home = FindPage("/ck/index.html");
+    // object, each found by its rule (addresses are kept without fragment).
+    const std::set<std::string> expected = {
+        m_server.Url("/ck/two.html"), m_server.Url("/ck/three.html"), m_server.Url("/ck/style.css"),
+        m_server.Url("/ck/logo.png"), m_server.Url("/ck/movie.svg"),
+    };
+    EXPECT_EQ(FollowedLinks(*home), expected);
+    size_t rulesLinks = 0;
+    for (const CLink* link : home->m_linksOut)
+        rulesLinks += !link->HasFlag(CLink::flagIgnored);
+    EXPECT_EQ(rulesLinks, 9u);
+    // The first title names the page.
+    EXPECT_EQ(home->Title(), "Checked home");
+}
+
+TEST_F(LinkRulesCrawl, TwoSrcdocFramesBecomeTwoPages)
+{
+    std::set<std::string> frames;
+    const CPageCheckWatch watch(
+        [&](const CValidator& validator)
+        {
+            const std::string address = validator.GetPage()->Url();
+            if (address.find("#!srcdoc(") != std::string::npos)
+                frames.insert(address);
+        });
+    Crawl("/ck/index.html");
+    const std::string three = m_server.Url("/ck/three.html");
+    // Both frames' pages were checked.
+    EXPECT_EQ(frames, (std::set<std::string>{three + "#!srcdoc(1)", three + "#!srcdoc(2)"}));
+    const CPage* threePage = FindPage("/ck/three.html");
+    ASSERT_NE(threePage, nullptr);
+    for (const char* suffix : {"#!srcdoc(1)", "#!srcdoc(2)"})
+    {
+        const std::string address = three + suffix;
+        const CLink* found = nullptr;
+        for (const CLink* link : threePage->m_linksOut)
+            if (link->Url() == address)
+                found = link;
+        ASSERT_NE(found, nullptr) << suffix;
+        EXPECT_EQ(found->m_type, CLink::typeSrcDoc);
+        ASSERT_NE(found->m_target, nullptr);
+        EXPECT_NE(found->m_target, threePage);
+    }
+}
+
+TEST_F(LinkRulesCrawl, LinkRecordsMarkBrokenAnchors)
+{
+    std::string second;
+    const CPageCheckWatch watch(
+        [&](const CValidator& validator)
+        {
+            if (validator.GetPage()->Url() == m_server.Url("/ck/two.html"))
+                second = validator.GetDocument().SelectSingleNode(L"/doc/qvx-linksin").GetXml();
+        });
+    Crawl("/ck/index.html");
+    ASSERT_FALSE(second.empty());
+    CXmlDoc records;
+    records.LoadXML(second);
+    const auto count = [&records](const wchar_t* xpath) { return records.SelectNodes(xpath).GetCount(); };
+    // The rules' links; the element events' anchors are marked ignored.
+    EXPECT_EQ(
+        count(L"//qvx-link[not(@ignored)][@anchor='Part'][not(@broken-anchor) and not(@broken-anchor-case)]"),
+        1);
+    EXPECT_EQ(count(L"//qvx-link[not(@ignored)][@anchor='part'][@broken-anchor-case='part']"), 1);
+    EXPECT_EQ(count(L"//qvx-link[not(@ignored)][@anchor='nowhere'][@broken-anchor='nowhere']"), 1);
+    EXPECT_EQ(count(L"//qvx-link[not(@ignored)][not(@anchor)][@referrer-pageid]"), 1);
+    EXPECT_EQ(count(L"//qvx-link[@ignored]"), 4);
+}
+
+} // namespace
