@@ -3,6 +3,20 @@
 #include "Maps/MapClassStandIns.h"
 #include "Maps/SiteMap.h"
 
+// The map classes register here, beside the factory that makes them, so
+// that every program that can make a map can also read one.
+namespace
+{
+CPersistentClass<CNetMap> s_netMapClass;
+CPersistentClass<CGridMap> s_gridMapClass;
+CPersistentClass<CIsoMap> s_isoMapClass;
+CPersistentClass<CCloudMap> s_cloudMapClass;
+CPersistentClass<CSimMap> s_simMapClass;
+CPersistentClass<CTocMap> s_tocMapClass;
+CPersistentClass<CTreeMap> s_treeMapClass;
+CPersistentClass<CXmlMap> s_xmlMapClass;
+} // namespace
+
 std::unique_ptr<CSiteMap> CSiteMap::NewMap(std::unique_ptr<CMapStyle> style)
 {
     if (!style)

@@ -132,34 +132,34 @@ void CSiteMap::SetPaths(const OsString& path, bool makeFolder)
         m_htmlPath = WithExtension(path, g_thePrefs.m_htmlExtension.m_value);
 }
 
+// The thumbnails move into the map folder before the archive is written, so
+// that the document records them where they are; the archive goes to a
+// temporary file beside the document and replaces it only when complete.
 void CSiteMap::Save(const OsString* pathArgument, uint32_t flags, int)
 {
     const OsString path = pathArgument ? *pathArgument : m_documentPath;
-    if (flags & MapSave::Archive)
-    {
-        // The archive goes to a temporary file beside the document and
-        // replaces it only when complete.
-        try
-        {
-            SaveArchive(path, kSiteDocumentCodes, this, {}, L"SIT");
-        }
-        catch (long code)
-        {
-            g_theLog.Log(kLogError, "CSiteMap::Save failed errCode=%ld\n", code);
-            if (!(flags & MapSave::Temporary))
-                throw new CWriteError(path, code, __FILE__, __LINE__);
-        }
-        catch (CError* error)
-        {
-            if (!(flags & MapSave::Temporary))
-                throw;
-            g_theLog.Log(kLogError, "CSiteMap::Save failed errCode=%ld\n", error ? error->GetCode() : 0L);
-            CError::Release(error);
-        }
-    }
     SetPaths(path, (flags & MapSave::MapFolder) != 0);
     if ((flags & (MapSave::CopyThumbnails | MapSave::Temporary)) == MapSave::CopyThumbnails)
         CopyThumbnails(path, flags);
+    if (!(flags & MapSave::Archive))
+        return;
+    try
+    {
+        SaveArchive(path, kSiteDocumentCodes, this, {}, L"SIT");
+    }
+    catch (long code)
+    {
+        g_theLog.Log(kLogError, "CSiteMap::Save failed errCode=%ld\n", code);
+        if (!(flags & MapSave::Temporary))
+            throw new CWriteError(path, code, __FILE__, __LINE__);
+    }
+    catch (CError* error)
+    {
+        if (!(flags & MapSave::Temporary))
+            throw;
+        g_theLog.Log(kLogError, "CSiteMap::Save failed errCode=%ld\n", error ? error->GetCode() : 0L);
+        CError::Release(error);
+    }
 }
 
 void CSiteMap::CopyThumbnails(const OsString& path, uint32_t flags)
