@@ -5,6 +5,7 @@
 #include "../Drawing/DrawingTestSupport.h"
 #include "Foundation/Error.h"
 #include "Foundation/PageStatus.h"
+#include "Foundation/TextConversion.h"
 #include "Maps/MapClassStandIns.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,19 @@ TEST_F(SiteMapTest, SubMapsStopAtTheDepthLimitAndInAMapWithoutSubMaps)
     EXPECT_FALSE(map->SaveSubMap(1, m_home, MapSave::Document, CSiteMap::kSubMapDepthLimit));
     map->SetMode(CSiteMap::kModeNoSubMaps);
     EXPECT_FALSE(map->SaveSubMap(1, m_home, MapSave::Document, 0));
+}
+
+TEST_F(SiteMapTest, ThumbnailReferencesFollowWhereTheThumbnailIs)
+{
+    const std::unique_ptr<CSiteMap> map = MapOfStyle(2);
+    map->SetThumbnailFolder(L"/maps/site/thumbnails/");
+    m_home->m_id = 7;
+    m_home->SetFlags(PageFlag::ThumbnailInWorkFolder, true);
+    EXPECT_EQ(map->GetThumbnailPath(m_home, 0), OsToUtf8(g_thePrefs.m_tmpResourceDir) + "7.png")
+        << "absolute while in the working folder, even without the temporary flag";
+    m_home->SetFlags(PageFlag::ThumbnailInWorkFolder, false);
+    EXPECT_EQ(map->GetThumbnailPath(m_home, MapSave::Temporary), "/maps/site/thumbnails/7.png");
+    EXPECT_EQ(map->GetThumbnailPath(m_home, MapSave::Document), "thumbnails/7.png");
 }
 
 TEST(MapFolderTest, FolderNamesFromDocumentPaths)

@@ -184,6 +184,20 @@ void CSiteMap::CopyThumbnails(const OsString& path, uint32_t flags)
     m_thumbnailFolder = target;
 }
 
+// A thumbnail's file name is made from the page's number alone, so no text
+// of the page can lead a reference out of its folder.
+utfstring CSiteMap::GetThumbnailPath(const CPage* page, uint32_t flags) const
+{
+    if (!page)
+        return {};
+    const utfstring name = FormatString("%ld.png", static_cast<long>(page->m_id));
+    if (page->TestFlag(PageFlag::ThumbnailInWorkFolder))
+        return OsToUtf8(g_thePrefs.m_tmpResourceDir) + name;
+    if (flags & MapSave::Temporary)
+        return OsToUtf8(m_thumbnailFolder) + name;
+    return m_thumbnailFolderName + "/" + name;
+}
+
 void CSiteMap::SaveTemp(uint32_t options, bool onThread)
 {
     const OsString folder = TempMapFolder();

@@ -145,8 +145,9 @@ public:
     const OsString& GetHtmlPath() const { return m_htmlPath; }
     OsString GetThumbnailFolder() const { return m_thumbnailFolder; }
     void SetThumbnailFolder(const OsString& folder) { m_thumbnailFolder = folder; }
-    // A page's thumbnail reference (flag Temporary: absolute in the map's
-    // folder).
+    // A page's thumbnail reference: absolute in the working folder while the
+    // thumbnail is still there; with flag Temporary absolute in the map's
+    // thumbnail folder; else relative, "thumbnails/" and the file name.
     utfstring GetThumbnailPath(const CPage* page, uint32_t flags) const;
     void CopyThumbnails(const OsString& path, uint32_t flags);
     // Saves the map as the next temporary document and shows it.
