@@ -33,6 +33,18 @@ protected:
         return CSiteMap::NewMap(CMapStyle::NewStyle(number, nullptr));
     }
 
+    // The link element the map draws for the page.
+    static std::string DrawnPageLink(CSiteMap& map, const CPage* page)
+    {
+        SvgDrawing drawing;
+        TestStyle style;
+        drawing.Context().Begin(&style, RECT{0, 0, 100, 100});
+        map.BeginPageLink(drawing.Context(), page);
+        map.EndPageLink(drawing.Context());
+        drawing.Context().End();
+        return drawing.LastChild();
+    }
+
     CPage* m_home = nullptr;
 };
 
@@ -100,13 +112,7 @@ TEST_F(SiteMapTest, AUserNameAndPasswordNeverReachALabelOrALink)
     }
     EXPECT_EQ(map->GetPageUrl(m_home).find("secret"), std::string::npos) << map->GetPageUrl(m_home);
 
-    SvgDrawing drawing;
-    TestStyle style;
-    drawing.Context().Begin(&style, RECT{0, 0, 100, 100});
-    map->BeginPageLink(drawing.Context(), m_home);
-    map->EndPageLink(drawing.Context());
-    drawing.Context().End();
-    const std::string link = drawing.LastChild();
+    const std::string link = DrawnPageLink(*map, m_home);
     EXPECT_NE(link.find("href=\"http://example.test/index.html\""), std::string::npos) << link;
     EXPECT_NE(link.find("target=\"_top\""), std::string::npos) << link;
     EXPECT_EQ(link.find("secret"), std::string::npos) << link;
@@ -116,13 +122,8 @@ TEST_F(SiteMapTest, AnAddressWithAnAmpersandIsEscapedOnceInTheDrawing)
 {
     CPage* query = AddPage(m_home, "http://example.test/find?a=1&b=2");
     const std::unique_ptr<CSiteMap> map = MapOfStyle(2);
-    SvgDrawing drawing;
-    TestStyle style;
-    drawing.Context().Begin(&style, RECT{0, 0, 100, 100});
-    map->BeginPageLink(drawing.Context(), query);
-    map->EndPageLink(drawing.Context());
-    drawing.Context().End();
-    EXPECT_NE(drawing.LastChild().find("find?a=1&amp;b=2\""), std::string::npos) << drawing.LastChild();
+    const std::string link = DrawnPageLink(*map, query);
+    EXPECT_NE(link.find("find?a=1&amp;b=2\""), std::string::npos) << link;
 }
 
 TEST_F(SiteMapTest, SubMapLinksInAMapWithoutSubMapsLeadToTheAlertButZoomOutStillWorks)
