@@ -6,6 +6,7 @@
 #include "Foundation/TextConversion.h"
 #include "Host/AppHost.h"
 #include "Host/HeadlessHost.h"
+#include "Maps/SiteMap.h"
 #include "WebAccess/BrowserControl.h"
 #include "WebAccess/HttpTestSupport.h"
 
@@ -110,6 +111,8 @@ protected:
     void TearDown() override
     {
         m_server.Stop();
+        // The crawl ended with its site map, the current map.
+        CSiteMap::SetCurrentMap(nullptr);
         g_theWeb.Clear();
         g_thePrefs.m_pageDelay.m_value = m_saved[0];
         g_thePrefs.m_useJavaScript.m_value = m_saved[1];

@@ -11,6 +11,7 @@
 #include "Foundation/ObjIStream.h"
 #include "Host/AppHost.h"
 #include "Host/HeadlessHost.h"
+#include "Maps/SiteMap.h"
 #include "Settings/Prefs.h"
 #include "WebAccess/HttpTestSupport.h"
 
@@ -51,6 +52,8 @@ protected:
     void TearDown() override
     {
         m_server.Stop();
+        // The crawl ended with its site map, the current map.
+        CSiteMap::SetCurrentMap(nullptr);
         g_theWeb.Clear();
         g_thePrefs.m_pageDelay.m_value = m_savedDelay;
         g_thePrefs.m_useJavaScript.m_value = m_savedJavaScript;

@@ -287,11 +287,13 @@ TEST_F(ArchiveReaderTest, EachObjectHasOneOwnerAndTheStreamKeepsTheRest)
         owner = read.m_in.ReadOwnedObjectOf<CTestNode>();
         ASSERT_NE(owner, nullptr);
         EXPECT_EQ(read.m_in.ClaimObject(owner.get()), nullptr);
-        // What nobody claimed (node 3) goes to whoever keeps the document.
-        kept = read.m_in.TakeUnclaimed();
-        ASSERT_EQ(kept.size(), 1u);
-        EXPECT_EQ(dynamic_cast<CTestNode*>(kept[0].get())->m_id, 3);
+        // What nobody claimed (node 3) goes to the keeper when the stream
+        // ends.
+        read.m_in.KeepUnclaimedIn(kept);
+        EXPECT_TRUE(kept.empty());
     }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(dynamic_cast<CTestNode*>(kept[0].get())->m_id, 3);
     // Everything read outlives the stream with its new owners.
     ASSERT_EQ(owner->m_links.size(), 3u);
     EXPECT_EQ(owner->m_links[0], two.get());

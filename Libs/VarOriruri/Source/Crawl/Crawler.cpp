@@ -2,13 +2,13 @@
 
 #include "Crawl/Link.h"
 #include "Crawl/Site.h"
-#include "Crawl/SiteMapStandIn.h"
 #include "Crawl/Web.h"
 #include "Css/CssEngine.h"
 #include "Foundation/Error.h"
 #include "Foundation/PageStatus.h"
 #include "Foundation/Utilities.h"
 #include "Host/AppHost.h"
+#include "Maps/SiteMap.h"
 #include "Settings/ParseLinkRule.h"
 #include "Settings/Prefs.h"
 #include "Settings/Rule.h"
@@ -169,15 +169,13 @@ void CCrawler::Crawl(int32_t command, bool writeTemporary)
         AppSetBusy();
         if (style)
         {
-            if (CSiteMap* map = CSiteMap::NewMap(style.release()))
-            {
-                map->Create();
-                if ((command == CrawlCommand::Rescan || command == 8) && CSiteMap::GetCurrentMap())
-                    map->SetThumbnailFolder(CSiteMap::GetCurrentMap()->GetThumbnailFolder());
-                if (writeTemporary)
-                    map->SaveTemp(0x400000, true);
-                CSiteMap::SetCurrentMap(map);
-            }
+            std::unique_ptr<CSiteMap> map = CSiteMap::NewMap(std::move(style));
+            map->Create();
+            if ((command == CrawlCommand::Rescan || command == 8) && CSiteMap::GetCurrentMap())
+                map->SetThumbnailFolder(CSiteMap::GetCurrentMap()->GetThumbnailFolder());
+            if (writeTemporary)
+                map->SaveTemp(0x400000, true);
+            CSiteMap::SetCurrentMap(std::move(map));
         }
         AppOnResultsReady();
 

@@ -101,6 +101,8 @@ void CWeb::Read(CObjIStream& in)
     g_theLog.Log(kLogTrace, "CWeb::Read\n");
     CCriticalSectionLock hold(m_lock);
     Clear();
+    // The web keeps what nothing in the document owns.
+    in.KeepUnclaimedIn(m_documentObjects);
     try
     {
         ReadFields(in);
@@ -115,8 +117,6 @@ void CWeb::Read(CObjIStream& in)
         throw;
     }
     TakeStartLinks(in);
-    // The web keeps what nothing in the document owns.
-    m_documentObjects = in.TakeUnclaimed();
 }
 
 void CWeb::TakeStartLinks(CObjIStream& in)

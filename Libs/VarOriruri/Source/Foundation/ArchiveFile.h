@@ -26,6 +26,6 @@ void SaveArchive(const OsString& path, uint64_t codes, CPersistentObj* root,
 // Reads the archive at the path, which must carry the codes, and returns its
 // root object. Objects the root refers to without owning them are deleted
 // with the stream: a root class that keeps such references reads itself
-// through CObjIStream and keeps them (CObjIStream::TakeUnclaimed).
+// through CObjIStream and keeps them (CObjIStream::KeepUnclaimedIn).
 std::unique_ptr<CPersistentObj> OpenArchive(const OsString& path, uint64_t codes,
                                             const ArchiveProgress& progress = {});

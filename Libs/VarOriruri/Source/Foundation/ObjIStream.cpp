@@ -48,6 +48,13 @@ private:
 
 CObjIStream::~CObjIStream()
 {
+    if (m_keeper)
+    {
+        for (std::unique_ptr<CPersistentObj>& object : m_made)
+            if (object)
+                m_keeper->push_back(std::move(object));
+        return;
+    }
     // The newest first: an object is made before the objects it refers to
     // are read.
     while (!m_made.empty())
@@ -81,17 +88,6 @@ std::unique_ptr<CPersistentObj> CObjIStream::ClaimObject(CPersistentObj* object)
 bool CObjIStream::IsUnclaimed(const CPersistentObj* object) const
 {
     return m_madeIndex.count(object) != 0;
-}
-
-std::vector<std::unique_ptr<CPersistentObj>> CObjIStream::TakeUnclaimed()
-{
-    std::vector<std::unique_ptr<CPersistentObj>> kept;
-    for (std::unique_ptr<CPersistentObj>& object : m_made)
-        if (object)
-            kept.push_back(std::move(object));
-    m_made.clear();
-    m_madeIndex.clear();
-    return kept;
 }
 
 void CObjIStream::SetExpectedCodes(uint64_t codes)

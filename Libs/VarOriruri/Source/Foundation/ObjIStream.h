@@ -16,8 +16,8 @@
 // with ReadOwnedObjectOf (or ClaimObject). A plain ReadObject hands out a
 // reference and keeps the object with the stream, so a damaged file that
 // names one object from two owners gives it to the first only. What nobody
-// claimed is deleted with the stream, or taken by the document's root with
-// TakeUnclaimed. So that a graph read in part can be deleted in any order,
+// claimed is deleted with the stream, or given to the keeper a document's
+// root names (KeepUnclaimedIn). So that a graph read in part can be deleted in any order,
 // no destructor follows a pointer to an object it does not own unless that
 // pointer was checked after reading (the page tree's links are).
 #include "Foundation/ObjStream.h"
@@ -38,7 +38,7 @@ class CObjIStream : public CObjStream
 {
 public:
     CObjIStream() = default;
-    // Deletes the objects nobody claimed.
+    // Deletes the objects nobody claimed, or gives them to the keeper.
     ~CObjIStream() override;
 
     // The creator code (low half) and file type code (high half) the file
@@ -81,10 +81,12 @@ public:
     std::unique_ptr<CPersistentObj> ClaimObject(CPersistentObj* object);
     // Whether the stream still holds the object (made by it, not claimed).
     bool IsUnclaimed(const CPersistentObj* object) const;
-    // After the root is read: every object no owner claimed, for the root
-    // to keep while it lives (a document's issues name rules nobody owns; a
-    // damaged file's objects may be named only from objects nobody owns).
-    std::vector<std::unique_ptr<CPersistentObj>> TakeUnclaimed();
+    // When the stream ends, every object no owner claimed goes to the keeper
+    // instead of being deleted: a root that points at objects it does not
+    // own keeps them alive while it lives (a document's issues name rules
+    // nobody owns; a damaged file's objects may be named only from objects
+    // nobody owns). The keeper must outlive the stream.
+    void KeepUnclaimedIn(std::vector<std::unique_ptr<CPersistentObj>>& keeper) { m_keeper = &keeper; }
 
     // The schema stored for the object's entry; 0 when it has none.
     uint16_t GetStoredSchema(const CPersistentObj* object) const;
@@ -151,6 +153,7 @@ private:
     // object leaves an empty slot.
     std::vector<std::unique_ptr<CPersistentObj>> m_made;
     std::unordered_map<const CPersistentObj*, size_t> m_madeIndex;
+    std::vector<std::unique_ptr<CPersistentObj>>* m_keeper = nullptr;
 };
 
 // Reads a collection of object pointers written by WriteColl, appending each

@@ -10,6 +10,7 @@
 #include "Foundation/TextConversion.h"
 #include "Foundation/XmlLibraries.h"
 #include "Host/AppHost.h"
+#include "Maps/MapIconList.h"
 #include "Settings/Prefs.h"
 #include "Settings/RuleSet.h"
 
@@ -72,6 +73,7 @@ void CVarOriruri::Term()
     g_theLog.Log(kLogStartup, "CVarOriruri::Term: g_theRuleSet.Term()\n");
     g_theRuleSet.Term();
     CCssEngine::Term();
+    CMapIconList::Term();
     g_theWeb.Clear();
     CPageRes::Term();
     TermXmlLibraries();
