@@ -23,11 +23,11 @@
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
-#include "Foundation/ArchiveFile.h"
-#include "Foundation/ArchiveHeader.h"
-#include "Foundation/ObjIStream.h"
+#include "Foundation/Archive/ArchiveFile.h"
+#include "Foundation/Archive/ArchiveHeader.h"
+#include "Foundation/Archive/ObjIStream.h"
 #include "FrontEnds/HtmlCompiler.h"
-#include "FrontEnds/HtmlPageRecord.h"
+#include "Crawl/HtmlPageRecord.h"
 
 #include <algorithm>
 #include <cstdint>

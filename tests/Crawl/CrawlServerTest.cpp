@@ -1,12 +1,12 @@
 // Crawls of a small fixture site served on 127.0.0.1, through the crawl
 // driver and the headless host.
-#include "Crawl/Crawler.h"
+#include "Engine/Crawler.h"
 #include "CrawlTestSupport.h"
 #include "Foundation/LogTestSupport.h"
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
 #include "Host/HeadlessHost.h"
-#include "WebAccess/BrowserControl.h"
+#include "WebAccess/Http/BrowserControl.h"
 #include "WebAccess/HttpTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // server on 127.0.0.1 that logs every request with its time: each page once,
 // the politeness delay per host, its countdown, pause, resume and cancel,
 // header-only addresses and the removal of cache files.
-#include "Crawl/Crawler.h"
+#include "Engine/Crawler.h"
 #include "CrawlTestSupport.h"
 #include "Foundation/LogTestSupport.h"
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
 #include "Host/HeadlessHost.h"
-#include "WebAccess/BrowserControl.h"
+#include "WebAccess/Http/BrowserControl.h"
 #include "WebAccess/HttpTestSupport.h"
 
 #include <gtest/gtest.h>

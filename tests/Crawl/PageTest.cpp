@@ -1,6 +1,6 @@
 #include "Crawl/CrawlTestSupport.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/XmlDoc.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlDoc.h"
 #include "Support/TestHome.h"
 
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "Crawl/UrlFilters.h"
 #include "CrawlTestSupport.h"
-#include "Foundation/StringSearch.h"
+#include "Foundation/Text/StringSearch.h"
 
 #include <gtest/gtest.h>
 

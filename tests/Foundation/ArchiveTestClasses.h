@@ -2,10 +2,10 @@
 // Small persistent classes for the archive's tests and its fuzz target. They
 // own nothing: whoever reads a graph deletes every object the reader's table
 // of contents names (DeleteReadObjects).
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
-#include "Foundation/PersistentObj.h"
-#include "Foundation/Toc.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Foundation/Archive/Toc.h"
 
 #include <cstdint>
 #include <set>

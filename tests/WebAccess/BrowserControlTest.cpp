@@ -1,10 +1,10 @@
 // The HTTP client against servers on 127.0.0.1 that the tests start.
 #include "Foundation/LogTestSupport.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 #include "Host/HeadlessBrowserControl.h"
-#include "WebAccess/CredentialStore.h"
+#include "WebAccess/Http/CredentialStore.h"
 #include "WebAccess/HttpTestSupport.h"
-#include "WebAccess/ProxySettings.h"
+#include "WebAccess/Http/ProxySettings.h"
 
 #include <gtest/gtest.h>
 

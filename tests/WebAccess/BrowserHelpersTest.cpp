@@ -2,8 +2,8 @@
 // protection addresses, proxies, cookie lines, credentials and scan state.
 #include "Foundation/LogTestSupport.h"
 #include "Host/HeadlessBrowserControl.h"
-#include "WebAccess/CredentialStore.h"
-#include "WebAccess/ProxySettings.h"
+#include "WebAccess/Http/CredentialStore.h"
+#include "WebAccess/Http/ProxySettings.h"
 
 #include <gtest/gtest.h>
 

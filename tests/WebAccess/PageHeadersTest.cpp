@@ -1,4 +1,4 @@
-#include "WebAccess/PageHeaders.h"
+#include "WebAccess/Http/PageHeaders.h"
 
 #include "Support/TestData.h"
 

@@ -3,8 +3,8 @@
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/StringSearch.h"
-#include "WebAccess/FileTypes.h"
+#include "Foundation/Text/StringSearch.h"
+#include "WebAccess/Mime/FileTypes.h"
 
 #include <array>
 #include <map>

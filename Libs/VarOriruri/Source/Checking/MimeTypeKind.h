@@ -4,7 +4,7 @@
 // link records and the XML site map. The page type class refines the kind
 // with the page's link and, for a failed download, the address's
 // extension, for the XML site map.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <string_view>
 

@@ -10,13 +10,13 @@
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/ReplacingFile.h"
+#include "Foundation/Files/ReplacingFile.h"
 #include "FrontEnds/ScriptBehaviour.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 #include "Settings/Rule.h"
-#include "WebAccess/BrowserControl.h"
-#include "WebAccess/MimeType.h"
+#include "WebAccess/Http/BrowserControl.h"
+#include "WebAccess/Mime/MimeType.h"
 
 #include <atomic>
 #include <exception>

@@ -4,12 +4,12 @@
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
-#include "Foundation/StringSearch.h"
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
-#include "WebAccess/UrlParser.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/Text/StringSearch.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <cstring>
 

@@ -9,10 +9,10 @@
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/StringSearch.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/StringSearch.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <climits>
 #include <cstdlib>

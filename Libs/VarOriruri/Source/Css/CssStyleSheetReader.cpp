@@ -5,7 +5,7 @@
 #include "Css/CssSelectorParser.h"
 #include "Css/CssStyleSheet.h"
 #include "Css/CssVocabulary.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,6 @@
 #include "Css/CssTokenizer.h"
 
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <algorithm>
 #include <charconv>

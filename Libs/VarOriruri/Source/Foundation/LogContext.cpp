@@ -1,11 +1,11 @@
 // The diagnostic log.
 #include "Foundation/LogContext.h"
 
-#include "Foundation/FormatString.h"
+#include "Foundation/Text/FormatString.h"
 #include "Foundation/RedactUserInfo.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/WinPort.h"
-#include "Host/AppHost.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/WinPort.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "FrontEnds/HtmlCompiler.h"
 
 #include "Foundation/LogContext.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "FrontEnds/HtmlParser.hh"
 #include "FrontEnds/HtmlScanner.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 
 #include <algorithm>

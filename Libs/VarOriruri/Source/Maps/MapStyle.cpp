@@ -1,11 +1,11 @@
 #include "Maps/MapStyle.h"
 
 #include "Drawing/CssFontFamily.h"
-#include "Foundation/FormatString.h"
+#include "Foundation/Text/FormatString.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
 
 #include <algorithm>

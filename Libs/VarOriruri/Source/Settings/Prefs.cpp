@@ -3,11 +3,11 @@
 #include "Settings/Prefs.h"
 
 #include "Foundation/LogContext.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Foundation/TimeTicks.h"
 #include "Foundation/Utilities.h"
-#include "Foundation/WinPort.h"
-#include "Host/AppHost.h"
+#include "Platform/WinPort.h"
+#include "Platform/AppHost.h"
 #include "Maps/MapStyle.h"
 #include "Settings/PrefsStore.h"
 

@@ -6,7 +6,7 @@
 // crawl builds a short-lived one of its own for its start address. Members
 // are read and assigned directly; there is no lock (the interface changes
 // settings only while no crawl runs).
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 #include "Settings/BenchmarkSet.h"
 #include "Settings/PrefsValue.h"
 

@@ -1,8 +1,8 @@
 // Derived settings: user agents, the list helpers, custom colours, the
 // active folders and the template lists.
-#include "Foundation/FileFind.h"
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
+#include "Foundation/Files/FileFind.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
 #include "Maps/MapStyle.h"
 #include "Settings/Prefs.h"
 

@@ -1,13 +1,13 @@
 // Derived settings that turn raw values into limits and times, and the
 // address of the update-information page.
-#include "Foundation/Escaping.h"
-#include "Foundation/StringPool.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/Escaping.h"
+#include "Foundation/Text/StringPool.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Foundation/TimeTicks.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 #include "Settings/PrefsStore.h"
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // The rule settings kept beside the settings object's own entries, the
 // factory reset and the migration of old rule choices.
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
 #include "Maps/MapStyle.h"
 #include "Settings/Prefs.h"
 #include "Settings/PrefsStore.h"
