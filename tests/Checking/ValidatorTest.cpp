@@ -2,7 +2,7 @@
 // the modes, the issues that survive a second pass and the failures a
 // type validator's parse may raise.
 #include "CheckedPageFixture.h"
-#include "Checking/MimeTypeKind.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Foundation/Error.h"
 #include "Foundation/LogTestSupport.h"
 #include "Settings/RuleCategoryRef.h"

@@ -2,7 +2,7 @@
 // the type validator factory and the guarded runs of type validators.
 #include "Checking/Validator.h"
 
-#include "Checking/MimeTypeKind.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Checking/PageCheckWatch.h"
 #include "Crawl/Page.h"
 #include "Crawl/PageRequest.h"

@@ -3,10 +3,10 @@
 // header changes are made under the web lock.
 #include "Crawl/HtmlPageRecord.h"
 
-#include "Checking/MimeTypeKind.h"
-#include "Checking/Validator.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
+#include "Crawl/PageChecker.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/LogContext.h"
@@ -166,9 +166,9 @@ void CPage::ParseFile(const OsString& localPath, CValidator* validator, uint64_t
     // Once page checking finds a page's links in its copy, the extractor
     // leaves them to it when scripts are parsed; until then, and without a
     // page check, the extractor supplies them all.
-    if (!validator || !CValidator::FindsLinksInCopy())
+    if (!validator || !CheckingFindsLinksInCopy())
         settings.parseJavaScript = false;
     settings.parseTimer = &g_theWeb.GetTimer(WebTimer::ParseTagSoup);
-    ParseHtmlPage(*this, localPath, validator ? &validator->GetAnchorIndex() : nullptr, settings,
+    ParseHtmlPage(*this, localPath, validator ? &GetValidatorAnchorIndex(*validator) : nullptr, settings,
                   fixedPosition);
 }

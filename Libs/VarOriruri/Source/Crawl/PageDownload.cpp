@@ -2,11 +2,11 @@
 // cache file (on a download thread or on the scan thread), CPage::Collect
 // reads its links, hands it to page checking, captures its thumbnail and
 // removes the cache file. The naming of a page's local files lives here too.
-#include "Checking/MimeTypeKind.h"
-#include "Checking/Validator.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Crawl/Link.h"
 #include "Crawl/LinkText.h"
 #include "Crawl/Page.h"
+#include "Crawl/PageChecker.h"
 #include "Crawl/PageRequest.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
@@ -529,8 +529,7 @@ void CPage::Check(CValidator* validator)
     if (validator && (status == 200 || status == kStatusLinkChecked) &&
         g_thePrefs.m_useJavaScript.m_value != 0)
     {
-        validator->SetMode(ValidatorMode::PageCheck);
-        validator->CheckPage(this);
+        CheckCollectedPage(*validator, *this);
     }
     timer.Stop();
     g_theLog.Log(kLogTrace, "CPage::Check OUT %hs\n", address.c_str());
@@ -538,7 +537,7 @@ void CPage::Check(CValidator* validator)
 
 bool CPage::GetCheckScriptedChanges(CValidator* validator) const
 {
-    if (!validator || validator->GetType() != kMimeKindHtml)
+    if (!validator || !IsHtmlValidator(*validator))
         return false;
     const CPrefs& prefs = g_thePrefs;
     if (prefs.m_runJavaScript.m_value == 0)

@@ -6,10 +6,10 @@
 #include "Foundation/Text/TextConversion.h"
 #include "Platform/WinPort.h"
 #include "Foundation/Xml/XmlDoc.h"
+#include "Settings/AutoLogin.h"
 #include "Settings/Prefs.h"
 #include "Settings/RuleSet.h"
 #include "Settings/RuleSpelling.h"
-#include "WebAccess/Http/BrowserSettings.h"
 
 #include <algorithm>
 #include <cstdlib>

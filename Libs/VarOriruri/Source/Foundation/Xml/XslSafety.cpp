@@ -2,8 +2,8 @@
 
 #include "Foundation/LogContext.h"
 #include "Foundation/Files/PathUtil.h"
+#include "Foundation/SettingsAccess.h"
 #include "Foundation/Text/TextConversion.h"
-#include "Settings/Prefs.h"
 
 #include <libxml/globals.h>
 #include <libxml/parser.h>
@@ -242,8 +242,11 @@ int CXsltTransformGuard::CheckReadFile(xsltSecurityPrefsPtr, xsltTransformContex
 {
     const std::string path = value ? value : "";
     const std::string folder = TemplateFolder(context);
+    const CSettingsAccess& settings = GetSettingsAccess();
+    const std::string resources =
+        settings.resourcesFolder ? OsToNarrow(settings.resourcesFolder()) : std::string();
     if ((!folder.empty() && IsPathInsideFolder(path, folder)) ||
-        IsPathInsideFolder(path, OsToNarrow(g_thePrefs.m_rootDir)))
+        (!resources.empty() && IsPathInsideFolder(path, resources)))
         return 1;
     Record(context, XslRefusal::ReadFile, value);
     return 0;

@@ -3,12 +3,12 @@
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/Files/ReplacingFile.h"
+#include "Foundation/SettingsAccess.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Foundation/Xml/XmlDoc.h"
 #include "Foundation/Xml/XmlElement.h"
 #include "Foundation/Xml/XmlNodeList.h"
 #include "Foundation/Xml/XslSafety.h"
-#include "Settings/Prefs.h"
 
 #include <libxml/xmlsave.h>
 #include <minizip/zip.h>
@@ -287,7 +287,8 @@ utfstring GetZipEntryName(const CXmlNode& element)
 
 void WriteZipPackage(const CXmlDoc& result, const OsString& path)
 {
-    WriteZipPackage(result, path, g_thePrefs.m_rootDir);
+    const CSettingsAccess& settings = GetSettingsAccess();
+    WriteZipPackage(result, path, settings.resourcesFolder ? settings.resourcesFolder() : OsString());
 }
 
 void WriteZipPackage(const CXmlDoc& result, const OsString& path, const OsString& resourcesFolder)

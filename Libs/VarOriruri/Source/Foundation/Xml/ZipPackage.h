@@ -28,5 +28,5 @@ utfstring GetZipEntryName(const CXmlNode& element);
 // CXslAccessRefusedError (a CXslTransformError) for an entry name or copy
 // file that is refused.
 void WriteZipPackage(const CXmlDoc& result, const OsString& path, const OsString& resourcesFolder);
-// The same with the resources folder of the settings (g_thePrefs).
+// The same with the resources folder of the global settings.
 void WriteZipPackage(const CXmlDoc& result, const OsString& path);

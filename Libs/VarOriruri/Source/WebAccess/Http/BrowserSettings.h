@@ -2,14 +2,9 @@
 // The settings the HTTP client reads for each request, taken from the
 // global settings object (g_thePrefs) in one place.
 #include "Platform/StringTypes.h"
+#include "Settings/AutoLogin.h"
 
 #include <cstdint>
-
-// "AutoLogin" values: 0 never sends a stored password; 1 answers challenges
-// with one, but Basic authentication only over https; 2 also allows Basic
-// over plain http.
-inline constexpr int64_t kAutoLoginOff = 0;
-inline constexpr int64_t kAutoLoginAllowPlainBasic = 2;
 
 // The bounds of every transfer. A page that passes one of them ends with a
 // status of its own (a time-out for the speed bounds).

@@ -1,4 +1,4 @@
-#include "Checking/MimeTypeKind.h"
+#include "Crawl/MimeTypeKind.h"
 
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
