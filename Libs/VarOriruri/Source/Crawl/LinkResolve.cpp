@@ -212,24 +212,9 @@ void CLink::InitLink(CPage* source, const char* address, int type, AliasCheck ch
 
 void CLink::Classify(const char* text, int givenType)
 {
-    switch (m_type)
-    {
-    case typeUserPage:
-    case typePage:
-    case typeLinkElement:
-    case typeRobotsTxt:
-    case typeFormAction:
-    case typeCanonical:
-    case typeSrcDoc:
-        break;
-    case typeLink:
-    case typeFrame:
-        if (IsPageScheme(m_scheme))
-            break;
+    // Only pages have a destination.
+    if (!IsPage())
         return;
-    default:
-        return;
-    }
 
     if (givenType == typeRobotsTxt)
     {

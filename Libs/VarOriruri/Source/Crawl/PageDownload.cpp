@@ -14,6 +14,7 @@
 #include "Foundation/Text/FormatString.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
+#include "Foundation/Text/AsciiCase.h"
 #include "Foundation/Text/StringSearch.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Foundation/Threads/WakeSignal.h"
@@ -71,9 +72,7 @@ utfstring MimeEssence(const utfstring& type)
 // The extension of a cache file for the address's extension.
 utfstring CacheExtension(utfstring extension)
 {
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    LowerAsciiInPlace(extension);
     if (extension.empty())
         return "htm";
     if (extension == "exe" || extension == "com")

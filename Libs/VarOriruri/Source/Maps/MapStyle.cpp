@@ -5,6 +5,7 @@
 #include "Foundation/LogContext.h"
 #include "Foundation/Archive/ObjIStream.h"
 #include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/Text/AsciiCase.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
 
@@ -159,10 +160,8 @@ bool CMapStyle::IsValidStyleNumber(int64_t number)
 
 OsString CMapStyle::GetTemplateFile() const
 {
-    utfstring path = templatePath.m_value;
-    std::transform(path.begin(), path.end(), path.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return path == "default" ? m_templateFile : Utf8ToOs(templatePath.m_value);
+    return EqualsIgnoringAsciiCase(templatePath.m_value, "default") ? m_templateFile
+                                                                     : Utf8ToOs(templatePath.m_value);
 }
 
 void CMapStyle::GetFontRecord(CFontRecord& record) const

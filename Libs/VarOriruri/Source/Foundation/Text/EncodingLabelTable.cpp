@@ -2,6 +2,8 @@
 // that each encoding is decoded with.
 #include "Foundation/Text/TextConversion.h"
 
+#include "Foundation/Text/AsciiCase.h"
+
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -120,12 +122,14 @@ size_t EncodingLabelCount()
     return EncodingLabelTable().size();
 }
 
+// Get an encoding (https://encoding.spec.whatwg.org/#concept-encoding-get): the label, ASCII-lowered, in
+// the table of labels.
+// Departures: the label is taken as given (callers pass it without the
+// surrounding white space the standard strips); an unknown label with a text
+// falls back on UTF-8 when the text is valid UTF-8, else on windows-1252.
 int LookupEncodingLabel(const char* label, const char* text)
 {
-    std::string lowered(label ? label : "");
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    const std::string lowered = ToLowerAscii(label ? label : "");
     if (lowered == "utf-8")
         return kEncodingUtf8;
     const LabelTable& table = EncodingLabelTable();
@@ -224,5 +228,99 @@ const char* CodePageToIconvName(int code)
         return "ISO-2022-JP";
     default:
         return "ISO8859-1";
+    }
+}
+
+// The name of each encoding, in lower case (https://encoding.spec.whatwg.org/#names-and-labels).
+const char* EncodingNameOf(int code)
+{
+    switch (code)
+    {
+    case kEncodingUtf8:
+        return "utf-8";
+    case kEncodingUtf16BE:
+        return "utf-16be";
+    case kEncodingUtf16LE:
+        return "utf-16le";
+    case kEncodingUtf32BE:
+        return "utf-32be";
+    case kEncodingUtf32LE:
+        return "utf-32le";
+    case kEncodingWindows1252:
+        return "windows-1252";
+    case kEncodingIso8859_2:
+        return "iso-8859-2";
+    case kEncodingIso8859_3:
+        return "iso-8859-3";
+    case kEncodingIso8859_4:
+        return "iso-8859-4";
+    case kEncodingIso8859_5:
+        return "iso-8859-5";
+    case kEncodingIso8859_6:
+        return "iso-8859-6";
+    case kEncodingIso8859_7:
+        return "iso-8859-7";
+    case kEncodingIso8859_8:
+        return "iso-8859-8";
+    case kEncodingIso8859_8I:
+        return "iso-8859-8-i";
+    case kEncodingIso8859_10:
+        return "iso-8859-10";
+    case kEncodingWindows874:
+        return "windows-874";
+    case kEncodingIso8859_13:
+        return "iso-8859-13";
+    case kEncodingIso8859_14:
+        return "iso-8859-14";
+    case kEncodingIso8859_15:
+        return "iso-8859-15";
+    case kEncodingIso8859_16:
+        return "iso-8859-16";
+    case kEncodingKoi8R:
+        return "koi8-r";
+    case kEncodingKoi8U:
+        return "koi8-u";
+    case kEncodingShiftJis:
+        return "shift_jis";
+    case kEncodingEucJp:
+        return "euc-jp";
+    case kEncodingEucKr:
+        return "euc-kr";
+    case kEncodingGbk:
+        return "gbk";
+    case kEncodingGb18030:
+        return "gb18030";
+    case kEncodingBig5:
+        return "big5";
+    case kEncodingIbm866:
+        return "ibm866";
+    case kEncodingMacintosh:
+        return "macintosh";
+    case kEncodingMacCyrillic:
+        return "x-mac-cyrillic";
+    case kEncodingWindows1250:
+        return "windows-1250";
+    case kEncodingWindows1251:
+        return "windows-1251";
+    case kEncodingWindows1253:
+        return "windows-1253";
+    case kEncodingWindows1254:
+        return "windows-1254";
+    case kEncodingWindows1255:
+        return "windows-1255";
+    case kEncodingWindows1256:
+        return "windows-1256";
+    case kEncodingWindows1257:
+        return "windows-1257";
+    case kEncodingWindows1258:
+        return "windows-1258";
+    case kEncodingIso2022Jp:
+        return "iso-2022-jp";
+    case kEncodingReplacement:
+        return "replacement";
+    case kEncodingUserDefined:
+        return "x-user-defined";
+    default:
+        return nullptr;
     }
 }

@@ -1,4 +1,4 @@
-// Case-insensitive search and ASCII lowering.
+// Case-insensitive search.
 #include "Foundation/Text/StringSearch.h"
 
 #include "Platform/WinPort.h"
@@ -29,31 +29,4 @@ const wchar_t* StrStrIW(const wchar_t* text, const wchar_t* pattern)
         if (wcsncasecmp(at, pattern, length) == 0)
             return at;
     return nullptr;
-}
-
-utfstring ToLowerAscii(std::string_view text)
-{
-    utfstring lowered(text);
-    for (char& byte : lowered)
-        if (byte >= 'A' && byte <= 'Z')
-            byte = static_cast<char>(byte - 'A' + 'a');
-    return lowered;
-}
-
-namespace
-{
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-} // namespace
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (LowerAscii(text[i]) != LowerAscii(prefix[i]))
-            return false;
-    return true;
 }

@@ -84,7 +84,8 @@ bool IsAsciiCompatible(int code)
     }
 }
 
-// x-user-defined: ASCII as is, 0x80-0xFF to U+F780-U+F7FF.
+// The x-user-defined decoder (https://encoding.spec.whatwg.org/#x-user-defined-decoder): ASCII as is,
+// 0x80-0xFF to U+F780-U+F7FF.
 utfstring DecodeUserDefined(std::string_view text)
 {
     utfstring out;
@@ -100,8 +101,9 @@ utfstring DecodeUserDefined(std::string_view text)
     return out;
 }
 
-// windows-1252 leaves five bytes unassigned; like browsers, decode them as
-// the C1 controls of the same value rather than as errors.
+// The windows-1252 single-byte decoder (https://encoding.spec.whatwg.org/#single-byte-decoder): the five
+// bytes the code page leaves unassigned decode as the C1 controls of the same
+// value, as the standard's index says.
 utfstring DecodeWindows1252(std::string_view text)
 {
     static constexpr char kUnassigned[] = "\x81\x8D\x8F\x90\x9D";
@@ -274,7 +276,8 @@ utfstring ConvertToUtf8(std::string_view text, const char* label)
     {
         const std::string terminated(text);
         code = LookupEncodingLabel(label, terminated.c_str());
-        // A lead byte followed by ASCII cannot be UTF-8, whatever the label says.
+        // Departure: a lead byte followed by ASCII cannot be UTF-8, whatever
+        // the label says, so such text decodes as windows-1252.
         if (code == kEncodingUtf8 &&
             (ascii + 1 >= text.size() || static_cast<unsigned char>(text[ascii + 1]) < 0x80))
             code = kEncodingWindows1252;

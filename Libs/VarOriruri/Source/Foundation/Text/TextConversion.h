@@ -5,6 +5,7 @@
 // length errors; invalid input becomes U+FFFD (or is discarded where the
 // target is a legacy character set) and conversion goes on.
 #include "Platform/StringTypes.h"
+#include "Platform/Utf8Encoding.h"
 
 #include <cstddef>
 #include <string_view>
@@ -37,6 +38,8 @@ OsString CharsetToOs(const char* text, const char* charset);
 std::string OsToCharset(const wchar_t* text, const char* charset);
 
 utfstring CodePointToUtf8(char32_t codePoint);
+// UTF-8 to code points, each ill-formed sequence becoming U+FFFD.
+std::u32string DecodeUtf8(std::string_view text);
 
 // Page text in a declared character set (an encoding label) to UTF-8.
 utfstring ConvertToUtf8(const char* text, const char* label);
@@ -99,6 +102,9 @@ enum EncodingCode : int
 // is not known gives UTF-8 for valid UTF-8 text, windows-1252 for other text
 // and kEncodingNone when no text is given.
 int LookupEncodingLabel(const char* label, const char* text);
+// The Encoding Standard's name of an encoding code, in lower case, or null
+// for a code that names no encoding.
+const char* EncodingNameOf(int code);
 // How many labels the label table knows.
 size_t EncodingLabelCount();
 // The iconv name for an encoding code ("ISO8859-1" for codes it does not know).

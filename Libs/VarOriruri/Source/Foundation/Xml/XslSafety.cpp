@@ -3,6 +3,7 @@
 #include "Foundation/LogContext.h"
 #include "Foundation/Files/PathUtil.h"
 #include "Foundation/SettingsAccess.h"
+#include "Foundation/Text/AsciiCase.h"
 #include "Foundation/Text/TextConversion.h"
 
 #include <libxml/globals.h>
@@ -13,7 +14,6 @@
 #include <libxslt/xsltutils.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -36,10 +36,7 @@ bool IsNetworkAddress(const char* uri)
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos || text.substr(colon, 3) != "://")
         return false;
-    std::string scheme(text.substr(0, colon));
-    for (char& c : scheme)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return scheme != "file";
+    return ToLowerAscii(text.substr(0, colon)) != "file";
 }
 
 // libxslt's own loader, never allowed onto the network.

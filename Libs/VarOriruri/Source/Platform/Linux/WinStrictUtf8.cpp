@@ -1,6 +1,8 @@
 // Strict UTF-8 <-> wide conversions of the Windows-style layer.
 #include "Platform/WinPort.h"
 
+#include "Platform/Utf8Encoding.h"
+
 #include <cstring>
 #include <stdexcept>
 
@@ -14,26 +16,7 @@ std::string WideToUtf8(const wchar_t* text)
         const auto cp = static_cast<uint32_t>(*p);
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
             throw std::range_error("WideToUtf8: invalid code point");
-        if (cp < 0x80)
-            out.push_back(static_cast<char>(cp));
-        else if (cp < 0x800)
-        {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-        else if (cp < 0x10000)
-        {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-        else
-        {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
+        AppendUtf8(out, cp);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "WebAccess/Http/ProxySettings.h"
 
 #include "Foundation/LogContext.h"
+#include "Foundation/Text/AsciiCase.h"
 #include "WebAccess/Http/CredentialStore.h"
 
 #include <cctype>
@@ -50,9 +51,7 @@ CProxyChoice ChooseProxy(const utfstring& proxyUrl)
             g_theLog.Log(kLogError, "CurlSetOptions: unknown proxy type\n");
         return choice;
     }
-    utfstring scheme = proxyUrl.substr(0, schemeEnd);
-    for (char& c : scheme)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const utfstring scheme = ToLowerAscii(std::string_view(proxyUrl).substr(0, schemeEnd));
     if (scheme == "direct")
         return choice;
     if (scheme == "http" || scheme == "https")

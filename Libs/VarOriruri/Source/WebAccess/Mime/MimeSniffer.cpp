@@ -16,6 +16,8 @@ bool HasPrefixAt(const unsigned char* bytes, size_t length, size_t pos, std::str
            std::memcmp(bytes + pos, text.data(), text.size()) == 0;
 }
 
+// Whether the bytes hold binary data: the binary data bytes of the rules for
+// text or binary (https://mimesniff.spec.whatwg.org/#binary-data-byte).
 bool HoldsBinaryData(const unsigned char* bytes, size_t length)
 {
     for (size_t i = 0; i < length; ++i)
@@ -53,6 +55,7 @@ bool IsOneOf(const std::string& text, std::initializer_list<std::string_view> va
 
 // Frame-header test of an MPEG audio frame at offset s; the caller makes
 // sure that bytes s to s+2 exist.
+// Match an mp3 header (https://mimesniff.spec.whatwg.org/#match-an-mp3-header).
 bool MatchMp3Header(const unsigned char* bytes, size_t s)
 {
     if (bytes[s] != 0xFF || bytes[s + 1] < 0xE0)
@@ -90,6 +93,8 @@ bool IsBinaryDataByte(unsigned char c)
     return c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1A) || (c >= 0x1C && c <= 0x1F);
 }
 
+// MIME type sniffing (https://mimesniff.spec.whatwg.org/#mime-type-sniffing-algorithm): the supplied type,
+// then the computed type.
 void SniffMimeType(MimeType& result, MimeResource& resource, const std::string& supplied, int retrievalKind,
                    const unsigned char* bytes, size_t length)
 {
@@ -98,6 +103,8 @@ void SniffMimeType(MimeType& result, MimeResource& resource, const std::string& 
     result = resource.computedType;
 }
 
+// Determining the supplied MIME type of a resource
+// (https://mimesniff.spec.whatwg.org/#supplied-mime-type-detection-algorithm).
 void SetSuppliedMimeType(MimeResource& resource, const std::string& supplied, int retrievalKind)
 {
     resource.suppliedType.Clear();
@@ -113,6 +120,8 @@ void SetSuppliedMimeType(MimeResource& resource, const std::string& supplied, in
         resource.suppliedType = ParseMimeType(supplied);
 }
 
+// Determining the computed MIME type of a resource
+// (https://mimesniff.spec.whatwg.org/#determining-the-computed-mime-type-of-a-resource).
 void DetermineComputedMimeType(MimeResource& resource, const unsigned char* bytes, size_t length)
 {
     const MimeType& supplied = resource.suppliedType;
@@ -143,6 +152,8 @@ void DetermineComputedMimeType(MimeResource& resource, const unsigned char* byte
         computed = supplied;
 }
 
+// Rules for identifying an unknown MIME type
+// (https://mimesniff.spec.whatwg.org/#rules-for-identifying-an-unknown-mime-type).
 MimeType IdentifyUnknownMimeType(const MimeResource&, const unsigned char* bytes, size_t length,
                                  bool sniffScriptable)
 {
@@ -168,11 +179,15 @@ MimeType IdentifyUnknownMimeType(const MimeResource&, const unsigned char* bytes
     return ParseMimeType(HoldsBinaryData(bytes, length) ? "application/octet-stream" : "text/plain");
 }
 
+// Rules for distinguishing if a resource is text or binary
+// (https://mimesniff.spec.whatwg.org/#rules-for-text-or-binary).
 MimeType SniffMislabeledBinary(const MimeResource&, const unsigned char* bytes, size_t length)
 {
     return ParseMimeType(HoldsBinaryData(bytes, length) ? "application/octet-stream" : "text/plain");
 }
 
+// Rules for distinguishing if a resource is a feed or HTML
+// (https://mimesniff.spec.whatwg.org/#rules-for-distinguishing-if-a-resource-is-a-feed-or-html).
 MimeType SniffMislabeledFeed(const MimeResource& resource, const unsigned char* bytes, size_t length)
 {
     static constexpr std::string_view kRssNamespace = "http://purl.org/rss/1.0/";
@@ -260,6 +275,8 @@ MimeType SniffMislabeledFeed(const MimeResource& resource, const unsigned char* 
     }
 }
 
+// The pattern matching algorithm (https://mimesniff.spec.whatwg.org/#pattern-matching-algorithm) over a
+// table of patterns, masks and leading bytes to ignore.
 MimeType MatchMimePattern(const MimePatternTable& table, const unsigned char* bytes, size_t length)
 {
     if (length == 0)
@@ -291,11 +308,14 @@ MimeType MatchMimePattern(const MimePatternTable& table, const unsigned char* by
     return {};
 }
 
+// Matching an image type pattern (https://mimesniff.spec.whatwg.org/#matching-an-image-type-pattern).
 MimeType MatchImageTypePattern(const unsigned char* bytes, size_t length)
 {
     return MatchMimePattern(ImageMimePatterns(), bytes, length);
 }
 
+// Matching an audio or video type pattern
+// (https://mimesniff.spec.whatwg.org/#matching-an-audio-or-video-type-pattern).
 MimeType MatchAudioVideoTypePattern(const unsigned char* bytes, size_t length)
 {
     MimeType match = MatchMimePattern(AudioVideoMimePatterns(), bytes, length);
@@ -306,11 +326,13 @@ MimeType MatchAudioVideoTypePattern(const unsigned char* bytes, size_t length)
     return MatchMp3WithoutId3(bytes, length);
 }
 
+// Matching an archive type pattern (https://mimesniff.spec.whatwg.org/#matching-an-archive-type-pattern).
 MimeType MatchArchiveTypePattern(const unsigned char* bytes, size_t length)
 {
     return MatchMimePattern(ArchiveMimePatterns(), bytes, length);
 }
 
+// The signature for MP4 (https://mimesniff.spec.whatwg.org/#signature-for-mp4).
 bool MatchMp4Signature(const unsigned char* bytes, size_t length)
 {
     if (length < 12)

@@ -1,21 +1,10 @@
 #include "WebAccess/Mime/MimeType.h"
 
+#include "Foundation/Text/AsciiCase.h"
 #include <algorithm>
 
 namespace
 {
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-std::string LowerAscii(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](char c) { return LowerAscii(c); });
-    return out;
-}
 
 bool IsToken(std::string_view text)
 {
@@ -100,6 +89,7 @@ std::string_view TrimLeadingHttpWhitespace(std::string_view text)
 
 } // namespace
 
+// HTTP token code points (https://mimesniff.spec.whatwg.org/#http-token-code-point).
 bool IsHttpTokenCodePoint(unsigned char c)
 {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
@@ -127,11 +117,14 @@ bool IsHttpTokenCodePoint(unsigned char c)
     }
 }
 
+// HTTP whitespace (https://fetch.spec.whatwg.org/#http-whitespace).
 bool IsHttpWhitespace(unsigned char c)
 {
     return c == 0x09 || c == 0x0A || c == 0x0D || c == 0x20;
 }
 
+// HTTP quoted-string token code points
+// (https://mimesniff.spec.whatwg.org/#http-quoted-string-token-code-point).
 bool IsHttpQuotedStringTokenCodePoint(unsigned char c)
 {
     return c == 0x09 || (c >= 0x20 && c <= 0x7E) || c >= 0x80;
@@ -145,26 +138,35 @@ std::string_view TrimTrailingHttpWhitespace(std::string_view text)
     return text.substr(0, end);
 }
 
+// Parse a MIME type (https://mimesniff.spec.whatwg.org/#parse-a-mime-type),
+// step by step; an empty result stands for failure.
 MimeType ParseMimeType(std::string_view text)
 {
     MimeType result;
+    // 1-2.
     Scanner in(TrimTrailingHttpWhitespace(TrimLeadingHttpWhitespace(text)));
 
+    // 3-5.
     const std::string_view type = in.CollectUntil("/");
     if (!IsToken(type) || in.AtEnd())
         return result;
+    // 6-9.
     in.Advance();
     const std::string_view subtype = TrimTrailingHttpWhitespace(in.CollectUntil(";"));
     if (!IsToken(subtype))
         return result;
-    result.type = LowerAscii(type);
-    result.subtype = LowerAscii(subtype);
+    // 10.
+    result.type = ToLowerAscii(type);
+    result.subtype = ToLowerAscii(subtype);
 
+    // 11.
     while (!in.AtEnd())
     {
+        // 11.1-11.4.
         in.Advance(); // the ";"
         in.SkipHttpWhitespace();
-        const std::string name = LowerAscii(in.CollectUntil(";="));
+        const std::string name = ToLowerAscii(in.CollectUntil(";="));
+        // 11.5-11.6.
         if (!in.AtEnd())
         {
             if (in.Peek() == ';')
@@ -174,6 +176,7 @@ MimeType ParseMimeType(std::string_view text)
         if (in.AtEnd())
             break;
 
+        // 11.7-11.9.
         std::string value;
         if (in.Peek() == '"')
         {
@@ -183,7 +186,7 @@ MimeType ParseMimeType(std::string_view text)
         else
             value = TrimTrailingHttpWhitespace(in.CollectUntil(";"));
 
-        // An empty value is never stored, quoted or not.
+        // 11.10. Departure: an empty value is never stored, quoted or not.
         if (value.empty() || !IsToken(name) || !IsQuotedStringTokenText(value))
             continue;
         result.parameters.emplace(name, std::move(value)); // keeps the first value of a name
@@ -191,6 +194,7 @@ MimeType ParseMimeType(std::string_view text)
     return result;
 }
 
+// The essence of a MIME type (https://mimesniff.spec.whatwg.org/#mime-type-essence).
 std::string SerializeMimeEssence(const MimeType& mime)
 {
     if (!mime.IsDefined())

@@ -53,12 +53,16 @@ void CRepCompiler::EndRecord()
     m_groupKind = kNoGroup;
 }
 
+// Groups for the same product token are combined: RFC 9309 section 2.2.1
+// (https://www.rfc-editor.org/rfc/rfc9309#section-2.2.1).
 void CRepCompiler::MergeGroup()
 {
     for (const auto& [path, verdict] : m_groupRules)
         m_rules.emplace(path, verdict);
 }
 
+// A user-agent line: RFC 9309 section 2.2.1 (https://www.rfc-editor.org/rfc/rfc9309#section-2.2.1), the
+// product token matched without case; "*" is the group for every crawler.
 void CRepCompiler::UserAgent(int ours, const char* agent)
 {
     if (ours)
@@ -72,6 +76,8 @@ void CRepCompiler::UserAgent(int ours, const char* agent)
         m_groupKind = kOtherGroup;
 }
 
+// The allow and disallow lines: RFC 9309 section 2.2.2
+// (https://www.rfc-editor.org/rfc/rfc9309#section-2.2.2).
 void CRepCompiler::Allow(const char* path)
 {
     m_groupRules[path] = kAllowed;
@@ -84,6 +90,8 @@ void CRepCompiler::Disallow(const char* path)
     m_groupRules.emplace(path, kBlocked);
 }
 
+// A sitemap line, one of the other records of RFC 9309 section 2.2.4
+// (https://www.rfc-editor.org/rfc/rfc9309#section-2.2.4).
 void CRepCompiler::Sitemap(const char* address)
 {
     if (address[0] == '\0')

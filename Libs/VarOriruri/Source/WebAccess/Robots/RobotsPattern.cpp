@@ -10,6 +10,8 @@ void CRobotsSite::SetRobotsResponse(CPageHeaders, const OsString&) {}
 // takes one more character and matching resumes after it. Each "*" only
 // ever moves forward, so the cost is at most the product of the lengths and
 // usually linear.
+// A path pattern against an address path: RFC 9309 section 2.2.3 ("*"
+// any run of characters, "$" the end), https://www.rfc-editor.org/rfc/rfc9309#section-2.2.3.
 bool MatchRobotsPattern(std::string_view pattern, std::string_view address)
 {
     size_t p = 0;
@@ -41,6 +43,9 @@ bool MatchRobotsPattern(std::string_view pattern, std::string_view address)
     return p == pattern.size();
 }
 
+// Whether the rules disallow the address: RFC 9309 section 2.2.2, the
+// longest matching pattern wins and "allow" wins a tie
+// (https://www.rfc-editor.org/rfc/rfc9309#section-2.2.2).
 bool IsBlockedByRobots(const std::vector<CRobotsPattern>& patterns, std::string_view address)
 {
     size_t longestBlock = 0;

@@ -22,6 +22,11 @@ void CRobotsTxt::Process(CBrowserControl& browser, CBrowserPage& page)
     ProcessResponse(status, file);
 }
 
+// The robots.txt answer by its status: RFC 9309 section 2.3.1
+// (https://www.rfc-editor.org/rfc/rfc9309#section-2.3.1). Redirects were
+// followed by the client (2.3.1.2).
+// Departure: only a 200 answer is parsed; any other status leaves the site
+// without rules, so a 5xx or unreachable robots.txt (2.3.1.4) allows all.
 void CRobotsTxt::ProcessResponse(int status, const OsString& localFile)
 {
     if (status == 200)

@@ -50,6 +50,8 @@ bool IsInEncodeSet(char32_t c, uint16_t mask)
     return c >= 0x80 || (kEncodeTable[c] & mask) != 0;
 }
 
+// Percent-encode after encoding (https://url.spec.whatwg.org/#string-percent-encode-after-encoding)
+// for one code point, with UTF-8 as the encoding.
 void AppendPercentEncoded(utfstring& out, char32_t c, uint16_t mask)
 {
     if (c < 0x80)
@@ -105,6 +107,7 @@ int HexDigitValue(char32_t c)
     return 0;
 }
 
+// Percent-decode (https://url.spec.whatwg.org/#percent-decode).
 utfstring PercentDecode(std::string_view text)
 {
     utfstring out;
@@ -131,6 +134,7 @@ utfstring PercentDecode(std::string_view text)
     return out;
 }
 
+// The special schemes (https://url.spec.whatwg.org/#special-scheme).
 bool IsSpecialScheme(std::string_view scheme)
 {
     return scheme == "ftp" || scheme == "file" || scheme == "ldap" || scheme == "http" || scheme == "https" ||

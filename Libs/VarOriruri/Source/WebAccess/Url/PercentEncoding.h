@@ -1,6 +1,7 @@
 #pragma once
 // Percent-encoding and the small code-point predicates that the URL parser,
 // its host parser and the link code share.
+#include "Foundation/Text/AsciiCase.h"
 #include "Platform/StringTypes.h"
 
 #include <array>
@@ -48,10 +49,6 @@ inline bool IsAsciiDigit(char32_t c)
 inline bool IsAsciiAlpha(char32_t c)
 {
     return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-}
-inline char32_t AsciiLower(char32_t c)
-{
-    return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
 }
 
 // The schemes with special parsing rules: ftp, file, ldap, http, https, ws, wss.

@@ -12,32 +12,6 @@
 namespace
 {
 
-void AppendUtf8(utfstring& out, char32_t c)
-{
-    if (c < 0x80)
-    {
-        out.push_back(static_cast<char>(c));
-    }
-    else if (c < 0x800)
-    {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    else if (c < 0x10000)
-    {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    else
-    {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 // The decoded, ASCII-lowered domain; false when the decoding is not UTF-8.
 // forbidden tells whether it holds a forbidden domain code point.
 bool DecodeDomain(std::u32string_view host, utfstring& domain, bool& forbidden)
@@ -51,7 +25,7 @@ bool DecodeDomain(std::u32string_view host, utfstring& domain, bool& forbidden)
         const char32_t c = host[i];
         if (c >= 0x80 || c == '%')
             break;
-        domain[i] = static_cast<char>(AsciiLower(c));
+        domain[i] = static_cast<char>(LowerAsciiCodePoint(c));
         forbidden = forbidden || IsForbiddenDomainCodePoint(c);
     }
     if (i == host.size())
@@ -84,6 +58,9 @@ std::string_view LastLabel(std::string_view domain)
 
 } // namespace
 
+// The host parser (https://url.spec.whatwg.org/#concept-host-parser).
+// Departure: domain to ASCII (UTS #46, IDNA) is not applied; a domain is
+// percent-decoded and ASCII-lowered only, and non-ASCII labels stay as they are.
 uint32_t ParseHost(CUrlParseState& state, std::u32string_view host, utfstring& out, bool notSpecial)
 {
     if (!host.empty() && host.front() == '[')
@@ -117,6 +94,7 @@ uint32_t ParseHost(CUrlParseState& state, std::u32string_view host, utfstring& o
     return 0;
 }
 
+// The opaque-host parser (https://url.spec.whatwg.org/#concept-opaque-host-parser).
 uint32_t ParseOpaqueHost(CUrlParseState& state, std::u32string_view host, utfstring& out)
 {
     for (size_t i = 0; i < host.size(); ++i)
@@ -141,6 +119,7 @@ uint32_t ParseOpaqueHost(CUrlParseState& state, std::u32string_view host, utfstr
     return 0;
 }
 
+// The ends-in-a-number checker (https://url.spec.whatwg.org/#ends-in-a-number-checker).
 bool EndsInANumber(std::string_view domain)
 {
     const std::string_view last = LastLabel(domain);
@@ -156,6 +135,7 @@ bool EndsInANumber(std::string_view domain)
     return ParseIPv4Number(last, value, nonDecimal) == 0;
 }
 
+// The IPv4 number parser (https://url.spec.whatwg.org/#ipv4-number-parser).
 uint32_t ParseIPv4Number(std::string_view part, uint64_t& value, bool& nonDecimal)
 {
     value = 0;
@@ -191,6 +171,7 @@ uint32_t ParseIPv4Number(std::string_view part, uint64_t& value, bool& nonDecima
     return 0;
 }
 
+// The IPv4 parser (https://url.spec.whatwg.org/#concept-ipv4-parser).
 uint32_t ParseIPv4(CUrlParseState& state, std::string_view domain, utfstring& out)
 {
     if (!domain.empty() && domain.back() == '.')
@@ -251,6 +232,7 @@ uint32_t ParseIPv4(CUrlParseState& state, std::string_view domain, utfstring& ou
     return 0;
 }
 
+// The IPv6 parser (https://url.spec.whatwg.org/#concept-ipv6-parser).
 uint32_t ParseIPv6(CUrlParseState& state, std::u32string_view input, utfstring& out)
 {
     std::array<uint16_t, 8> address{};
@@ -367,6 +349,7 @@ uint32_t ParseIPv6(CUrlParseState& state, std::u32string_view input, utfstring& 
     return 0;
 }
 
+// The IPv4 serializer (https://url.spec.whatwg.org/#concept-ipv4-serializer).
 utfstring SerializeIPv4(uint32_t address)
 {
     char text[16];
@@ -376,6 +359,8 @@ utfstring SerializeIPv4(uint32_t address)
     return text;
 }
 
+// The IPv6 serializer (https://url.spec.whatwg.org/#concept-ipv6-serializer), with its compression
+// of the first longest run of two or more zero pieces.
 utfstring SerializeIPv6(const std::array<uint16_t, 8>& address)
 {
     // The first of the longest runs of two or more zero pieces becomes "::".
@@ -420,6 +405,7 @@ utfstring SerializeIPv6(const std::array<uint16_t, 8>& address)
     return out;
 }
 
+// The host serializer (https://url.spec.whatwg.org/#concept-host-serializer).
 utfstring SerializeHost(const CHostValue& host)
 {
     if (host.kind == 4)

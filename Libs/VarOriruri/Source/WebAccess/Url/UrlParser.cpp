@@ -12,52 +12,14 @@
 namespace
 {
 
-// Decodes UTF-8 that has already been checked to be well-formed into out.
-// Returns true when the text holds a tab, line feed or carriage return.
-bool DecodeValidUtf8(std::string_view text, std::u32string& out)
-{
-    bool tabOrNewline = false;
-    out.resize(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    char32_t* o = out.data();
-    while (p < end)
-    {
-        const unsigned char b = *p;
-        if (b < 0x80)
-        {
-            tabOrNewline |= b == '\t' || b == '\n' || b == '\r';
-            *o++ = b;
-            ++p;
-        }
-        else if (b < 0xE0)
-        {
-            *o++ = static_cast<char32_t>(((b & 0x1F) << 6) | (p[1] & 0x3F));
-            p += 2;
-        }
-        else if (b < 0xF0)
-        {
-            *o++ = static_cast<char32_t>(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-            p += 3;
-        }
-        else
-        {
-            *o++ = static_cast<char32_t>(((b & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) |
-                                         (p[3] & 0x3F));
-            p += 4;
-        }
-    }
-    out.resize(static_cast<size_t>(o - out.data()));
-    return tabOrNewline;
-}
-
 void AppendUtf8(utfstring& out, std::u32string_view text)
 {
     for (const char32_t c : text)
         out += CodePointToUtf8(c);
 }
 
-// The inputs that mode 1 forgives, compared with the cleaned input.
+// Departure: the inputs that mode 1 forgives, compared with the cleaned
+// input; the standard fails or changes them, the engine keeps them as given.
 constexpr std::array<std::u32string_view, 19> kForgivenInputs = {
     U"file:test",
     U"file:/",
@@ -140,6 +102,8 @@ void CUrlParser::Clear()
     m_extensionCache.clear();
 }
 
+// The API URL parser (https://url.spec.whatwg.org/#api-url-parser): the base is parsed first and a
+// base that fails is no base.
 void CUrlParser::Parse(CUrlParser& record, const char* input, const char* base, int mode)
 {
     record.Clear();
@@ -239,6 +203,9 @@ void CUrlParseState::ValidationError(const char* format, std::u32string_view arg
     m_url.m_validationMessage = std::move(message);
 }
 
+// The basic URL parser (https://url.spec.whatwg.org/#concept-basic-url-parser), steps 1 to 10.
+// Departure: input that is not well-formed UTF-8 fails at once (code
+// kInvalidUtf8) instead of being decoded with replacement characters.
 uint32_t CUrlParseState::Run(std::string_view input, bool excludeFragment)
 {
     if (!IsValidUtf8(input))
@@ -246,7 +213,9 @@ uint32_t CUrlParseState::Run(std::string_view input, bool excludeFragment)
         ValidationError("Invalid UTF-8 sequence");
         return Fail(CUrlParser::kInvalidUtf8);
     }
-    const bool mayHaveTabOrNewline = DecodeValidUtf8(input, m_input);
+    // The input is well-formed, so decoding replaces nothing.
+    m_input = DecodeUtf8(input);
+    const bool mayHaveTabOrNewline = input.find_first_of("\t\n\r") != std::string_view::npos;
 
     // Trailing white space and controls go first, then leading ones.
     while (!m_input.empty() && m_input.back() < 0x21)

@@ -57,6 +57,8 @@ inline void CopyPlainRun(const Table& table, const char32_t* begin, ptrdiff_t& p
 
 } // namespace
 
+// One turn of the basic URL parser's main loop (https://url.spec.whatwg.org/#concept-basic-url-parser,
+// step 10): the state machine on the code point at the pointer.
 uint32_t CUrlParseState::Step(char32_t c)
 {
     switch (m_state)
@@ -126,6 +128,7 @@ bool CUrlParseState::StartsWithWindowsDriveLetter(ptrdiff_t at) const
     return third == '/' || third == '\\' || third == '?' || third == '#';
 }
 
+// Shorten a URL's path (https://url.spec.whatwg.org/#shorten-a-urls-path).
 void CUrlParseState::ShortenPath()
 {
     auto& path = m_url.m_path;
@@ -156,6 +159,8 @@ void CUrlParseState::CheckCodePoint(char32_t c, const char* badChar, const char*
     }
 }
 
+// Host parsing of the buffer (https://url.spec.whatwg.org/#concept-host-parser) and the host
+// state's storing of the result.
 uint32_t CUrlParseState::ParseAndStoreHost(bool notSpecial)
 {
     utfstring host;
@@ -171,11 +176,13 @@ uint32_t CUrlParseState::ParseAndStoreHost(bool notSpecial)
     return 0;
 }
 
+// The scheme start state of the basic URL parser (https://url.spec.whatwg.org/#scheme-start-state).
+// Steps: 1 (ASCII alpha), 2 (no state override), 3 (failure).
 uint32_t CUrlParseState::SchemeStart(char32_t c)
 {
     if (IsAsciiAlpha(c))
     {
-        m_buffer.push_back(AsciiLower(c));
+        m_buffer.push_back(LowerAsciiCodePoint(c));
         m_state = kScheme;
     }
     else if (!m_override)
@@ -191,6 +198,10 @@ uint32_t CUrlParseState::SchemeStart(char32_t c)
     return 0;
 }
 
+// The scheme state of the basic URL parser (https://url.spec.whatwg.org/#scheme-state).
+// Steps: 1 (scheme code points), 2 (":", with 2.1 the override checks), 3
+// (no state override: start over in the no scheme state), 4 (failure).
+// Departure: a run of scheme code points is taken at once (same result).
 uint32_t CUrlParseState::Scheme(char32_t c)
 {
     if (IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '+' || c == '-' || c == '.')
@@ -198,7 +209,7 @@ uint32_t CUrlParseState::Scheme(char32_t c)
         const char32_t* p = At();
         do
         {
-            m_buffer.push_back(AsciiLower(*p));
+            m_buffer.push_back(LowerAsciiCodePoint(*p));
             ++p;
         } while (IsAsciiAlpha(*p) || IsAsciiDigit(*p) || *p == '+' || *p == '-' || *p == '.');
         m_pointer = p - m_input.data() - 1;
@@ -267,6 +278,7 @@ uint32_t CUrlParseState::Scheme(char32_t c)
     return Fail(CUrlParser::kInvalidChar);
 }
 
+// The no scheme state of the basic URL parser (https://url.spec.whatwg.org/#no-scheme-state).
 uint32_t CUrlParseState::NoScheme(char32_t c)
 {
     if (!m_base || (m_base->m_opaquePath && c != '#'))
@@ -293,6 +305,8 @@ uint32_t CUrlParseState::NoScheme(char32_t c)
     return 0;
 }
 
+// The special relative or authority state of the basic URL parser
+// (https://url.spec.whatwg.org/#special-relative-or-authority-state).
 uint32_t CUrlParseState::SpecialRelativeOrAuthority(char32_t c)
 {
     if (c == '/' && RemainingStartsWith('/'))
@@ -309,6 +323,7 @@ uint32_t CUrlParseState::SpecialRelativeOrAuthority(char32_t c)
     return 0;
 }
 
+// The path or authority state of the basic URL parser (https://url.spec.whatwg.org/#path-or-authority-state).
 uint32_t CUrlParseState::PathOrAuthority(char32_t c)
 {
     if (c == '/')
@@ -323,6 +338,7 @@ uint32_t CUrlParseState::PathOrAuthority(char32_t c)
     return 0;
 }
 
+// The relative state of the basic URL parser (https://url.spec.whatwg.org/#relative-state).
 uint32_t CUrlParseState::Relative(char32_t c)
 {
     m_url.m_scheme = m_base->m_scheme;
@@ -364,6 +380,7 @@ uint32_t CUrlParseState::Relative(char32_t c)
     return 0;
 }
 
+// The relative slash state of the basic URL parser (https://url.spec.whatwg.org/#relative-slash-state).
 uint32_t CUrlParseState::RelativeSlash(char32_t c)
 {
     if (m_special && (c == '/' || c == '\\'))
@@ -385,6 +402,8 @@ uint32_t CUrlParseState::RelativeSlash(char32_t c)
     return 0;
 }
 
+// The special authority slashes state of the basic URL parser
+// (https://url.spec.whatwg.org/#special-authority-slashes-state).
 uint32_t CUrlParseState::SpecialAuthoritySlashes(char32_t c)
 {
     if (c == '/' && RemainingStartsWith('/'))
@@ -401,6 +420,8 @@ uint32_t CUrlParseState::SpecialAuthoritySlashes(char32_t c)
     return 0;
 }
 
+// The special authority ignore slashes state of the basic URL parser
+// (https://url.spec.whatwg.org/#special-authority-ignore-slashes-state).
 uint32_t CUrlParseState::SpecialAuthorityIgnoreSlashes(char32_t c)
 {
     if (c != '/' && c != '\\')
@@ -415,6 +436,7 @@ uint32_t CUrlParseState::SpecialAuthorityIgnoreSlashes(char32_t c)
     return 0;
 }
 
+// The authority state of the basic URL parser (https://url.spec.whatwg.org/#authority-state).
 uint32_t CUrlParseState::Authority(char32_t c)
 {
     if (c == '@')
@@ -459,6 +481,13 @@ uint32_t CUrlParseState::Authority(char32_t c)
     return 0;
 }
 
+// The host state of the basic URL parser (https://url.spec.whatwg.org/#host-state).
+// Steps: 1 (override on a file URL), 2 (":" outside brackets: 2.1 empty
+// buffer, 2.2 hostname override, 2.3-2.4 host parsing, port state), 3 (end
+// of the host: 3.1 special and empty, 3.2 override with credentials or port,
+// 3.3-3.5 host parsing, path start state), 4 (brackets and the buffer).
+// Departure: step 4 appends the run up to the next code point the state
+// looks at in one go (same result).
 uint32_t CUrlParseState::Host(char32_t c)
 {
     if (m_override && m_url.m_scheme == "file")
@@ -520,6 +549,7 @@ uint32_t CUrlParseState::Host(char32_t c)
     return 0;
 }
 
+// The port state of the basic URL parser (https://url.spec.whatwg.org/#port-state).
 uint32_t CUrlParseState::Port(char32_t c)
 {
     if (IsAsciiDigit(c))
@@ -560,6 +590,7 @@ uint32_t CUrlParseState::Port(char32_t c)
     return Fail(CUrlParser::kPortFailure);
 }
 
+// The file state of the basic URL parser (https://url.spec.whatwg.org/#file-state).
 uint32_t CUrlParseState::File(char32_t c)
 {
     m_url.m_scheme = "file";
@@ -613,6 +644,7 @@ uint32_t CUrlParseState::File(char32_t c)
     return 0;
 }
 
+// The file slash state of the basic URL parser (https://url.spec.whatwg.org/#file-slash-state).
 uint32_t CUrlParseState::FileSlash(char32_t c)
 {
     if (c == '/' || c == '\\')
@@ -634,6 +666,7 @@ uint32_t CUrlParseState::FileSlash(char32_t c)
     return 0;
 }
 
+// The file host state of the basic URL parser (https://url.spec.whatwg.org/#file-host-state).
 uint32_t CUrlParseState::FileHost(char32_t c)
 {
     if (c != kEof && c != '/' && c != '\\' && c != '?' && c != '#')
@@ -667,6 +700,7 @@ uint32_t CUrlParseState::FileHost(char32_t c)
     return 0;
 }
 
+// The path start state of the basic URL parser (https://url.spec.whatwg.org/#path-start-state).
 uint32_t CUrlParseState::PathStart(char32_t c)
 {
     if (m_special)
@@ -700,6 +734,7 @@ uint32_t CUrlParseState::PathStart(char32_t c)
     return 0;
 }
 
+// The path state of the basic URL parser (https://url.spec.whatwg.org/#path-state).
 uint32_t CUrlParseState::Path(char32_t c)
 {
     if (kPlainInPath(c))
@@ -750,6 +785,8 @@ uint32_t CUrlParseState::Path(char32_t c)
     return 0;
 }
 
+// The cannot be a base url path state of the basic URL parser
+// (https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state).
 uint32_t CUrlParseState::OpaquePath(char32_t c)
 {
     if (c == '?')
@@ -777,6 +814,9 @@ uint32_t CUrlParseState::OpaquePath(char32_t c)
     return 0;
 }
 
+// The query state of the basic URL parser (https://url.spec.whatwg.org/#query-state).
+// Departure: the query is always encoded as UTF-8 (the encoding argument
+// of the standard is not taken).
 uint32_t CUrlParseState::Query(char32_t c)
 {
     if (c == kEof)
@@ -797,6 +837,7 @@ uint32_t CUrlParseState::Query(char32_t c)
     return 0;
 }
 
+// The fragment state of the basic URL parser (https://url.spec.whatwg.org/#fragment-state).
 uint32_t CUrlParseState::Fragment(char32_t c)
 {
     if (c == kEof)

@@ -16,6 +16,7 @@ const utfstring& CUrlParser::HostText() const
     return m_host ? *m_host : kEmptyText;
 }
 
+// The URL path serializer (https://url.spec.whatwg.org/#url-path-serializer).
 utfstring CUrlParser::GetPathname() const
 {
     if (m_opaquePath)
@@ -33,6 +34,7 @@ utfstring CUrlParser::GetPathname() const
     return out;
 }
 
+// The URL serializer (https://url.spec.whatwg.org/#concept-url-serializer); flags leave parts out.
 utfstring CUrlParser::Serialize(unsigned flags) const
 {
     utfstring out;
@@ -102,6 +104,8 @@ const utfstring& CUrlParser::GetHost() const
     return m_hostCache;
 }
 
+// The ASCII serialization of the URL's origin (https://url.spec.whatwg.org/#concept-url-origin,
+// https://html.spec.whatwg.org/multipage/browsers.html#ascii-serialisation-of-an-origin).
 const utfstring& CUrlParser::GetOrigin() const
 {
     if (!m_originCache.empty())
@@ -136,6 +140,8 @@ const utfstring& CUrlParser::GetOrigin() const
     return m_originCache;
 }
 
+// Is a URL potentially trustworthy? (Secure Contexts,
+// https://w3c.github.io/webappsec-secure-contexts/#is-url-trustworthy).
 int CUrlParser::IsPotentiallyTrustworthy() const
 {
     if (m_errorCode >= kNoScheme)

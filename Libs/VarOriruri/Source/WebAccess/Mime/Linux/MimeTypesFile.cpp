@@ -4,6 +4,7 @@
 // are matched ignoring case, as the file lists them in lower case.
 #include "WebAccess/Mime/FileTypes.h"
 
+#include "Foundation/Text/AsciiCase.h"
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -13,13 +14,6 @@ namespace
 {
 
 constexpr const char* kMimeTypesPath = "/etc/mime.types";
-
-void LowerAscii(std::string& text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-}
 
 const std::map<std::string, std::string>& GetSystemTypes()
 {
@@ -39,10 +33,10 @@ const std::map<std::string, std::string>& GetSystemTypes()
                            std::string extension;
                            if (!(words >> type) || type.find('/') == std::string::npos)
                                continue;
-                           LowerAscii(type);
+                           LowerAsciiInPlace(type);
                            while (words >> extension)
                            {
-                               LowerAscii(extension);
+                               LowerAsciiInPlace(extension);
                                types.emplace(extension, type);
                            }
                        }
@@ -57,7 +51,7 @@ utfstring GetSystemMimeTypeForExtension(std::string_view extension)
     if (extension.empty())
         return {};
     std::string key(extension);
-    LowerAscii(key);
+    LowerAsciiInPlace(key);
     const auto& types = GetSystemTypes();
     const auto found = types.find(key);
     return found == types.end() ? utfstring() : found->second;
