@@ -2,7 +2,7 @@
 // engine through the headless host, stops it again and says so. Messages
 // the engine would show go to standard error.
 #include "Foundation/Error.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 #include "Host/HeadlessHost.h"
 
 #include <cstdio>

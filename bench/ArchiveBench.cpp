@@ -4,10 +4,10 @@
 // operation: the most bytes held through operator new while it runs beside
 // what was held before it, and the process's peak resident size
 // (getrusage). Opening runs first, on a heap that never held the graph.
-#include "Foundation/ArchiveFile.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
-#include "Foundation/PersistentObj.h"
+#include "Foundation/Archive/ArchiveFile.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/Archive/PersistentObj.h"
 
 #include <benchmark/benchmark.h>
 

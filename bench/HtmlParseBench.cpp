@@ -7,7 +7,7 @@
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "FrontEnds/HtmlCompiler.h"
-#include "FrontEnds/HtmlPageRecord.h"
+#include "Crawl/HtmlPageRecord.h"
 #include "FrontEnds/HtmlParser.hh"
 #include "FrontEnds/HtmlParserDriver.h"
 #include "FrontEnds/HtmlScanner.h"

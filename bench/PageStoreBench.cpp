@@ -7,9 +7,9 @@
 #include "Crawl/PageTree.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
-#include "Foundation/ArchiveHeader.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
+#include "Foundation/Archive/ArchiveHeader.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // 100,000 bytes, whether the line is one long value, one long word with no
 // colon, or one long run of blanks. Google Benchmark fits the complexity
 // (expect O(N)).
-#include "WebAccess/RobotsCompiler.h"
+#include "WebAccess/Robots/RobotsCompiler.h"
 
 #include <benchmark/benchmark.h>
 

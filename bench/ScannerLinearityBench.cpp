@@ -14,7 +14,7 @@
 #include "FrontEnds/HtmlScanner.h"
 #include "FrontEnds/JavaScript.h"
 #include "HtmlBenchSinks.h"
-#include "WebAccess/RobotsCompiler.h"
+#include "WebAccess/Robots/RobotsCompiler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // dropping a reference on the handle's previous one. "Short" texts fit in
 // the string object (MIME types, charsets), "Long" ones do not (addresses).
 // The unlocked pool gives the cost without the lock for comparison.
-#include "Foundation/StringPool.h"
+#include "Foundation/Text/StringPool.h"
 
 #include <benchmark/benchmark.h>
 

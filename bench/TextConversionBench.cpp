@@ -1,5 +1,5 @@
 // Throughput of the UTF-8 checks and page-text decoding on a multi-megabyte page.
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <benchmark/benchmark.h>
 

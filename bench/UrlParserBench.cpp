@@ -1,7 +1,7 @@
 // URL parsing speed: URLs per second and time per URL over the inputs of the
 // web-platform-tests URL suite and over real links (every href of Debian's
 // postgresql-doc-15 pages, extracted once by bench/extract-links.sh).
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -10,15 +10,15 @@
 // The crawl reads and writes settings in a private folder made for the run
 // and removed after it; --user-settings uses the user's own settings
 // instead. Not a Google Benchmark: a crawl is one long run, measured once.
-#include "Crawl/Crawler.h"
+#include "Engine/Crawler.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
 #include "Host/HostSink.h"
 #include "Settings/Prefs.h"
-#include "WebAccess/BrowserControl.h"
+#include "WebAccess/Http/BrowserControl.h"
 
 #include <chrono>
 #include <cstdio>

@@ -8,11 +8,11 @@
 // records into that folder and exits:
 //
 //     QUORV_FUZZ_SEED_DIR=fuzz/corpus/PageHeadersFuzz build-fuzz/fuzz/PageHeadersFuzz
-#include "Foundation/ArchiveFile.h"
-#include "Foundation/ArchiveHeader.h"
-#include "Foundation/ObjIStream.h"
+#include "Foundation/Archive/ArchiveFile.h"
+#include "Foundation/Archive/ArchiveHeader.h"
+#include "Foundation/Archive/ObjIStream.h"
 #include "FuzzSupport.h"
-#include "WebAccess/PageHeaders.h"
+#include "WebAccess/Http/PageHeaders.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // be well formed: an address on the site's server, a path as written, and
 // the kind of a block or an allow pattern. The patterns then go through the
 // blocked test.
-#include "WebAccess/RobotsCompiler.h"
+#include "WebAccess/Robots/RobotsCompiler.h"
 
 #include <cstddef>
 #include <cstdint>

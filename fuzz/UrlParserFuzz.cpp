@@ -7,8 +7,8 @@
 //  - the serialisation forms, origin, host and trustworthiness never fail.
 // Input layout: the bytes before the first 0xFF are the input, the bytes after
 // it the base (0xFF never occurs in UTF-8); the length picks the mode.
-#include "Foundation/TextConversion.h"
-#include "WebAccess/UrlParser.h"
+#include "Foundation/Text/TextConversion.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <cstdint>
 #include <cstdio>

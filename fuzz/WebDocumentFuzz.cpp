@@ -11,15 +11,15 @@
 // document into that folder and exits:
 //
 //     QUORV_FUZZ_SEED_DIR=fuzz/corpus/WebDocumentFuzz build-fuzz/fuzz/WebDocumentFuzz
+#include "Crawl/HtmlPageRecord.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
-#include "Foundation/ArchiveFile.h"
-#include "Foundation/ArchiveHeader.h"
-#include "Foundation/ObjIStream.h"
+#include "Foundation/Archive/ArchiveFile.h"
+#include "Foundation/Archive/ArchiveHeader.h"
+#include "Foundation/Archive/ObjIStream.h"
 #include "FrontEnds/HtmlCompiler.h"
-#include "FrontEnds/HtmlPageRecord.h"
 #include "FuzzSupport.h"
 
 #include <algorithm>

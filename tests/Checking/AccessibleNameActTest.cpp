@@ -3,8 +3,8 @@
 // name, on a failed case at least one has none.
 #include "Checking/Validator.h"
 #include "Crawl/Page.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/XmlNodeList.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlNodeList.h"
 #include "Settings/Prefs.h"
 #include "Support/TestData.h"
 #include "Support/TestHome.h"

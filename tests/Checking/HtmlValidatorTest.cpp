@@ -5,8 +5,8 @@
 #include "Checking/PageIssues.h"
 #include "Checking/Validator.h"
 #include "Crawl/Page.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/XmlNodeList.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlNodeList.h"
 #include "Settings/Benchmark.h"
 #include "Settings/RuleTestSupport.h"
 

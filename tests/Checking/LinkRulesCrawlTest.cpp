@@ -8,7 +8,7 @@
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/WebPersistenceTestSupport.h"
-#include "Foundation/XmlNodeList.h"
+#include "Foundation/Xml/XmlNodeList.h"
 #include "Settings/RuleTestSupport.h"
 
 #include <gtest/gtest.h>

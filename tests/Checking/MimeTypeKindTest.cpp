@@ -1,5 +1,5 @@
 // MIME type kinds, the known-type test and page type classes.
-#include "Checking/MimeTypeKind.h"
+#include "Crawl/MimeTypeKind.h"
 #include "CheckedPageFixture.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "Checking/OpenSpRun.h"
 #include "Checking/CheckingTestSupport.h"
 #include "Checking/OpenSpMessage.h"
-#include "Foundation/TextConversion.h"
-#include "Linux/NetworkSandbox.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Checking/Linux/NetworkSandbox.h"
 #include "Settings/PrefsStore.h"
 #include "Support/TestHome.h"
 

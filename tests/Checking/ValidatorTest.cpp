@@ -2,10 +2,10 @@
 // the modes, the issues that survive a second pass and the failures a
 // type validator's parse may raise.
 #include "CheckedPageFixture.h"
-#include "Checking/MimeTypeKind.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Foundation/Error.h"
 #include "Foundation/LogTestSupport.h"
-#include "Foundation/XmlNodeList.h"
+#include "Foundation/Xml/XmlNodeList.h"
 #include "Settings/RuleCategoryRef.h"
 #include "ValidatorTestSupport.h"
 

@@ -5,7 +5,7 @@
 // variable QUORV_WRITE_GOLDEN set, a test writes its copy there instead of
 // comparing.
 #include "Checking/Validator.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
 // Crawls of a small fixture site served on 127.0.0.1, through the crawl
 // driver and the headless host.
-#include "Crawl/Crawler.h"
 #include "CrawlTestSupport.h"
+#include "Engine/Crawler.h"
 #include "Foundation/LogTestSupport.h"
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
+#include "Foundation/PageStatus.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Host/HeadlessHost.h"
 #include "Maps/SiteMap.h"
-#include "WebAccess/BrowserControl.h"
+#include "Platform/AppHost.h"
+#include "WebAccess/Http/BrowserControl.h"
 #include "WebAccess/HttpTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -216,8 +217,8 @@ TEST_F(CrawlServer, VisitsEveryReachablePageOnce)
     EXPECT_EQ(StatusOf("/index.html"), 200);
     EXPECT_EQ(StatusOf("/deep/d2.html"), 200);
     EXPECT_EQ(StatusOf("/missing.html"), 404);
-    EXPECT_EQ(StatusOf("/archive.zip"), 1004); // a built-in block pattern
-    EXPECT_EQ(StatusOf("/logo.png"), -1);      // images are no pages
+    EXPECT_EQ(StatusOf("/archive.zip"), kStatusBlocked); // a built-in block pattern
+    EXPECT_EQ(StatusOf("/logo.png"), -1);                // images are no pages
     ASSERT_NE(g_theWeb.GetStartSite(), nullptr);
     // The other host has a site, but no page in this scope.
     ASSERT_EQ(g_theWeb.GetSites().size(), 2u);
@@ -267,8 +268,8 @@ TEST_F(CrawlServer, BlockAndRobotsPatterns)
     for (const char* path :
          {"/private/secret.html", "/private/hidden.html", "/deep/d1.html", "/deep/d2.html"})
         EXPECT_EQ(std::count(requests.begin(), requests.end(), path), 0) << path;
-    EXPECT_EQ(StatusOf("/private/secret.html"), 1004);
-    EXPECT_EQ(StatusOf("/deep/d1.html"), 1004);
+    EXPECT_EQ(StatusOf("/private/secret.html"), kStatusBlocked);
+    EXPECT_EQ(StatusOf("/deep/d1.html"), kStatusBlocked);
     const CSite* site = g_theWeb.GetStartSite();
     ASSERT_NE(site, nullptr);
     ASSERT_EQ(site->GetRobotsRules().size(), 2u);
@@ -339,7 +340,7 @@ TEST_F(CrawlServer, StartOnlyAddsButVisitsNothing)
                       CrawlScope::StartOnly, ScanType::WholeSite, TraverseMode::NewCrawl);
     EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(g_theWeb.CountPagesAtDepth(-1), 2);
-    EXPECT_EQ(g_theWeb.CountPagesWithStatus(1000), 2);
+    EXPECT_EQ(g_theWeb.CountPagesWithStatus(kStatusUnvisited), 2);
     EXPECT_EQ(g_theWeb.m_traverseMode, TraverseMode::Idle);
 }
 

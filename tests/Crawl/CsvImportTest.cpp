@@ -3,9 +3,9 @@
 #include "Crawl/CsvImport.h"
 #include "CrawlTestSupport.h"
 #include "Foundation/Error.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/XmlDoc.h"
-#include "Foundation/XmlNode.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlDoc.h"
+#include "Foundation/Xml/XmlNode.h"
 #include "Support/TestHome.h"
 
 #include <clocale>

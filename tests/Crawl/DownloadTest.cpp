@@ -2,14 +2,14 @@
 // server on 127.0.0.1 that logs every request with its time: each page once,
 // the politeness delay per host, its countdown, pause, resume and cancel,
 // header-only addresses and the removal of cache files.
-#include "Crawl/Crawler.h"
 #include "CrawlTestSupport.h"
+#include "Engine/Crawler.h"
 #include "Foundation/LogTestSupport.h"
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Host/HeadlessHost.h"
 #include "Maps/SiteMap.h"
-#include "WebAccess/BrowserControl.h"
+#include "Platform/AppHost.h"
+#include "WebAccess/Http/BrowserControl.h"
 #include "WebAccess/HttpTestSupport.h"
 
 #include <gtest/gtest.h>

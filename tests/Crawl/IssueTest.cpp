@@ -2,8 +2,8 @@
 #include "Crawl/Change.h"
 #include "Crawl/PagePersistence.h"
 #include "Foundation/ArchiveTestSupport.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
 
 #include <gtest/gtest.h>
 

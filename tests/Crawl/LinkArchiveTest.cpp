@@ -1,6 +1,6 @@
 #include "Crawl/CrawlTestSupport.h"
 #include "Foundation/ArchiveTestSupport.h"
-#include "Foundation/ObjOStream.h"
+#include "Foundation/Archive/ObjOStream.h"
 
 namespace
 {

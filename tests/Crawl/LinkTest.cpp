@@ -1,6 +1,6 @@
 #include "Crawl/CrawlTestSupport.h"
 #include "Crawl/LinkText.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 
 namespace
 {

@@ -1,5 +1,6 @@
 #include "Crawl/CrawlTestSupport.h"
 #include "Crawl/PageStoreTestSupport.h"
+#include "Foundation/PageStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -242,7 +243,7 @@ TEST_F(PagePersistenceTest, EverySchemaReadsWithItsDefaults)
         else if (schema == 8)
             EXPECT_EQ(page->GetStatus(), 410);
         else
-            EXPECT_EQ(page->GetStatus(), schema == 1 ? 1002 : 404);
+            EXPECT_EQ(page->GetStatus(), schema == 1 ? kStatusHtmlError : 404);
         if (schema >= 9)
             EXPECT_EQ(page->GetStatusText(), "Busy");
         else if (schema == 8)

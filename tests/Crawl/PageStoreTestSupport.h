@@ -7,8 +7,8 @@
 #include "Crawl/PageTree.h"
 #include "Crawl/Site.h"
 #include "Foundation/ArchiveTestSupport.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
 
 #include <set>
 #include <string>

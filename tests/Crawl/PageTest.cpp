@@ -1,6 +1,7 @@
 #include "Crawl/CrawlTestSupport.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/XmlDoc.h"
+#include "Foundation/PageStatus.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlDoc.h"
 #include "Support/TestHome.h"
 
 #include <fstream>
@@ -13,7 +14,7 @@ TEST_F(PageTest, ConstructionFromTheIncomingLink)
 {
     CPage* home = MakeSite("http://example.com/");
     EXPECT_EQ(home->GetFlags(), PageFlag::Initial);
-    EXPECT_EQ(home->GetStatus(), 1000);
+    EXPECT_EQ(home->GetStatus(), kStatusUnvisited);
     EXPECT_EQ(home->m_depth, 1);
     EXPECT_EQ(home->m_link->m_type, CLink::typePage);
     EXPECT_EQ(home->m_link->m_target, home);
@@ -30,7 +31,7 @@ TEST_F(PageTest, ConstructionFromTheIncomingLink)
     EXPECT_EQ(linked->GetMinLinkInDepth(), home->m_depth);
 
     CPage* user = AddPage(home, "", CLink::typeUserPage);
-    EXPECT_EQ(user->GetStatus(), 1003);
+    EXPECT_EQ(user->GetStatus(), kStatusUserPage);
     EXPECT_EQ(user->GetStatusText(), "User created page");
 }
 

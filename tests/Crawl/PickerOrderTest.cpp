@@ -5,7 +5,7 @@
 // (visits from the first site, downloads from the last), whatever was
 // added, taken, finished or reset in between.
 #include "CrawlTestSupport.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Crawl/CrawlTestSupport.h"
 #include "Crawl/UrlFilters.h"
 #include "Foundation/ArchiveTestSupport.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // writes into the working thumbnails folder.
 #include "Crawl/WebPersistenceTestSupport.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "Crawl/UrlFilters.h"
 #include "CrawlTestSupport.h"
-#include "Foundation/StringSearch.h"
+#include "Foundation/PageStatus.h"
+#include "Foundation/Text/StringSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,7 @@ TEST_F(WebFilters, BlockedPageGetsStatus1004)
     ASSERT_NE(home, nullptr);
     CPage* page = AddPage(home, "private/x.html");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->GetStatus(), 1004);
+    EXPECT_EQ(page->GetStatus(), kStatusBlocked);
     EXPECT_EQ(page->m_linksIn.front()->m_dest, CLink::destExcluded);
     EXPECT_FALSE(home->m_site->m_blocked);
 }
@@ -198,12 +199,12 @@ TEST_F(WebFilters, BlockedStartPageBlocksTheSite)
     g_theWeb.InstallUrlFilters();
     CPage* home = MakeSite("http://example.com/");
     ASSERT_NE(home, nullptr);
-    EXPECT_EQ(home->GetStatus(), 1004);
+    EXPECT_EQ(home->GetStatus(), kStatusBlocked);
     EXPECT_TRUE(home->m_site->m_blocked);
     // Every later link to the site counts as blocked.
     CPage* later = AddPage(home, "http://example.com/elsewhere.html");
     ASSERT_NE(later, nullptr);
-    EXPECT_EQ(later->GetStatus(), 1004);
+    EXPECT_EQ(later->GetStatus(), kStatusBlocked);
 }
 
 } // namespace

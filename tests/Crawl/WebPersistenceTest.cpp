@@ -8,7 +8,7 @@
 #include "Crawl/WebPersistenceTestSupport.h"
 #include "Foundation/ArchiveBuilder.h"
 #include "Foundation/ArchiveTestSupport.h"
-#include "Foundation/AsyncThread.h"
+#include "Foundation/Threads/AsyncThread.h"
 
 #include <gtest/gtest.h>
 

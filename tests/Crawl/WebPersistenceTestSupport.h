@@ -3,13 +3,13 @@
 // driver and the headless host, with the working thumbnails folder in the
 // test's private home; and saving and opening the whole web the way a
 // document does.
-#include "Crawl/Crawler.h"
+#include "Engine/Crawler.h"
 #include "Crawl/Web.h"
-#include "Foundation/ArchiveFile.h"
-#include "Foundation/ArchiveHeader.h"
+#include "Foundation/Archive/ArchiveFile.h"
+#include "Foundation/Archive/ArchiveHeader.h"
 #include "Foundation/LogTestSupport.h"
-#include "Foundation/ObjIStream.h"
-#include "Host/AppHost.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Platform/AppHost.h"
 #include "Host/HeadlessHost.h"
 #include "Maps/SiteMap.h"
 #include "Settings/Prefs.h"

@@ -1,7 +1,7 @@
 #include "Css/CssStyleSheet.h"
 #include "Css/CssRule.h"
 #include "Css/CssStyleSheetReader.h"
-#include "Foundation/XmlDoc.h"
+#include "Foundation/Xml/XmlDoc.h"
 
 #include <gtest/gtest.h>
 

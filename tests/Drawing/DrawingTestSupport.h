@@ -4,7 +4,7 @@
 // tools that check what was written (xmllint, rsvg-convert, pngfix).
 #include "Drawing/DrawingStyle.h"
 #include "Drawing/SvgDrawingContext.h"
-#include "Foundation/XmlDoc.h"
+#include "Foundation/Xml/XmlDoc.h"
 #include "Support/TestHome.h"
 
 #include <cairo.h>

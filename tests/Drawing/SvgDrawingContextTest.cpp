@@ -4,7 +4,7 @@
 #include "Drawing/DrawBitmap.h"
 #include "Drawing/DrawFont.h"
 #include "Drawing/DrawingTestSupport.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <cmath>
 #include <fstream>

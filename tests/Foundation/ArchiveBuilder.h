@@ -2,8 +2,8 @@
 // Builds archive files byte by byte, in either byte order and with any
 // header or table entry, so that tests can feed the reader files the writer
 // would never make: other byte orders, old formats, damaged tables.
-#include "Foundation/ArchiveHeader.h"
-#include "Foundation/Toc.h"
+#include "Foundation/Archive/ArchiveHeader.h"
+#include "Foundation/Archive/Toc.h"
 
 #include <cstdint>
 #include <cstring>

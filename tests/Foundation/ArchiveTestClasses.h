@@ -2,10 +2,10 @@
 // Small persistent classes for the archive's tests and its fuzz target. They
 // own nothing: the reader keeps every object it made and deletes them with
 // itself.
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
-#include "Foundation/PersistentObj.h"
-#include "Foundation/Toc.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Foundation/Archive/Toc.h"
 
 #include <cstdint>
 #include <set>

@@ -1,8 +1,8 @@
-#include "Foundation/ArchiveFile.h"
+#include "Foundation/Archive/ArchiveFile.h"
 #include "Foundation/ArchiveTestSupport.h"
-#include "Foundation/ReplacingFile.h"
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
+#include "Foundation/Files/ReplacingFile.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Foundation/Base64.h"
+#include "Foundation/Text/Base64.h"
 
 #include <gtest/gtest.h>
 

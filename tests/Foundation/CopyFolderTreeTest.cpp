@@ -1,5 +1,5 @@
-#include "Foundation/FolderUtilities.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Files/FolderUtilities.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Foundation/Error.h"
 #include "Foundation/LogTestSupport.h"
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
 #include "Host/HeadlessHost.h"
 
 #include <gtest/gtest.h>

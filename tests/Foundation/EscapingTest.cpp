@@ -1,6 +1,6 @@
-#include "Foundation/Escaping.h"
-#include "Foundation/RichText.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/Escaping.h"
+#include "Foundation/Text/RichText.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Foundation/FolderUtilities.h"
+#include "Foundation/Files/FolderUtilities.h"
 
 #include <gtest/gtest.h>
 

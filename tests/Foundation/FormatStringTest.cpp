@@ -1,5 +1,5 @@
-#include "Foundation/FormatString.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/FormatString.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Foundation/LogContext.h"
 #include "Foundation/LogTestSupport.h"
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
 
 #include <gtest/gtest.h>
 

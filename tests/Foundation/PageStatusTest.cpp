@@ -1,5 +1,5 @@
 #include "Foundation/PageStatus.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 
 #include <gtest/gtest.h>
 

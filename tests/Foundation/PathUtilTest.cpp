@@ -1,7 +1,7 @@
-#include "Foundation/PathUtil.h"
-#include "Foundation/FileHandle.h"
-#include "Foundation/NetUtil.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Files/PathUtil.h"
+#include "Foundation/Files/FileHandle.h"
+#include "Foundation/Files/NetUtil.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <gtest/gtest.h>
 

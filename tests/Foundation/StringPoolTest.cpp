@@ -1,4 +1,4 @@
-#include "Foundation/StringPool.h"
+#include "Foundation/Text/StringPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Foundation/StringSearch.h"
+#include "Foundation/Text/StringSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include "Support/TestData.h"
 

@@ -1,5 +1,5 @@
-#include "Foundation/ThreadCriticalSection.h"
-#include "Foundation/WinPort.h"
+#include "Foundation/Threads/ThreadCriticalSection.h"
+#include "Platform/WinPort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Foundation/Utilities.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 
 #include <gtest/gtest.h>
 

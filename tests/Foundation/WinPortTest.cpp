@@ -1,5 +1,5 @@
-#include "Foundation/WinPort.h"
-#include "Foundation/FileFind.h"
+#include "Platform/WinPort.h"
+#include "Foundation/Files/FileFind.h"
 
 #include <gtest/gtest.h>
 

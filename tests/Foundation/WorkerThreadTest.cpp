@@ -1,8 +1,8 @@
-#include "Foundation/WorkerThread.h"
-#include "Foundation/AsyncThread.h"
+#include "Foundation/Threads/WorkerThread.h"
+#include "Foundation/Threads/AsyncThread.h"
 #include "Foundation/Error.h"
-#include "Foundation/OperationQueue.h"
-#include "Host/AppHost.h"
+#include "Foundation/Threads/OperationQueue.h"
+#include "Platform/AppHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Foundation/XmlDoc.h"
+#include "Foundation/Xml/XmlDoc.h"
 #include "Foundation/Error.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/XmlElement.h"
-#include "Foundation/XmlLibraries.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlElement.h"
+#include "Foundation/Xml/XmlLibraries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // What the XML wrappers and the temp-file rename write to the log when they fail.
 #include "Foundation/Error.h"
 #include "Foundation/LogTestSupport.h"
-#include "Foundation/NetUtil.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/XmlDoc.h"
+#include "Foundation/Files/NetUtil.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlDoc.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // Documents from outside must not make the parser read other local files or
 // reach the network: no external DTD, no external entities, no connections.
 #include "Foundation/Error.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/XmlDoc.h"
-#include "Foundation/XmlLibraries.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlDoc.h"
+#include "Foundation/Xml/XmlLibraries.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Stylesheet documents and transformations: the same bytes as xsltproc, the
 // parameters, the template namespaces, transforming one node, and a
 // template that tries to write files or reach the network.
-#include "Foundation/XslDoc.h"
-#include "Foundation/XmlElement.h"
-#include "Foundation/XslSafety.h"
+#include "Foundation/Xml/XslDoc.h"
+#include "Foundation/Xml/XmlElement.h"
+#include "Foundation/Xml/XslSafety.h"
 #include "Settings/Prefs.h"
 #include "XslTestSupport.h"
 

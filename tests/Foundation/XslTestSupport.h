@@ -2,8 +2,8 @@
 // Shared pieces of the XSLT and ZIP package tests: a private folder, the
 // authored stylesheets, running command-line tools and catching engine errors.
 #include "Foundation/Error.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/XmlLibraries.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlLibraries.h"
 
 #include <gtest/gtest.h>
 

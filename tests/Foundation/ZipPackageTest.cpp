@@ -1,10 +1,10 @@
 // ZIP package results: entry names, entry contents, files copied from the
 // resources folder, refused names and files, and an office document made
 // from an authored template.
-#include "Foundation/ZipPackage.h"
-#include "Foundation/XmlDoc.h"
-#include "Foundation/XslDoc.h"
-#include "Foundation/XslSafety.h"
+#include "Foundation/Xml/ZipPackage.h"
+#include "Foundation/Xml/XmlDoc.h"
+#include "Foundation/Xml/XslDoc.h"
+#include "Foundation/Xml/XslSafety.h"
 #include "Settings/Prefs.h"
 #include "XslTestSupport.h"
 

@@ -1,7 +1,7 @@
 // Stored pages read into pages of a crawl: the links they add, the pages
 // those links reach, refresh redirects, robots instructions, rel=nomap and
 // rel=nocrawl, canonical links and PARAM links.
-#include "FrontEnds/HtmlPageRecord.h"
+#include "Crawl/HtmlPageRecord.h"
 #include "Crawl/CrawlTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "FrontEnds/HtmlParser.hh"
 #include "FrontEnds/HtmlParserDriver.h"
 #include "FrontEnds/HtmlScanner.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 
 #include <gtest/gtest.h>
 

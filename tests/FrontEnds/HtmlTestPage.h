@@ -2,8 +2,8 @@
 // A page for the HTML front end's tests: it records what the front end
 // hands over and answers its questions from fields the test sets.
 #include "FrontEnds/HtmlPageSink.h"
-#include "WebAccess/PageHeaders.h"
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Http/PageHeaders.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <map>
 #include <string>

@@ -2,7 +2,7 @@
 #include "FrontEnds/JScriptCompiler.h"
 #include "FrontEnds/ScriptTreeDocument.h"
 #include "FrontEnds/ScriptXPath.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // "qvx-", qvx-line and qvx-col, at most 500 open elements). RunScript wraps
 // a script in qvx-script and closes what the script left open, as the
 // script validator does.
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "FrontEnds/JavaScript.h"
 #include "FrontEnds/ScriptBehaviour.h"
 #include "FrontEnds/ScriptTreeBuilder.h"

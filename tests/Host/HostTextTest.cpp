@@ -1,5 +1,5 @@
 #include "Foundation/LogTestSupport.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Host/HostTestSupport.h"
 
 #include <chrono>

@@ -5,7 +5,7 @@
 #include "../Crawl/WebPersistenceTestSupport.h"
 #include "Crawl/Site.h"
 #include "Foundation/Error.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Maps/MapJobs.h"
 #include "Maps/SiteMap.h"
 

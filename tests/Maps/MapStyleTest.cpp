@@ -1,7 +1,7 @@
 // Map styles: the factory and its style table, the font helpers, the stored
 // record in every schema and the settings the styles are bound to.
 #include "Maps/MapStyle.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Maps/MapStyleTestSupport.h"
 #include "Maps/TocMapStyle.h"
 #include "Maps/XmlMapStyle.h"

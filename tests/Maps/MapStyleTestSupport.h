@@ -2,8 +2,8 @@
 // Writing persistent objects to an archive file and reading them back, for
 // the map styles and page setups.
 #include "Foundation/ArchiveTestSupport.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
 
 #include <memory>
 

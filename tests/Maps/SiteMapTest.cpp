@@ -5,7 +5,7 @@
 #include "../Drawing/DrawingTestSupport.h"
 #include "Foundation/Error.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Maps/MapClassStandIns.h"
 
 #include <gtest/gtest.h>

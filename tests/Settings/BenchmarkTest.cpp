@@ -1,10 +1,10 @@
 // Benchmarks and their history text: counting, the exact text written, and
 // reading it back, also with class ids that need escaping.
-#include "Foundation/ArchiveHeader.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
-#include "Foundation/XmlDoc.h"
-#include "Foundation/XmlLibraries.h"
+#include "Foundation/Archive/ArchiveHeader.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/Xml/XmlDoc.h"
+#include "Foundation/Xml/XmlLibraries.h"
 #include "Settings/BenchmarkSet.h"
 #include "Settings/Prefs.h"
 #include "Settings/PrefsStore.h"

@@ -1,9 +1,9 @@
 // Derived settings: user agents, the recent scans and the other lists,
 // custom colours, folders and templates.
-#include "Foundation/StringPool.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/StringPool.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Foundation/TimeTicks.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 #include "Settings/PrefsTestSupport.h"
 
 #include <gtest/gtest.h>

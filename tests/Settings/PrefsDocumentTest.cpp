@@ -1,7 +1,7 @@
 // The settings file's document: every value reads back exactly, a document
 // that is not one of ours is refused, and writing replaces the file in one
 // step.
-#include "Linux/PrefsDocument.h"
+#include "Settings/Linux/PrefsDocument.h"
 #include "Support/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The settings object: defaults, derived folders, store names, and the read
 // and write passes.
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
 #include "Maps/MapStyle.h"
 #include "Settings/PrefsTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The stored forms of rules, category references, categories, classes and
 // the rule set, written and read back, and the older schemas.
 #include "Foundation/ArchiveBuilder.h"
-#include "Foundation/ArchiveFile.h"
+#include "Foundation/Archive/ArchiveFile.h"
 #include "Settings/RuleTestSupport.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The rule set that ships with the program: it is packed from its source,
 // loads, holds what the program names, its XPath compiles, and its
 // link-parsing rules find the links of a page.
-#include "Foundation/XmlDoc.h"
+#include "Foundation/Xml/XmlDoc.h"
 #include "Settings/RuleTestSupport.h"
 
 #include <libxml/xpath.h>

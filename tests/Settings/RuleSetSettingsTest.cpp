@@ -1,8 +1,8 @@
 // Settings export and import: what the document carries and how it is
 // applied back.
 #include "Foundation/Error.h"
-#include "Foundation/Escaping.h"
-#include "Foundation/XmlDoc.h"
+#include "Foundation/Text/Escaping.h"
+#include "Foundation/Xml/XmlDoc.h"
 #include "Settings/RuleSpelling.h"
 #include "Settings/RuleTestSupport.h"
 

@@ -2,7 +2,7 @@
 // A private home and rules folder around each rule-set test. The global
 // rule set is emptied and the global settings that rules touch are put back
 // afterwards.
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Host/HeadlessHost.h"
 #include "Settings/Prefs.h"
 #include "Settings/PrefsStore.h"

@@ -1,11 +1,11 @@
 // The process's private temporary folder: made fresh with mode 0700, one per
 // process, removed without following links, and reported when it cannot be
 // made.
-#include "Foundation/TextConversion.h"
-#include "Foundation/VarOriruri.h"
-#include "Host/AppHost.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Engine/VarOriruri.h"
+#include "Platform/AppHost.h"
 #include "Host/HeadlessHost.h"
-#include "Linux/PrivateFolder.h"
+#include "Settings/Linux/PrivateFolder.h"
 #include "Settings/Prefs.h"
 #include "Support/TestHome.h"
 

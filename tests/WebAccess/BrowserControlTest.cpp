@@ -1,10 +1,11 @@
 // The HTTP client against servers on 127.0.0.1 that the tests start.
 #include "Foundation/LogTestSupport.h"
-#include "Host/AppHost.h"
+#include "Foundation/PageStatus.h"
 #include "Host/HeadlessBrowserControl.h"
-#include "WebAccess/CredentialStore.h"
+#include "Platform/AppHost.h"
+#include "WebAccess/Http/CredentialStore.h"
+#include "WebAccess/Http/ProxySettings.h"
 #include "WebAccess/HttpTestSupport.h"
-#include "WebAccess/ProxySettings.h"
 
 #include <gtest/gtest.h>
 
@@ -425,8 +426,8 @@ TEST_F(BrowserControlTest, BadCertificateGivesTheTlsStatus)
     // clock, must end it.
     m_settings.SetTimeout(30000);
     auto page = MakePage(tls.Url("/", "localhost", "https"));
-    EXPECT_EQ(m_control.DownloadPage(*page).m_status, 901);
-    EXPECT_EQ(m_control.DownloadHeaders(tls.Url("/", "localhost", "https")).m_status, 901);
+    EXPECT_EQ(m_control.DownloadPage(*page).m_status, kStatusTlsFailed);
+    EXPECT_EQ(m_control.DownloadHeaders(tls.Url("/", "localhost", "https")).m_status, kStatusTlsFailed);
 }
 
 TEST_F(BrowserControlTest, CancellingTheScanEndsTheTransferWith1000)
@@ -455,7 +456,7 @@ TEST_F(BrowserControlTest, CancellingTheScanEndsTheTransferWith1000)
     const auto start = std::chrono::steady_clock::now();
     const CPageHeaders headers = m_control.DownloadPage(*page);
     canceller.join();
-    EXPECT_EQ(headers.m_status, 1000);
+    EXPECT_EQ(headers.m_status, kStatusUnvisited);
     EXPECT_EQ(headers.m_statusText, "Unvisited");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 }
@@ -680,7 +681,7 @@ TEST_F(BrowserControlTest, PasswordsInAddressesNeverReachTheLog)
     const int closedPort = FreePort();
     const CPageHeaders failed =
         m_control.DownloadHeaders("http://someone:hunter2@127.0.0.1:" + std::to_string(closedPort) + "/x");
-    EXPECT_EQ(failed.m_status, 904);
+    EXPECT_EQ(failed.m_status, kStatusCannotConnect);
     EXPECT_EQ(failed.m_location, "http://127.0.0.1:" + std::to_string(closedPort) + "/x");
 }
 
@@ -864,7 +865,7 @@ TEST_F(BrowserControlTest, RequestsGoThroughTheSystemsProxy)
     // A proxy that cannot be found is a connection failure.
     m_control.SetProxyResolver(
         std::make_unique<FixedProxies>(std::vector<utfstring>{"http://proxy.invalid:3128"}));
-    EXPECT_EQ(m_control.DownloadHeaders(m_server.Url("/page")).m_status, 904);
+    EXPECT_EQ(m_control.DownloadHeaders(m_server.Url("/page")).m_status, kStatusCannotConnect);
 
     // "direct://" goes straight to the server.
     via = "unset";

@@ -1,9 +1,10 @@
 // The HTTP client's pieces that need no server: status mapping, realms,
 // protection addresses, proxies, cookie lines, credentials and scan state.
 #include "Foundation/LogTestSupport.h"
+#include "Foundation/PageStatus.h"
 #include "Host/HeadlessBrowserControl.h"
-#include "WebAccess/CredentialStore.h"
-#include "WebAccess/ProxySettings.h"
+#include "WebAccess/Http/CredentialStore.h"
+#include "WebAccess/Http/ProxySettings.h"
 
 #include <gtest/gtest.h>
 
@@ -255,7 +256,7 @@ TEST(BrowserHelpersTest, HeadlessControlRendersNothing)
     EXPECT_FALSE(control.SaveThumbnail(page, headers, 0, page.path + L".png"));
     utfstring snapshot;
     EXPECT_FALSE(control.GetDomSnapshot(page, snapshot));
-    EXPECT_EQ(control.ViewUrl("http://host.example/", 0).m_status, 1000);
+    EXPECT_EQ(control.ViewUrl("http://host.example/", 0).m_status, kStatusUnvisited);
     control.Term();
 }
 

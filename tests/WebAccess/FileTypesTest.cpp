@@ -1,6 +1,6 @@
-#include "WebAccess/FileTypes.h"
+#include "WebAccess/Mime/FileTypes.h"
 #include "Support/TestHome.h"
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <gtest/gtest.h>
 

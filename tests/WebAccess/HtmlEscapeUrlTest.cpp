@@ -1,4 +1,4 @@
-#include "Foundation/Escaping.h"
+#include "Foundation/Text/Escaping.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // tinyproxy, a page for the client's requests, and body encoders.
 #include "Settings/Prefs.h"
 #include "Support/TestHome.h"
-#include "WebAccess/BrowserPage.h"
-#include "WebAccess/BrowserSettings.h"
-#include "WebAccess/ContentHash.h"
+#include "WebAccess/Http/BrowserPage.h"
+#include "WebAccess/Http/BrowserSettings.h"
+#include "WebAccess/Http/ContentHash.h"
 
 #include <brotli/encode.h>
 #include <httplib.h>

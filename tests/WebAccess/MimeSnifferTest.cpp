@@ -1,4 +1,4 @@
-#include "WebAccess/MimeSniffer.h"
+#include "WebAccess/Mime/MimeSniffer.h"
 
 #include "Support/TestData.h"
 #include "WebAccess/MimeTestSupport.h"

@@ -2,7 +2,7 @@
 // Helpers shared by the MIME tests: byte forms of JSON test strings, a full
 // serialiser (the engine only serialises the essence), and the tally printed
 // after a run over a test-data file.
-#include "WebAccess/MimeType.h"
+#include "WebAccess/Mime/MimeType.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "WebAccess/MimeType.h"
+#include "WebAccess/Mime/MimeType.h"
 
 #include "Support/TestData.h"
 #include "WebAccess/MimeTestSupport.h"

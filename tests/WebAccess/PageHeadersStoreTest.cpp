@@ -1,7 +1,7 @@
 #include "Foundation/ArchiveTestSupport.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
-#include "WebAccess/PageHeaders.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
+#include "WebAccess/Http/PageHeaders.h"
 
 #include <gtest/gtest.h>
 

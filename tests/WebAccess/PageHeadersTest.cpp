@@ -1,4 +1,5 @@
-#include "WebAccess/PageHeaders.h"
+#include "WebAccess/Http/PageHeaders.h"
+#include "Foundation/PageStatus.h"
 
 #include "Support/TestData.h"
 
@@ -11,7 +12,7 @@
 TEST(CPageHeaders, BirthState)
 {
     const CPageHeaders headers;
-    EXPECT_EQ(headers.GetStatus(), 1000);
+    EXPECT_EQ(headers.GetStatus(), kStatusUnvisited);
     EXPECT_EQ(headers.m_status2, 1000);
     EXPECT_EQ(headers.m_lastModified, 0u);
     EXPECT_EQ(headers.m_expires, INT64_MAX);
@@ -144,7 +145,7 @@ TEST(CPageHeaders, ResetKeepsOnlyTheCharsetPriority)
     EXPECT_EQ(headers.m_statusText, "");
     EXPECT_TRUE(headers.m_cookies.empty());
     EXPECT_TRUE(headers.m_headers.empty());
-    EXPECT_EQ(headers.GetStatus(), 1000);
+    EXPECT_EQ(headers.GetStatus(), kStatusUnvisited);
     EXPECT_EQ(headers.m_flags, 1);
     EXPECT_EQ(headers.m_bytesReceived, 0);
     EXPECT_EQ(headers.m_contentTypeCount, 0);

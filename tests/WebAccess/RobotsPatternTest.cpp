@@ -1,4 +1,4 @@
-#include "WebAccess/RobotsPattern.h"
+#include "WebAccess/Robots/RobotsPattern.h"
 
 #include <gtest/gtest.h>
 

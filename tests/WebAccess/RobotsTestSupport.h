@@ -1,10 +1,10 @@
 #pragma once
 // Shared pieces of the robots.txt tests: a site that records its patterns,
 // a driver that records the grammar's actions, and the scanner's tokens.
-#include "WebAccess/RobotsCompiler.h"
-#include "WebAccess/RobotsParser.hh"
-#include "WebAccess/RobotsPattern.h"
-#include "WebAccess/RobotsScanner.h"
+#include "WebAccess/Robots/RobotsCompiler.h"
+#include "WebAccess/Robots/RobotsParser.hh"
+#include "WebAccess/Robots/RobotsPattern.h"
+#include "WebAccess/Robots/RobotsScanner.h"
 
 #include <sstream>
 #include <string>

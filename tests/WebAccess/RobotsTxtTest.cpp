@@ -1,6 +1,6 @@
-#include "WebAccess/RobotsTxt.h"
+#include "WebAccess/Robots/RobotsTxt.h"
 #include "Foundation/LogTestSupport.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "RobotsTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "WebAccess/TransferCallbacks.h"
+#include "WebAccess/Http/TransferCallbacks.h"
 
-#include "Host/AppHost.h"
-#include "WebAccess/ContentHash.h"
+#include "Platform/AppHost.h"
+#include "WebAccess/Http/ContentHash.h"
 
 #include <gtest/gtest.h>
 

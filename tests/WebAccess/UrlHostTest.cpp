@@ -1,8 +1,8 @@
 // Hosts (domains without IDNA, IPv4 in every form, IPv6, opaque hosts) and
 // percent-encoding.
-#include "WebAccess/UrlHost.h"
-#include "WebAccess/PercentEncoding.h"
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Url/UrlHost.h"
+#include "WebAccess/Url/PercentEncoding.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <gtest/gtest.h>
 

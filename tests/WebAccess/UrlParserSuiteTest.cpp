@@ -3,7 +3,7 @@
 // must give the same href, components and origin. Our parser differs from
 // the standard on purpose in a few ways; each difference is one rule below,
 // which either adjusts what the case expects or skips it, with its reason.
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include "Support/TestData.h"
 

@@ -1,6 +1,6 @@
 // The parser's own choices and edge cases: clean-up, ports, schemes, base
 // resolution, authority and file URLs, messages, modes and local paths.
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Serialisation forms, the host with its port, the origin, trustworthiness and
 // the local paths of file URLs.
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // accessible name computation (accname 1.2): qvx-acc-role, qvx-acc-name and,
 // where the title is not the name, qvx-acc-description. Link labels and
 // the accessibility rules read them.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <libxml/tree.h>
 

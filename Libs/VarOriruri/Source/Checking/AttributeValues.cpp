@@ -1,6 +1,6 @@
 #include "Checking/AttributeValues.h"
 
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -2,7 +2,7 @@
 // How the annotated copy writes the attribute values of HTML elements:
 // values whose case means nothing are lower-cased, and class lists get one
 // fixed spacing, so that rules can compare them as written.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <string_view>
 #include <vector>

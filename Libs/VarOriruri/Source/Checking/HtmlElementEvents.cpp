@@ -7,15 +7,15 @@
 #include "Checking/AttributeValues.h"
 #include "Checking/HtmlElementClass.h"
 #include "Checking/HtmlValidator.h"
-#include "Checking/MimeTypeKind.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Checking/OpenSpMessage.h"
 #include "Checking/PageIssues.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/Web.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/XmlNodeList.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlNodeList.h"
 #include "FrontEnds/HtmlCompiler.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "Crawl/Web.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
 #include "Settings/RuleSet.h"
 

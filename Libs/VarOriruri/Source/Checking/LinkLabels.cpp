@@ -8,9 +8,9 @@
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/XmlNodeList.h"
-#include "WebAccess/UrlParser.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlNodeList.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <memory>
 

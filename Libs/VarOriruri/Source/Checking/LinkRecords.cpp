@@ -1,15 +1,15 @@
 // The link records of a page check: one qvx-link per link into and out of
 // the page under qvx-linksin and qvx-linksout, with the marks the checks
 // gave it; links into the page are checked against its anchors.
-#include "Checking/MimeTypeKind.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/LinkText.h"
 #include "Crawl/Page.h"
 #include "Crawl/Web.h"
-#include "Foundation/Escaping.h"
+#include "Foundation/Text/Escaping.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "FrontEnds/HtmlCompiler.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 // (a file that cannot be opened), the module is a number of its own and
 // further lines name related places ("start tag was here"). Only the first
 // line is read.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <cstddef>
 #include <cstdint>

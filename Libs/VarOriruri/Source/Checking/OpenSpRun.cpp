@@ -1,9 +1,9 @@
 #include "Checking/OpenSpRun.h"
 
 #include "Checking/EntityExpansion.h"
-#include "Foundation/IconvConverter.h"
-#include "Linux/NetworkSandbox.h"
-#include "Linux/PrivateFolder.h"
+#include "Foundation/Text/IconvConverter.h"
+#include "Checking/Linux/NetworkSandbox.h"
+#include "Settings/Linux/PrivateFolder.h"
 
 #include <condition_variable>
 #include <exception>

@@ -5,7 +5,7 @@
 // keys are all absent cannot match the page and is skipped without running
 // its XPath. The filter may let a rule run needlessly; it never skips one
 // that could match. Keys are never removed.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 #include "Settings/FilterKey.h"
 #include "Settings/Rule.h"
 

@@ -3,7 +3,7 @@
 // rule id; the packing of source positions into location ids; and what a
 // check does to the issues a page already has.
 #include "Crawl/Issue.h"
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdint>
 #include <map>

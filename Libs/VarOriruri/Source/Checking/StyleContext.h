@@ -4,7 +4,7 @@
 // of the default style sheet sets the mode and the enabled flag to 1; page
 // facts report the enabled flag.
 #include "Css/CssEngine.h"
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "Checking/ValidationMessages.h"
 
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Settings/Rule.h"
 #include "Settings/RuleSet.h"
 

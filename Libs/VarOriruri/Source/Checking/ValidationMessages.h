@@ -6,7 +6,7 @@
 // quoted parts ("W3cHtml108-FOO"), derived when missing from the base rule
 // ("W3cHtml108-BaseRule") or the fallback "W3cHtmlError".
 #include "Checking/OpenSpMessage.h"
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 class CRule;
 class CRuleSet;

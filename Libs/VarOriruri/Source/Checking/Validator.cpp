@@ -2,7 +2,7 @@
 // the type validator factory and the guarded runs of type validators.
 #include "Checking/Validator.h"
 
-#include "Checking/MimeTypeKind.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Checking/PageCheckWatch.h"
 #include "Checking/TimedScope.h"
 #include "Crawl/Page.h"
@@ -11,13 +11,13 @@
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/ReplacingFile.h"
+#include "Foundation/Files/ReplacingFile.h"
 #include "FrontEnds/ScriptBehaviour.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 #include "Settings/Rule.h"
-#include "WebAccess/BrowserControl.h"
-#include "WebAccess/MimeType.h"
+#include "WebAccess/Http/BrowserControl.h"
+#include "WebAccess/Mime/MimeType.h"
 
 #include <atomic>
 #include <exception>

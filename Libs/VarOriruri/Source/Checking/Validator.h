@@ -20,12 +20,12 @@
 // Everything runs on the scan thread; a validator is never shared.
 #include "Checking/PageFilter.h"
 #include "Checking/StyleContext.h"
-#include "Checking/TextAnalysisStandIn.h"
+#include "Checking/TextAnalysis.h"
 #include "Crawl/Issue.h"
-#include "Foundation/StringTypes.h"
-#include "Foundation/XmlDoc.h"
-#include "Foundation/XmlElement.h"
-#include "Foundation/XmlNode.h"
+#include "Platform/StringTypes.h"
+#include "Foundation/Xml/XmlDoc.h"
+#include "Foundation/Xml/XmlElement.h"
+#include "Foundation/Xml/XmlNode.h"
 #include "FrontEnds/ScriptTreeBuilder.h"
 #include "Settings/Rule.h"
 

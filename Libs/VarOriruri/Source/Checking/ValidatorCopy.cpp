@@ -5,7 +5,7 @@
 #include "Checking/Validator.h"
 
 #include "Checking/XmlName.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <libxml/tree.h>
 

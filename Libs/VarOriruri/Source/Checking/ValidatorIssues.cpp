@@ -4,7 +4,7 @@
 #include "Checking/Validator.h"
 #include "Crawl/Page.h"
 #include "Crawl/Web.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 #include "Settings/RuleSet.h"
 
 void CValidator::ClearPageIssues()

@@ -2,7 +2,7 @@
 // the page's links (and fetch the resources a rule parses inline), the menu
 // check and the rules' predicates run over the copy, and the link records
 // close the check of the page's links.
-#include "Checking/MimeTypeKind.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Checking/PageIssues.h"
 #include "Checking/TimedScope.h"
 #include "Checking/Validator.h"
@@ -12,17 +12,17 @@
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/Error.h"
-#include "Foundation/Escaping.h"
+#include "Foundation/Text/Escaping.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Foundation/TimeTicks.h"
-#include "Foundation/XmlNodeList.h"
-#include "Host/AppHost.h"
+#include "Foundation/Xml/XmlNodeList.h"
+#include "Platform/AppHost.h"
 #include "Settings/ParseLinkRule.h"
 #include "Settings/Prefs.h"
 #include "Settings/RuleSet.h"
-#include "WebAccess/BrowserControl.h"
+#include "WebAccess/Http/BrowserControl.h"
 
 #include <libxml/xpath.h>
 

@@ -3,7 +3,7 @@
 // and the flush of pending text into the copy.
 #include "Checking/Validator.h"
 
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <libxml/tree.h>
 

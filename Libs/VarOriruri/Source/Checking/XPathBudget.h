@@ -4,7 +4,7 @@
 // it once they pass the limit (the evaluation then yields nothing). Rule
 // files are trusted, pages are not: an expression with a nested axis over a
 // huge page would otherwise run for hours.
-#include "Foundation/XmlDoc.h"
+#include "Foundation/Xml/XmlDoc.h"
 
 #include <libxml/xpath.h>
 

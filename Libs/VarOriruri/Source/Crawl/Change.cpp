@@ -1,8 +1,8 @@
 #include "Crawl/Change.h"
 
 #include "Foundation/LogContext.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
 
 extern CLogContext g_theLog;
 

@@ -2,8 +2,8 @@
 // One entry of a page's change list. The engine keeps, copies and stores
 // these records as documents hold them and never makes or reads one during
 // a crawl.
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringPool.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Foundation/Text/StringPool.h"
 
 #include <cstdint>
 

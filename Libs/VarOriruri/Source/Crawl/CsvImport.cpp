@@ -5,10 +5,10 @@
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/Error.h"
-#include "Foundation/Escaping.h"
-#include "Foundation/StringSearch.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/WinPort.h"
+#include "Foundation/Text/Escaping.h"
+#include "Foundation/Text/StringSearch.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/WinPort.h"
 
 #include <cerrno>
 #include <charconv>

@@ -13,7 +13,7 @@
 // line ends (LF, CR LF or CR), quoted fields holding commas, doubled quotes
 // and line breaks. Numbers follow the punctuation of the user's locale,
 // passed in explicitly: the process's C locale is neither read nor changed.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <sstream>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // A download thread of the global web: runs CWeb::DownloadPages on an
 // operation queue of its own, fetching pages ahead of the scan thread.
-#include "Foundation/AsyncThread.h"
+#include "Foundation/Threads/AsyncThread.h"
 
 #include <atomic>
 

@@ -2,9 +2,9 @@
 
 #include "Crawl/PagePersistence.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
-#include "WebAccess/PageHeaders.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
+#include "WebAccess/Http/PageHeaders.h"
 
 #include <limits>
 

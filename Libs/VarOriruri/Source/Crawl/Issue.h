@@ -6,8 +6,8 @@
 // marking the scripted pass); they sort as unsigned numbers. Merging stops
 // at kMaxLocations ids; an issue read from a document keeps all of its ids.
 #include "Crawl/LocData.h"
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringTypes.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdint>
 #include <memory>

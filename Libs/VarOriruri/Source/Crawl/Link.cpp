@@ -4,12 +4,13 @@
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
-#include "Foundation/StringSearch.h"
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
-#include "WebAccess/UrlParser.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/Text/AsciiCase.h"
+#include "Foundation/Text/StringSearch.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <cstring>
 
@@ -40,17 +41,8 @@ bool SamePrefix(const utfstring& a, const utfstring& b, bool wholeText, bool ign
         return false;
     if (!ignoreCase)
         return memcmp(a.data(), b.data(), length) == 0;
-    for (size_t i = 0; i < length; ++i)
-    {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
+    return EqualsIgnoringAsciiCase(std::string_view(a).substr(0, length),
+                                   std::string_view(b).substr(0, length));
 }
 
 CUrlParser ParseUrl(const utfstring& url)

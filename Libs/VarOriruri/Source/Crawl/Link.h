@@ -5,9 +5,9 @@
 // page it leads to, its address as resolved, as found and an equivalent
 // alias, where it stands in its source text, and three classifications: what
 // produced it (type), where it points (destination) and its scheme.
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringPool.h"
-#include "Foundation/StringTypes.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Foundation/Text/StringPool.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdint>
 #include <string_view>

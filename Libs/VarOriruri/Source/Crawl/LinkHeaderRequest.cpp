@@ -2,8 +2,8 @@
 // application's browser control. A transport failure comes back as an
 // engine status in the record, never as an error.
 #include "Crawl/LinkResolve.h"
-#include "Host/AppHost.h"
-#include "WebAccess/BrowserControl.h"
+#include "Platform/AppHost.h"
+#include "WebAccess/Http/BrowserControl.h"
 
 CPageHeaders RequestHeadersThroughBrowser(const utfstring& url)
 {

@@ -9,10 +9,10 @@
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/StringSearch.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/StringSearch.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <climits>
 #include <cstdlib>
@@ -212,24 +212,9 @@ void CLink::InitLink(CPage* source, const char* address, int type, AliasCheck ch
 
 void CLink::Classify(const char* text, int givenType)
 {
-    switch (m_type)
-    {
-    case typeUserPage:
-    case typePage:
-    case typeLinkElement:
-    case typeRobotsTxt:
-    case typeFormAction:
-    case typeCanonical:
-    case typeSrcDoc:
-        break;
-    case typeLink:
-    case typeFrame:
-        if (IsPageScheme(m_scheme))
-            break;
+    // Only pages have a destination.
+    if (!IsPage())
         return;
-    default:
-        return;
-    }
 
     if (givenType == typeRobotsTxt)
     {

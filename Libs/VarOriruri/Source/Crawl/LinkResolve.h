@@ -1,7 +1,7 @@
 #pragma once
 // The parts of link resolution other units and tests reach.
-#include "Foundation/StringTypes.h"
-#include "WebAccess/PageHeaders.h"
+#include "Platform/StringTypes.h"
+#include "WebAccess/Http/PageHeaders.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "Crawl/LinkText.h"
 
 #include "Crawl/Link.h"
-#include "WebAccess/PercentEncoding.h"
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Url/PercentEncoding.h"
+#include "WebAccess/Url/UrlParser.h"
 
 bool IsJavaScriptRoutingUrl(std::string_view text)
 {

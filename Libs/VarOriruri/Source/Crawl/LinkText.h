@@ -1,7 +1,7 @@
 #pragma once
 // Text helpers that go with links: script routes and templates in
 // addresses, replacing text, the label hash and a link's fragment.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "Crawl/LocData.h"
 
 #include "Crawl/PagePersistence.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
 
 #include <limits>
 

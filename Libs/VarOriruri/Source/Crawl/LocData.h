@@ -2,8 +2,8 @@
 // Where in a page an issue was found: location ids with, for some of them, a
 // location record (a text and two marks). Only records that differ from the
 // default record are kept.
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringTypes.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdint>
 #include <map>

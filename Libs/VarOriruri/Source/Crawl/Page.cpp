@@ -4,13 +4,13 @@
 #include "Crawl/PageTree.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
-#include "Foundation/FormatString.h"
+#include "Foundation/Text/FormatString.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/StringSearch.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/StringSearch.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Foundation/Utilities.h"
-#include "Foundation/XmlDoc.h"
+#include "Foundation/Xml/XmlDoc.h"
 #include "Settings/Benchmark.h"
 
 #include <cerrno>

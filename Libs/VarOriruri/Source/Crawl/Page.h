@@ -9,13 +9,13 @@
 // ones take it. The lock is recursive.
 #include "Crawl/Change.h"
 #include "Crawl/Issue.h"
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringPool.h"
-#include "Foundation/StringTypes.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Foundation/Text/StringPool.h"
+#include "Platform/StringTypes.h"
 #include "Foundation/TimeTicks.h"
 #include "FrontEnds/ScriptPageSink.h"
-#include "WebAccess/ContentHash.h"
-#include "WebAccess/PageHeaders.h"
+#include "WebAccess/Http/ContentHash.h"
+#include "WebAccess/Http/PageHeaders.h"
 
 #include <atomic>
 #include <cstdint>
@@ -148,7 +148,7 @@ public:
     // Deletes the page's cache file when it lies in the temporary folder and
     // forgets it, so that the page is downloaded again when asked.
     void DeleteCacheFile();
-    // Reads the stored HTML page (FrontEnds/HtmlPageRecord.cpp). Throws the
+    // Reads the stored HTML page (Crawl/HtmlPageRecord.cpp). Throws the
     // bare text "couldn't open file" when the file cannot be opened.
     void ParseFile(const OsString& localPath, CValidator* validator, uint64_t fixedPosition);
 

@@ -2,28 +2,29 @@
 // cache file (on a download thread or on the scan thread), CPage::Collect
 // reads its links, hands it to page checking, captures its thumbnail and
 // removes the cache file. The naming of a page's local files lives here too.
-#include "Checking/MimeTypeKind.h"
-#include "Checking/Validator.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Crawl/Link.h"
 #include "Crawl/LinkText.h"
 #include "Crawl/Page.h"
+#include "Crawl/PageChecker.h"
 #include "Crawl/PageRequest.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/Error.h"
-#include "Foundation/FormatString.h"
+#include "Foundation/Text/FormatString.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/StringSearch.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/WakeSignal.h"
-#include "Foundation/WorkerThread.h"
+#include "Foundation/Text/AsciiCase.h"
+#include "Foundation/Text/StringSearch.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Threads/WakeSignal.h"
+#include "Foundation/Threads/WorkerThread.h"
 #include "FrontEnds/HtmlCompiler.h"
-#include "FrontEnds/HtmlPageRecord.h"
-#include "Host/AppHost.h"
+#include "Crawl/HtmlPageRecord.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
-#include "WebAccess/BrowserControl.h"
-#include "WebAccess/MimeType.h"
+#include "WebAccess/Http/BrowserControl.h"
+#include "WebAccess/Mime/MimeType.h"
 
 #include <cerrno>
 #include <chrono>
@@ -71,9 +72,7 @@ utfstring MimeEssence(const utfstring& type)
 // The extension of a cache file for the address's extension.
 utfstring CacheExtension(utfstring extension)
 {
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    LowerAsciiInPlace(extension);
     if (extension.empty())
         return "htm";
     if (extension == "exe" || extension == "com")
@@ -535,8 +534,7 @@ void CPage::Check(CValidator* validator)
     if (validator && (status == 200 || status == kStatusLinkChecked) &&
         g_thePrefs.m_useJavaScript.m_value != 0)
     {
-        validator->SetMode(ValidatorMode::PageCheck);
-        validator->CheckPage(this);
+        CheckCollectedPage(*validator, *this);
     }
     timer.Stop();
     g_theLog.Log(kLogTrace, "CPage::Check OUT %hs\n", address.c_str());
@@ -544,7 +542,7 @@ void CPage::Check(CValidator* validator)
 
 bool CPage::GetCheckScriptedChanges(CValidator* validator) const
 {
-    if (!validator || validator->GetType() != kMimeKindHtml)
+    if (!validator || !IsHtmlValidator(*validator))
         return false;
     const CPrefs& prefs = g_thePrefs;
     if (prefs.m_runJavaScript.m_value == 0)

@@ -11,9 +11,9 @@
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
 #include "Foundation/RedactUserInfo.h"
-#include "Foundation/StringSearch.h"
+#include "Foundation/Text/StringSearch.h"
 #include "Foundation/Utilities.h"
-#include "Foundation/WorkerThread.h"
+#include "Foundation/Threads/WorkerThread.h"
 #include "Settings/Prefs.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the page's stored form and of the records a page holds by
 // value (response headers, issues, location records, change records).
-#include "Foundation/StringPool.h"
+#include "Foundation/Text/StringPool.h"
 
 #include <cstdint>
 #include <map>

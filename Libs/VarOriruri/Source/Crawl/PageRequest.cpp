@@ -4,11 +4,11 @@
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
-#include "Foundation/FormatString.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/FormatString.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
-#include "WebAccess/BrowserControl.h"
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Http/BrowserControl.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <filesystem>
 #include <system_error>

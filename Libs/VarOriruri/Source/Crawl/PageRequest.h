@@ -3,8 +3,8 @@
 // page is copied under the web lock when the request is made, so the
 // request itself runs without the lock. The body goes to a cache file of
 // the page in the process's temporary folder.
-#include "Foundation/StringTypes.h"
-#include "WebAccess/BrowserPage.h"
+#include "Platform/StringTypes.h"
+#include "WebAccess/Http/BrowserPage.h"
 
 #include <cstdint>
 

@@ -4,9 +4,9 @@
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
-#include "Foundation/StringSearch.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/WinPort.h"
+#include "Foundation/Text/StringSearch.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/WinPort.h"
 #include "Settings/Prefs.h"
 
 #include <cstring>

@@ -5,10 +5,10 @@
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
-#include "Foundation/StringSearch.h"
-#include "WebAccess/UrlParser.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/Text/StringSearch.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <strings.h>
 #include <type_traits>

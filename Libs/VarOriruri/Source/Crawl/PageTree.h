@@ -9,8 +9,8 @@
 //
 // The build runs under the web lock; walking and editing take no lock and
 // are used on a finished tree.
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringTypes.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,7 +3,7 @@
 // hosts under a shared public suffix (two sub-domains of a hosting suffix
 // such as github.io) are separate sites.
 #include "Crawl/Site.h"
-#include "Foundation/StringSearch.h"
+#include "Foundation/Text/StringSearch.h"
 
 #include <arpa/inet.h>
 #include <libpsl.h>

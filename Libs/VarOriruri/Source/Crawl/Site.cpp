@@ -9,15 +9,15 @@
 #include "Crawl/UrlFilters.h"
 #include "Crawl/Web.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/StringSearch.h"
+#include "Foundation/Text/StringSearch.h"
 #include "Foundation/TimeTicks.h"
-#include "Foundation/WakeSignal.h"
-#include "Host/AppHost.h"
+#include "Foundation/Threads/WakeSignal.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Url/UrlParser.h"
 
 namespace
 {

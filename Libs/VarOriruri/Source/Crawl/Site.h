@@ -5,10 +5,10 @@
 // the start site, whose page counter numbers every page of the crawl.
 //
 // Every operation but IsOnSite takes the web lock itself.
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringTypes.h"
-#include "WebAccess/BrowserPage.h"
-#include "WebAccess/RobotsPattern.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Platform/StringTypes.h"
+#include "WebAccess/Http/BrowserPage.h"
+#include "WebAccess/Robots/RobotsPattern.h"
 
 #include <atomic>
 #include <cstdint>

@@ -6,10 +6,10 @@
 #include "Crawl/Site.h"
 #include "Crawl/UrlFilters.h"
 #include "Crawl/Web.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
-#include "WebAccess/BrowserControl.h"
-#include "WebAccess/RobotsTxt.h"
+#include "WebAccess/Http/BrowserControl.h"
+#include "WebAccess/Robots/RobotsTxt.h"
 
 #include <memory>
 

@@ -6,8 +6,8 @@
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/StringSearch.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/StringSearch.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <array>
 #include <utility>

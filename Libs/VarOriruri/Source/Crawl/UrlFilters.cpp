@@ -4,7 +4,7 @@
 
 #include "Crawl/Link.h"
 #include "Crawl/Web.h"
-#include "Foundation/StringSearch.h"
+#include "Foundation/Text/StringSearch.h"
 #include "Settings/Prefs.h"
 
 #include <algorithm>

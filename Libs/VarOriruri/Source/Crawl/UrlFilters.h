@@ -2,7 +2,7 @@
 // The address filters of a crawl: block and allow patterns ('*' stands for
 // any run of characters, everything else for itself, compared byte for
 // byte), the longest-match rule that weighs them, and the built-in lists.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <string_view>
 #include <vector>

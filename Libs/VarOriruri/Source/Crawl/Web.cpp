@@ -8,16 +8,16 @@
 #include "Crawl/Page.h"
 #include "Crawl/PageTree.h"
 #include "Crawl/Site.h"
-#include "Foundation/FormatString.h"
+#include "Foundation/Files/PathUtil.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/PathUtil.h"
-#include "Foundation/StringPool.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/FormatString.h"
+#include "Foundation/Text/StringPool.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Foundation/Utilities.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 #include "Settings/Rule.h"
-#include "WebAccess/BrowserControl.h"
+#include "WebAccess/Http/BrowserControl.h"
 
 #include <filesystem>
 #include <system_error>

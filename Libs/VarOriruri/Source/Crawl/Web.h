@@ -10,9 +10,9 @@
 // is released for the request and taken again to record the answer.
 #include "Drawing/DrawBitmap.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringTypes.h"
-#include "Foundation/ThreadCriticalSection.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Platform/StringTypes.h"
+#include "Foundation/Threads/ThreadCriticalSection.h"
 #include "Foundation/TimeTicks.h"
 
 #include <array>

@@ -10,12 +10,12 @@
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
 #include "Foundation/Utilities.h"
-#include "Foundation/WakeSignal.h"
-#include "Foundation/WinPort.h"
-#include "Foundation/WorkerThread.h"
-#include "Host/AppHost.h"
+#include "Foundation/Threads/WakeSignal.h"
+#include "Platform/WinPort.h"
+#include "Foundation/Threads/WorkerThread.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
-#include "WebAccess/BrowserControl.h"
+#include "WebAccess/Http/BrowserControl.h"
 
 #include <algorithm>
 #include <chrono>

@@ -11,12 +11,12 @@
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/WorkerThread.h"
-#include "Host/AppHost.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Threads/WorkerThread.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 #include "Settings/Rule.h"
-#include "WebAccess/BrowserControl.h"
+#include "WebAccess/Http/BrowserControl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 
 #include "Css/CssStyleSheet.h"
 #include "Css/CssStyleSheetReader.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/ThreadCriticalSection.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Threads/ThreadCriticalSection.h"
 
 #include <cstdlib>
 #include <unordered_map>

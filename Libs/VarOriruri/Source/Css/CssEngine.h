@@ -2,7 +2,7 @@
 // The style sheet engine: the process-wide default style sheet, the cache of the style sheets read
 // during a crawl, the initial values of computed style, and the end-of-crawl statistics. The records
 // it holds are nested in CCssEngine and declared in their own headers.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "Css/CssParser.h"
 
 #include "Css/CssTokenizer.h"
+#include "Foundation/Text/AsciiCase.h"
 
 namespace
 {
@@ -22,21 +23,6 @@ CssTokenType CloserOf(CssTokenType type)
     default:
         return CssTokenType::CloseParen;
     }
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view lower)
-{
-    if (text.size() != lower.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-        if (c != lower[i])
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -92,6 +78,7 @@ CssTokenRange CCssParser::Trim(CssTokenRange range) const
 }
 
 // The index after the component value that starts at i: a whole block or function, or one token.
+// Consume a component value (https://www.w3.org/TR/css-syntax-3/#consume-component-value), skipping it.
 uint32_t CCssParser::SkipComponent(uint32_t i, uint32_t last) const
 {
     if (IsOpener(m_tokens[i].type))
@@ -102,6 +89,8 @@ uint32_t CCssParser::SkipComponent(uint32_t i, uint32_t last) const
     return i + 1;
 }
 
+// Consume a list of rules (https://www.w3.org/TR/css-syntax-3/#consume-list-of-rules); topLevel is the
+// standard's top-level flag.
 std::vector<CssRawRule> CCssParser::ParseRuleList(CssTokenRange range, bool topLevel)
 {
     std::vector<CssRawRule> rules;
@@ -134,6 +123,7 @@ std::vector<CssRawRule> CCssParser::ParseRuleList(CssTokenRange range, bool topL
     return rules;
 }
 
+// Consume an at-rule (https://www.w3.org/TR/css-syntax-3/#consume-at-rule).
 CssRawRule CCssParser::ConsumeAtRule(uint32_t& i, uint32_t last)
 {
     CssRawRule rule;
@@ -170,6 +160,7 @@ CssRawRule CCssParser::ConsumeAtRule(uint32_t& i, uint32_t last)
     return rule;
 }
 
+// Consume a qualified rule (https://www.w3.org/TR/css-syntax-3/#consume-qualified-rule).
 bool CCssParser::ConsumeQualifiedRule(uint32_t& i, uint32_t last, CssRawRule& rule)
 {
     rule.line = m_tokens[i].line;
@@ -194,6 +185,7 @@ bool CCssParser::ConsumeQualifiedRule(uint32_t& i, uint32_t last, CssRawRule& ru
     return false;
 }
 
+// Consume a list of declarations (https://www.w3.org/TR/css-syntax-3/#consume-list-of-declarations).
 void CCssParser::ParseDeclarationList(CssTokenRange range, std::vector<CssRawDeclaration>& declarations,
                                       std::vector<CssRawRule>& atRules)
 {
@@ -221,6 +213,7 @@ void CCssParser::ParseDeclarationList(CssTokenRange range, std::vector<CssRawDec
     }
 }
 
+// Consume a declaration (https://www.w3.org/TR/css-syntax-3/#consume-declaration).
 void CCssParser::ConsumeDeclaration(CssTokenRange range, std::vector<CssRawDeclaration>& declarations)
 {
     CssRawDeclaration declaration;

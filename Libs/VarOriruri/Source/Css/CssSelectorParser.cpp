@@ -2,20 +2,12 @@
 
 #include "Css/CssSelector.h"
 #include "Css/CssVocabulary.h"
+#include "Foundation/Text/AsciiCase.h"
 
 namespace
 {
 
 using Simple = CCssEngine::CssSimpleSelector;
-
-utfstring AsciiLower(std::string_view text)
-{
-    utfstring lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    return lower;
-}
 
 constexpr uint64_t kIdWeight = uint64_t{1} << 32;
 constexpr uint64_t kClassWeight = uint64_t{1} << 16;
@@ -145,7 +137,7 @@ bool CCssSelectorParser::ParseCompound(uint32_t& i, uint32_t last, CCssEngine::C
         {
             const bool universal = tokens[j].IsDelim('*');
             add(universal ? Simple::Kind::Universal : Simple::Kind::Type,
-                universal ? "*" : AsciiLower(tokens[j].value), i, j + 1);
+                universal ? "*" : ToLowerAscii(tokens[j].value), i, j + 1);
             if (!universal)
                 specificity += kTypeWeight;
             i = j + 1;
@@ -198,7 +190,7 @@ bool CCssSelectorParser::ParseCompound(uint32_t& i, uint32_t last, CCssEngine::C
                 error = "an attribute selector must name an attribute";
                 return false;
             }
-            add(Simple::Kind::Attribute, AsciiLower(tokens[k].value), i, close + 1);
+            add(Simple::Kind::Attribute, ToLowerAscii(tokens[k].value), i, close + 1);
             specificity += kClassWeight;
             i = close + 1;
         }
@@ -213,7 +205,8 @@ bool CCssSelectorParser::ParseCompound(uint32_t& i, uint32_t last, CCssEngine::C
                 return false;
             }
             const bool function = tokens[nameAt].type == CssTokenType::Function;
-            utfstring key = (element ? "::" : ":") + AsciiLower(tokens[nameAt].value) + (function ? "(" : "");
+            utfstring key =
+                (element ? "::" : ":") + ToLowerAscii(tokens[nameAt].value) + (function ? "(" : "");
             uint32_t end = nameAt + 1;
             if (function)
             {

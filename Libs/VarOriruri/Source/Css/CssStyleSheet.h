@@ -3,7 +3,7 @@
 // identifiers, class names and element names their selectors name.
 #include "Css/CssEngine.h"
 #include "Css/CssParser.h"
-#include "Foundation/XmlNode.h"
+#include "Foundation/Xml/XmlNode.h"
 
 #include <memory>
 #include <unordered_map>

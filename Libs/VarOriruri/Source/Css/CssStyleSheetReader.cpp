@@ -5,7 +5,8 @@
 #include "Css/CssSelectorParser.h"
 #include "Css/CssStyleSheet.h"
 #include "Css/CssVocabulary.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/AsciiCase.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <fstream>
 #include <iterator>
@@ -18,15 +19,6 @@ using CssStyleSheet = CCssEngine::CssStyleSheet;
 using CssRule = CCssEngine::CssRule;
 using CssAtRule = CCssEngine::CssAtRule;
 using CssStyleRule = CCssEngine::CssStyleRule;
-
-utfstring AsciiLower(std::string_view text)
-{
-    utfstring lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    return lower;
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
@@ -44,7 +36,7 @@ utfstring CanonicalLabel(std::string_view label)
 {
     if (label.empty())
         return {};
-    const std::string terminated = AsciiLower(label);
+    const std::string terminated = ToLowerAscii(label);
     const int code = LookupEncodingLabel(terminated.c_str(), nullptr);
     switch (code)
     {
@@ -52,11 +44,9 @@ utfstring CanonicalLabel(std::string_view label)
     case kEncodingReplacement:
         return {};
     case kEncodingUtf8:
-        return "utf-8";
     case kEncodingUtf16BE:
-        return "utf-16be";
     case kEncodingUtf16LE:
-        return "utf-16le";
+        return EncodingNameOf(code);
     default:
         return terminated;
     }
@@ -123,7 +113,7 @@ private:
         for (CssRawDeclaration& d : raw)
         {
             CssDeclaration declaration;
-            declaration.name = StartsWith(d.name, "--") ? d.name : AsciiLower(d.name);
+            declaration.name = StartsWith(d.name, "--") ? d.name : ToLowerAscii(d.name);
             declaration.value = utfstring(m_parser.SourceText(d.value));
             declaration.important = d.important;
             declaration.line = d.line;
@@ -155,7 +145,7 @@ private:
 
     void BuildAtRule(const CssRawRule& raw, bool topLevel, CssAtRule* parent, int depth)
     {
-        const utfstring name = "@" + AsciiLower(raw.name);
+        const utfstring name = "@" + ToLowerAscii(raw.name);
         const std::optional<int32_t> known = FindCssAtRule(name);
         auto rule = std::make_shared<CssAtRule>(known ? *known : CssRule::kUnknownAtRule);
         rule->name = name;
@@ -182,7 +172,7 @@ private:
                 const CssToken& first = m_parser.Tokens()[raw.prelude.first];
                 if (first.type == CssTokenType::Url || first.type == CssTokenType::String)
                     m_data.imports.push_back(first.value);
-                else if (first.type == CssTokenType::Function && AsciiLower(first.value) == "url" &&
+                else if (first.type == CssTokenType::Function && ToLowerAscii(first.value) == "url" &&
                          raw.prelude.first + 1 < raw.prelude.last)
                 {
                     uint32_t k = raw.prelude.first + 1;

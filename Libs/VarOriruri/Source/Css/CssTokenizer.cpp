@@ -1,6 +1,7 @@
 #include "Css/CssTokenizer.h"
 
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/AsciiCase.h"
+#include "Foundation/Text/TextConversion.h"
 
 #include <algorithm>
 #include <charconv>
@@ -62,107 +63,10 @@ int HexValue(char32_t c)
     return static_cast<int>(c - 'A' + 10);
 }
 
-char32_t AsciiLower(char32_t c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-}
-
-bool EqualsIgnoringAsciiCase(const std::string& text, const char* lower)
-{
-    size_t i = 0;
-    for (; i < text.size() && lower[i]; ++i)
-        if (AsciiLower(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(lower[i]))
-            return false;
-    return i == text.size() && !lower[i];
-}
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80)
-        out += static_cast<char>(c);
-    else if (c < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes UTF-8, turning every ill-formed sequence into U+FFFD, one per maximal bad subpart.
-std::u32string DecodeUtf8(std::string_view text)
-{
-    std::u32string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size())
-    {
-        const unsigned char b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80)
-        {
-            out += b;
-            ++i;
-            continue;
-        }
-        int length = 0;
-        char32_t c = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF)
-            length = 2, c = b & 0x1F;
-        else if (b >= 0xE0 && b <= 0xEF)
-        {
-            length = 3, c = b & 0x0F;
-            if (b == 0xE0)
-                lo = 0xA0;
-            else if (b == 0xED)
-                hi = 0x9F;
-        }
-        else if (b >= 0xF0 && b <= 0xF4)
-        {
-            length = 4, c = b & 0x07;
-            if (b == 0xF0)
-                lo = 0x90;
-            else if (b == 0xF4)
-                hi = 0x8F;
-        }
-        if (length == 0)
-        {
-            out += kReplacement;
-            ++i;
-            continue;
-        }
-        size_t j = 1;
-        for (; j < static_cast<size_t>(length); ++j)
-        {
-            if (i + j >= text.size())
-                break;
-            const unsigned char t = static_cast<unsigned char>(text[i + j]);
-            if (t < (j == 1 ? lo : 0x80) || t > (j == 1 ? hi : 0xBF))
-                break;
-            c = (c << 6) | (t & 0x3F);
-        }
-        if (j == static_cast<size_t>(length))
-            out += c;
-        else
-            out += kReplacement;
-        i += j;
-    }
-    return out;
-}
-
 } // namespace
 
+// Decoding (the Encoding Standard's UTF-8 decode) and preprocessing of the
+// input stream (https://www.w3.org/TR/css-syntax-3/#input-preprocessing).
 CCssTokenizer::CCssTokenizer(std::string_view text)
 {
     // Preprocessing: CR LF, CR and FF become LF; U+0000 and surrogates become U+FFFD.
@@ -221,11 +125,15 @@ void CCssTokenizer::SetPosition(CssToken& token, size_t start) const
     token.end = m_offsets[std::min(m_pos, m_input.size())];
 }
 
+// Check if two code points are a valid escape
+// (https://www.w3.org/TR/css-syntax-3/#starts-with-a-valid-escape).
 bool CCssTokenizer::StartsValidEscape(size_t ahead) const
 {
     return Peek(ahead) == '\\' && !IsNewline(Peek(ahead + 1)) && Peek(ahead + 1) != kEof;
 }
 
+// Check if three code points would start an ident sequence
+// (https://www.w3.org/TR/css-syntax-3/#would-start-an-identifier).
 bool CCssTokenizer::StartsIdentSequence(size_t ahead) const
 {
     const char32_t c = Peek(ahead);
@@ -236,6 +144,7 @@ bool CCssTokenizer::StartsIdentSequence(size_t ahead) const
     return StartsValidEscape(ahead);
 }
 
+// Check if three code points would start a number (https://www.w3.org/TR/css-syntax-3/#starts-with-a-number).
 bool CCssTokenizer::StartsNumber(size_t ahead) const
 {
     const char32_t c = Peek(ahead);
@@ -246,6 +155,7 @@ bool CCssTokenizer::StartsNumber(size_t ahead) const
     return IsDigit(c);
 }
 
+// Consume comments (https://www.w3.org/TR/css-syntax-3/#consume-comment).
 void CCssTokenizer::ConsumeComments()
 {
     while (Peek() == '/' && Peek(1) == '*')
@@ -268,6 +178,7 @@ void CCssTokenizer::ConsumeComments()
     }
 }
 
+// Consume an escaped code point (https://www.w3.org/TR/css-syntax-3/#consume-escaped-code-point).
 char32_t CCssTokenizer::ConsumeEscape()
 {
     // The backslash has been consumed.
@@ -290,6 +201,7 @@ char32_t CCssTokenizer::ConsumeEscape()
     return value;
 }
 
+// Consume an ident sequence (https://www.w3.org/TR/css-syntax-3/#consume-name).
 std::string CCssTokenizer::ConsumeIdentSequence()
 {
     std::string result;
@@ -308,6 +220,7 @@ std::string CCssTokenizer::ConsumeIdentSequence()
     }
 }
 
+// Consume a number (https://www.w3.org/TR/css-syntax-3/#consume-number).
 double CCssTokenizer::ConsumeNumber(bool& isInteger)
 {
     isInteger = true;
@@ -351,6 +264,7 @@ double CCssTokenizer::ConsumeNumber(bool& isInteger)
     return value;
 }
 
+// Consume a numeric token (https://www.w3.org/TR/css-syntax-3/#consume-numeric-token).
 CssToken CCssTokenizer::ConsumeNumeric()
 {
     CssToken token;
@@ -370,6 +284,7 @@ CssToken CCssTokenizer::ConsumeNumeric()
     return token;
 }
 
+// Consume an ident-like token (https://www.w3.org/TR/css-syntax-3/#consume-ident-like-token).
 CssToken CCssTokenizer::ConsumeIdentLike()
 {
     CssToken token;
@@ -400,6 +315,7 @@ CssToken CCssTokenizer::ConsumeIdentLike()
     return token;
 }
 
+// Consume a string token (https://www.w3.org/TR/css-syntax-3/#consume-string-token).
 CssToken CCssTokenizer::ConsumeString(char32_t ending)
 {
     CssToken token;
@@ -438,6 +354,7 @@ CssToken CCssTokenizer::ConsumeString(char32_t ending)
     }
 }
 
+// Consume a url token (https://www.w3.org/TR/css-syntax-3/#consume-url-token).
 CssToken CCssTokenizer::ConsumeUrl()
 {
     CssToken token;
@@ -499,6 +416,7 @@ CssToken CCssTokenizer::ConsumeUrl()
     }
 }
 
+// Consume the remnants of a bad url (https://www.w3.org/TR/css-syntax-3/#consume-remnants-of-bad-url).
 void CCssTokenizer::ConsumeBadUrlRemnants()
 {
     for (;;)
@@ -516,6 +434,7 @@ void CCssTokenizer::ConsumeBadUrlRemnants()
     }
 }
 
+// Consume a token (https://www.w3.org/TR/css-syntax-3/#consume-token), its cases in the standard's order.
 CssToken CCssTokenizer::Next()
 {
     ConsumeComments();

@@ -4,7 +4,7 @@
 // It lives for one load or one save. An image it loaded is the caller's once
 // taken with DetachImage; an image or context it wraps is only borrowed.
 #include "Drawing/DrawnImage.h"
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdio>
 #include <string>

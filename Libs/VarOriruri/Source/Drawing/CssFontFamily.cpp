@@ -1,7 +1,7 @@
 #include "Drawing/CssFontFamily.h"
 
-#include "Foundation/FormatString.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/FormatString.h"
+#include "Foundation/Text/TextConversion.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // Font family names as CSS may carry them. A family name comes from the
 // settings or from a stored document, so it is never pasted into a style
 // sheet or an SVG attribute as it stands.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 // The family as a CSS font-family value: unchanged when it is a sequence of
 // CSS identifiers separated by single spaces (such as Arial, Liberation Sans

@@ -3,7 +3,7 @@
 #include "Drawing/BitmapFile.h"
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 // image), the path it was loaded from and the path of its ".svg" twin when
 // one exists beside it, which vector output embeds in place of the image.
 #include "Drawing/DrawnImage.h"
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdint>
 

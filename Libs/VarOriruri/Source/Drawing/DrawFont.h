@@ -2,7 +2,7 @@
 // A font of the map drawing, made from a style's font record: the record's
 // face name at the record's size in points. The weight is not used.
 #include "Drawing/DrawingStyle.h"
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 struct _PangoFontDescription;
 

@@ -3,8 +3,8 @@
 // pixels (y grows downward), colours 0x00BBGGRR with kNoColour for none, text
 // UTF-8 and angles radians.
 #include "Drawing/Palette.h"
-#include "Foundation/StringTypes.h"
-#include "Foundation/WinPort.h"
+#include "Platform/StringTypes.h"
+#include "Platform/WinPort.h"
 
 #include <cstdint>
 #include <map>

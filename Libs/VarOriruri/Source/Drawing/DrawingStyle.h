@@ -3,7 +3,7 @@
 // colour. The site map's styles provide it; the drawing layer knows nothing
 // else of them.
 #include "Drawing/Palette.h"
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdint>
 

@@ -5,11 +5,11 @@
 #include "Drawing/DrawBitmap.h"
 #include "Drawing/DrawFont.h"
 #include "Drawing/DrawingStyle.h"
-#include "Foundation/Base64.h"
-#include "Foundation/Escaping.h"
-#include "Foundation/FormatString.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/XmlDoc.h"
+#include "Foundation/Text/Base64.h"
+#include "Foundation/Text/Escaping.h"
+#include "Foundation/Text/FormatString.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlDoc.h"
 
 #include <cmath>
 #include <fstream>

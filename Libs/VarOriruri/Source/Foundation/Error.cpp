@@ -1,11 +1,11 @@
 // Errors, their texts and their reporting.
 #include "Foundation/Error.h"
 
-#include "Foundation/FormatString.h"
+#include "Foundation/Text/FormatString.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/WinPort.h"
-#include "Host/AppHost.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/WinPort.h"
+#include "Platform/AppHost.h"
 
 #include <climits>
 #include <cstring>

@@ -7,7 +7,7 @@
 //     try { ... throw new CReadError(path, 0xE000D, __FILE__, __LINE__); }
 //     catch (CError* error) { CError::Report(error, kMessageBoxError, path.c_str()); CError::Release(error);
 //     }
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // The diagnostic log.
 #include "Foundation/LogContext.h"
 
-#include "Foundation/FormatString.h"
+#include "Foundation/Text/FormatString.h"
 #include "Foundation/RedactUserInfo.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/WinPort.h"
-#include "Host/AppHost.h"
-#include "Settings/Prefs.h"
+#include "Foundation/SettingsAccess.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/WinPort.h"
+#include "Platform/AppHost.h"
 
 #include <cstring>
 #include <ctime>
@@ -89,16 +89,18 @@ void CLogContext::Start(uint32_t mask, const wchar_t* path)
 {
     CCriticalSectionLock hold(m_lock);
     m_levelMask.store(mask);
+    const CSettingsAccess& settings = GetSettingsAccess();
     if (!m_file)
     {
-        m_path = GetAppDataFolder() + kLogFileName;
+        m_path = (settings.dataFolder ? settings.dataFolder() : OsString()) + kLogFileName;
         if (path && *path)
             m_path = path;
         FILE* file = nullptr;
         if (OpenFile(&file, m_path.c_str(), L"w") == 0)
             m_file = file;
     }
-    Log(kLogCrawl, "Start logging %hs webview=%d\n", AppGetVersion().c_str(), CPrefs::GetWebView());
+    Log(kLogCrawl, "Start logging %hs webview=%d\n", AppGetVersion().c_str(),
+        settings.webView ? settings.webView() : 0);
 }
 
 void CLogContext::Stop()
@@ -106,7 +108,8 @@ void CLogContext::Stop()
     CCriticalSectionLock hold(m_lock);
     CDebugContext context;
     context.m_level = -1;
-    g_thePrefs.Dump(&context);
+    if (const auto dump = GetSettingsAccess().dump)
+        dump(context);
     if (m_file)
         fclose(m_file);
     m_file = nullptr;

@@ -3,8 +3,8 @@
 // whose level is in its mask to "Quorv.log" in the per-user data folder. It
 // is off (mask 0) until started. Every entry starts "[HH:MM:SS thread] ",
 // carries the error banner when its level has bit 4, and is flushed at once.
-#include "Foundation/StringTypes.h"
-#include "Foundation/ThreadCriticalSection.h"
+#include "Platform/StringTypes.h"
+#include "Foundation/Threads/ThreadCriticalSection.h"
 
 #include <atomic>
 #include <cstdint>

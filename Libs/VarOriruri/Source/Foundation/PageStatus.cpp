@@ -1,7 +1,7 @@
 // The page status table.
 #include "Foundation/PageStatus.h"
 
-#include "Foundation/WinPort.h"
+#include "Platform/WinPort.h"
 
 namespace
 {

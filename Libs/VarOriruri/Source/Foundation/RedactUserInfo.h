@@ -2,7 +2,7 @@
 // The one redaction of user names and passwords in addresses: every address
 // the engine logs, stores, shows or writes into a document passes through
 // it, so a "user:password@" an address carries never appears in clear.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
 // Small stateless helpers.
 #include "Foundation/Utilities.h"
 
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
 
 #include <algorithm>
 #include <sys/time.h>

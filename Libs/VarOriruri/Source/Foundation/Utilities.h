@@ -1,7 +1,7 @@
 #pragma once
 // Small stateless helpers: the wall clock in milliseconds, colour
 // brightening and darkening, host texts as UTF-8 and the range check.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdint>
 

@@ -1,10 +1,11 @@
 #include "FrontEnds/HtmlCompiler.h"
 
 #include "Foundation/LogContext.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/AsciiCase.h"
+#include "Foundation/Text/TextConversion.h"
 #include "FrontEnds/HtmlParser.hh"
 #include "FrontEnds/HtmlScanner.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 
 #include <algorithm>
@@ -18,24 +19,6 @@ namespace
 {
 
 using token = yy::CHtmlParser::token;
-
-bool ContainsNoCase(std::string_view text, std::string_view what)
-{
-    const auto found =
-        std::search(text.begin(), text.end(), what.begin(), what.end(),
-                    [](char a, char b)
-                    {
-                        const auto lower = [](char c)
-                        { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-                        return lower(a) == lower(b);
-                    });
-    return found != text.end();
-}
-
-bool EqualsNoCase(std::string_view text, std::string_view what)
-{
-    return text.size() == what.size() && ContainsNoCase(text, what);
-}
 
 // The character set a UTF-8 or UTF-16 byte-order mark at the start of the
 // file names, or null.
@@ -327,18 +310,19 @@ void CHtmlCompiler::AddMeta(const yy::location& location)
     m_page.SetMeta(name, content);
 
     const std::string_view rawName = meta->name;
-    if (EqualsNoCase(rawName, "Generator"))
+    if (EqualsIgnoringAsciiCase(rawName, "Generator"))
     {
-        if (ContainsNoCase(meta->content, "Quorvane") || ContainsNoCase(meta->content, "Brisane Site Quorv"))
+        if (ContainsIgnoringAsciiCase(meta->content, "Quorvane") ||
+            ContainsIgnoringAsciiCase(meta->content, "Brisane Site Quorv"))
         {
             m_page.LeavePageTree();
             g_theLog.Log(kLogCrawl, "AddMeta: ignoring links in Quorvane site map\n");
         }
     }
-    else if (EqualsNoCase(rawName, "Robots"))
+    else if (EqualsIgnoringAsciiCase(rawName, "Robots"))
     {
-        if (m_settings.useRobotProtocol &&
-            (ContainsNoCase(meta->content, "NOFOLLOW") || ContainsNoCase(meta->content, "NONE")))
+        if (m_settings.useRobotProtocol && (ContainsIgnoringAsciiCase(meta->content, "NOFOLLOW") ||
+                                            ContainsIgnoringAsciiCase(meta->content, "NONE")))
         {
             m_page.StopFollowingLinks();
             if (m_page.IsHomePageOfHomeSite())
@@ -350,14 +334,14 @@ void CHtmlCompiler::AddMeta(const yy::location& location)
             g_theLog.Log(kLogCrawl, "AddMeta: ignoring links due to Robots META tag\n");
         }
     }
-    else if (EqualsNoCase(rawName, "Content-Type"))
+    else if (EqualsIgnoringAsciiCase(rawName, "Content-Type"))
     {
-        if (!ContainsNoCase(meta->content, "utf-16"))
+        if (!ContainsIgnoringAsciiCase(meta->content, "utf-16"))
             m_page.SetContentType(content);
     }
-    else if (EqualsNoCase(rawName, "Content-Language"))
+    else if (EqualsIgnoringAsciiCase(rawName, "Content-Language"))
         m_page.AddHeader(name, content);
-    else if (EqualsNoCase(rawName, "Refresh"))
+    else if (EqualsIgnoringAsciiCase(rawName, "Refresh"))
     {
         uint64_t delay = 0;
         utfstring address;
@@ -396,8 +380,8 @@ void CHtmlCompiler::AddParam(const yy::location& location)
         return;
     const std::unique_ptr<PendingParam> param = std::move(m_pendingParam);
     if (m_settings.useParamTags &&
-        (ContainsNoCase(param->name, "link") || ContainsNoCase(param->name, "url") ||
-         ContainsNoCase(param->name, "href")))
+        (ContainsIgnoringAsciiCase(param->name, "link") || ContainsIgnoringAsciiCase(param->name, "url") ||
+         ContainsIgnoringAsciiCase(param->name, "href")))
     {
         g_theLog.Log(kLogTrace, "AddParam: adding name=%hs value=%hs\n", param->name.c_str(),
                      param->value.c_str());
@@ -449,9 +433,9 @@ void CHtmlCompiler::AddURL()
     }
     if (link.type == kHtmlLinkElement)
     {
-        if (ContainsNoCase(pending->rel, "stylesheet"))
+        if (ContainsIgnoringAsciiCase(pending->rel, "stylesheet"))
             return;
-        if (ContainsNoCase(pending->rel, "canonical"))
+        if (ContainsIgnoringAsciiCase(pending->rel, "canonical"))
         {
             g_theLog.Log(kLogTrace, "AddURL: set canonical URL %hs\n", link.address.c_str());
             if (m_page.IsThisPage(link.address))
@@ -462,8 +446,8 @@ void CHtmlCompiler::AddURL()
         return;
     }
     g_theLog.Log(kLogTrace, "AddURL: adding link %hs\n", link.address.c_str());
-    const bool nomap = ContainsNoCase(pending->rel, "nomap");
-    const bool nocrawl = ContainsNoCase(pending->rel, "nocrawl");
+    const bool nomap = ContainsIgnoringAsciiCase(pending->rel, "nomap");
+    const bool nocrawl = ContainsIgnoringAsciiCase(pending->rel, "nocrawl");
     if (nomap)
     {
         link.hidden = true;

@@ -5,7 +5,7 @@
 // set, content type and language, refresh redirects, robots instructions,
 // generator), its DOCTYPE text and the names of its elements. One compiler
 // lives for one parse.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 #include "FrontEnds/HtmlPageSink.h"
 #include "FrontEnds/HtmlParserDriver.h"
 

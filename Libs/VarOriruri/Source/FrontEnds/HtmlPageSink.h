@@ -5,7 +5,7 @@
 // the page's validator. The page record implements it over the web; tests
 // record the calls. Every operation that touches shared crawl state takes
 // the web lock itself.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdint>
 #include <string_view>

@@ -3,7 +3,7 @@
 #include "Foundation/LogContext.h"
 #include "FrontEnds/HtmlParser.hh"
 #include "FrontEnds/HtmlScanner.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 
 namespace
 {

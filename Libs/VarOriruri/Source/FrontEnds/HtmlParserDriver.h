@@ -2,7 +2,7 @@
 // The driver of the HTML tag grammar: its virtual operations are the
 // grammar's semantic actions, and it hands the grammar the tokens of its
 // scanner. CHtmlCompiler is the one implementation; tests record calls.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 #include "FrontEnds/JScriptLocation.hh"
 
 #include <cstdint>

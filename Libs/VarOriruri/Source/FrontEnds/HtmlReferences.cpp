@@ -1,5 +1,7 @@
 #include "FrontEnds/HtmlReferences.h"
 
+#include "Foundation/Text/AsciiCase.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -53,8 +55,7 @@ char32_t LookupHtmlEntity(const char* name, size_t length)
         return 0;
     for (size_t i = 0; i < length; ++i)
     {
-        const char c = name[i];
-        lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        lower[i] = LowerAscii(name[i]);
     }
     const std::string_view key(lower, length);
     const auto found =

@@ -1,7 +1,7 @@
 // The content of a refresh directive: a delay and an address, after the
 // shared declarative refresh steps of the HTML standard.
 #include "FrontEnds/HtmlCompiler.h"
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Url/UrlParser.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // effects. The rules themselves are in HtmlScanner.l.
 #include "FrontEnds/HtmlScanner.h"
 
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "FrontEnds/HtmlPageSink.h"
 #include "FrontEnds/HtmlReferences.h"
 

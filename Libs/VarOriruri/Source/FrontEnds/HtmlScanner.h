@@ -5,7 +5,7 @@
 // title text (character references decoded); everything else is consumed
 // without a token. The scanning engine, HtmlFlexLexer, is flex's C++ scanner
 // class under a name of its own, so the JavaScript scanner shares the binary.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 #include "FrontEnds/JScriptLocation.hh"
 #include "FrontEnds/TextArena.h"
 

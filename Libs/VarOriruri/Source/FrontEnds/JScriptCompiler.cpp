@@ -1,7 +1,7 @@
 #include "FrontEnds/JScriptCompiler.h"
 
 #include "Foundation/LogContext.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "FrontEnds/ScriptBehaviour.h"
 #include "FrontEnds/ScriptPageSink.h"
 #include "FrontEnds/ScriptTreeBuilder.h"

@@ -2,7 +2,7 @@
 // The driver of the JavaScript grammar that writes the script's element tree
 // into the page's annotated copy through the page validator. It holds the
 // scanner (and with it every token text) for the length of one parse.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 #include "FrontEnds/JScriptParserDriver.h"
 #include "FrontEnds/JScriptScanner.h"
 

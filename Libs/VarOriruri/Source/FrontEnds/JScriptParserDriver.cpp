@@ -3,7 +3,7 @@
 #include "Foundation/LogContext.h"
 #include "FrontEnds/JScriptParser.hh"
 #include "FrontEnds/JScriptScanner.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "FrontEnds/ScriptBehaviour.h"
 
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "FrontEnds/ScriptTreeBuilder.h"
 #include "FrontEnds/ScriptXPath.h"
 

@@ -4,7 +4,7 @@
 // image, move the focus, submit a form ...). Findings are written into the
 // page's annotated copy as attributes "qvx-act-<event>" on the element that
 // carries the handler, or on qvx-window for handlers of the window.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <libxml/tree.h>
 

@@ -2,7 +2,7 @@
 // What the script front end needs of the page whose script it reads: the
 // page's address for log lines, its character set, and a way to add a link
 // found in the script as a link out of the page. The page record provides it.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 class CScriptPageSink
 {

@@ -4,7 +4,7 @@
 // document-building operations, where the script begins in the page, the
 // copy itself and the validator context's script-analysis state. The page
 // validator implements it; tests implement it over a bare libxml2 document.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <libxml/tree.h>
 

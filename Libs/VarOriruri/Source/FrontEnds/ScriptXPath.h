@@ -2,7 +2,7 @@
 // The few XPath and node operations the script behaviour analysis uses, over
 // libxml2. Every text that comes from a page goes into an expression only as
 // a quoted XPath string literal made by Literal, never pasted raw.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <libxml/tree.h>
 

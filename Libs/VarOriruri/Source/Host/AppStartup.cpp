@@ -1,6 +1,6 @@
 // The host's engine start and stop.
-#include "Foundation/VarOriruri.h"
-#include "Host/AppHost.h"
+#include "Engine/VarOriruri.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 
 void AppInit()

@@ -1,9 +1,9 @@
 // The host functions over the host's sink and main queue: state, progress,
 // status texts, counts, message boxes, identity, sleeping and hooks.
-#include "Foundation/FormatString.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/WakeSignal.h"
-#include "Host/AppHost.h"
+#include "Foundation/Text/FormatString.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Threads/WakeSignal.h"
+#include "Platform/AppHost.h"
 #include "Host/HostSink.h"
 
 #include <chrono>

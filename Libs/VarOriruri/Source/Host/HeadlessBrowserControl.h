@@ -2,7 +2,7 @@
 // The browser control of runs without a user interface: the HTTP client in
 // full, with no main view to show pages in and no off-screen view to render
 // them ("not available").
-#include "WebAccess/BrowserControl.h"
+#include "WebAccess/Http/BrowserControl.h"
 
 class CHeadlessBrowserControl : public CBrowserControl
 {

@@ -2,7 +2,7 @@
 #include "Host/HeadlessHost.h"
 
 #include "Foundation/LogContext.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 
 void CHeadlessHost::Install()
 {

@@ -1,7 +1,7 @@
 // The host's one browser control, made and initialised on first use and kept
 // for the life of the process. Without a user interface it is the headless
 // control.
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 #include "Host/HeadlessBrowserControl.h"
 
 #include <memory>

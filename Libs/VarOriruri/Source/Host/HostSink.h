@@ -3,7 +3,7 @@
 // desktop program implements both interfaces over its windows and its main
 // loop; unattended runs and tests use CHeadlessHost. The host functions
 // call the sink only on the main thread, through the main queue.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 // The host's memory check during a crawl: logs when the process's resident
 // or virtual size first passes a threshold, then doubles that threshold.
-#include "Crawl/WebStandIn.h"
+#include "Crawl/PageRes.h"
 #include "Foundation/LogContext.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 
 #include <atomic>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "Drawing/SvgDrawingContext.h"
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/PathUtil.h"
+#include "Foundation/Files/PathUtil.h"
 #include "Maps/TemplateFile.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 // Draw; EndDrawing. Save: CSiteMap::Save, SaveSvg (Graphics), then OpenHtml,
 // the nodes' sub-maps and CloseHtml (HtmlPage).
 #include "Drawing/DrawingContext.h"
-#include "Foundation/ReplacingFile.h"
-#include "Foundation/XmlDoc.h"
+#include "Foundation/Files/ReplacingFile.h"
+#include "Foundation/Xml/XmlDoc.h"
 #include "Maps/SiteMap.h"
 
 #include <memory>

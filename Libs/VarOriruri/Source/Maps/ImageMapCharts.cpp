@@ -5,11 +5,11 @@
 #include "Crawl/Page.h"
 #include "Drawing/Palette.h"
 #include "Foundation/Error.h"
-#include "Foundation/FormatString.h"
+#include "Foundation/Text/FormatString.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/XmlDoc.h"
-#include "Foundation/XmlNode.h"
-#include "Foundation/XmlNodeList.h"
+#include "Foundation/Xml/XmlDoc.h"
+#include "Foundation/Xml/XmlNode.h"
+#include "Foundation/Xml/XmlNodeList.h"
 #include "Maps/ImageMap.h"
 
 #include <algorithm>

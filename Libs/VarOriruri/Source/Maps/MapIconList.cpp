@@ -1,7 +1,7 @@
 #include "Maps/MapIconList.h"
 
-#include "Foundation/PathUtil.h"
-#include "Foundation/WinPort.h"
+#include "Foundation/Files/PathUtil.h"
+#include "Platform/WinPort.h"
 #include "Maps/SiteMap.h"
 #include "Settings/Prefs.h"
 

@@ -5,7 +5,7 @@
 // the process's temporary folder. Term, at shut-down, deletes the current
 // map, then those files with their companions, then releases the icons.
 #include "Drawing/DrawBitmap.h"
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <mutex>
 #include <vector>

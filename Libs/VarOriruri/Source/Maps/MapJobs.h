@@ -1,8 +1,8 @@
 #pragma once
 // The open and save jobs of site-map documents: built on the caller's stack
 // and run in place by RunThread, which rethrows an error the job stored.
-#include "Foundation/StringTypes.h"
-#include "Foundation/WorkerThread.h"
+#include "Platform/StringTypes.h"
+#include "Foundation/Threads/WorkerThread.h"
 
 #include <cstdint>
 

@@ -1,11 +1,12 @@
 #include "Maps/MapStyle.h"
 
 #include "Drawing/CssFontFamily.h"
-#include "Foundation/FormatString.h"
+#include "Foundation/Text/FormatString.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/Text/AsciiCase.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
 
 #include <algorithm>
@@ -159,10 +160,8 @@ bool CMapStyle::IsValidStyleNumber(int64_t number)
 
 OsString CMapStyle::GetTemplateFile() const
 {
-    utfstring path = templatePath.m_value;
-    std::transform(path.begin(), path.end(), path.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return path == "default" ? m_templateFile : Utf8ToOs(templatePath.m_value);
+    return EqualsIgnoringAsciiCase(templatePath.m_value, "default") ? m_templateFile
+                                                                     : Utf8ToOs(templatePath.m_value);
 }
 
 void CMapStyle::GetFontRecord(CFontRecord& record) const

@@ -6,8 +6,8 @@
 // per setting, so the style the global settings hold carries the user's
 // choices; every map owns a copy of its own, stored with the map document.
 #include "Drawing/DrawingStyle.h"
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringTypes.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Platform/StringTypes.h"
 #include "Settings/PrefsValue.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "Maps/PageSetup.h"
 
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // The page setup of a site map: ten numbers kept for a print or page-layout
 // feature (nothing interprets them) and the size of the map's drawing, which
 // the saving and drawing of maps keep up to date. Stored with the document.
-#include "Foundation/PersistentObj.h"
-#include "Foundation/WinPort.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Platform/WinPort.h"
 
 #include <array>
 #include <cstdint>

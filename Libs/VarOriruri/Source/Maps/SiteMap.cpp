@@ -8,17 +8,17 @@
 #include "Crawl/Web.h"
 #include "Drawing/DrawingContext.h"
 #include "Foundation/Error.h"
-#include "Foundation/FormatString.h"
+#include "Foundation/Text/FormatString.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/PathUtil.h"
+#include "Foundation/Files/PathUtil.h"
 #include "Foundation/RedactUserInfo.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Maps/MapIconList.h"
 #include "Settings/Prefs.h"
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <atomic>
 

@@ -8,9 +8,9 @@
 //     map->Create();
 //     map->SaveTemp(0, true);
 //     CSiteMap::SetCurrentMap(std::move(map));
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringTypes.h"
-#include "Foundation/WinPort.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Platform/StringTypes.h"
+#include "Platform/WinPort.h"
 #include "Maps/MapStyle.h"
 #include "Maps/PageSetup.h"
 

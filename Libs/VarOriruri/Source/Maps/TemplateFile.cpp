@@ -4,9 +4,9 @@
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/Error.h"
-#include "Foundation/Escaping.h"
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
+#include "Foundation/Text/Escaping.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
 #include "Maps/TemplateScanner.h"
 #include "Settings/Prefs.h"
 

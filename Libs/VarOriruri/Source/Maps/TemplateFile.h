@@ -13,7 +13,7 @@
 //     CTemplateFile footer;
 //     footer.Open(path);
 //     footer.OutputFooter(out);
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <fstream>
 #include <iosfwd>

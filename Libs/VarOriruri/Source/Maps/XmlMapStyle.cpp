@@ -1,9 +1,9 @@
 #include "Maps/XmlMapStyle.h"
 
 #include "Foundation/LogContext.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
 
 namespace

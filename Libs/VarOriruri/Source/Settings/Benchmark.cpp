@@ -1,8 +1,8 @@
 #include "Settings/Benchmark.h"
 
-#include "Foundation/Escaping.h"
-#include "Foundation/XmlNode.h"
-#include "Foundation/XmlNodeList.h"
+#include "Foundation/Text/Escaping.h"
+#include "Foundation/Xml/XmlNode.h"
+#include "Foundation/Xml/XmlNodeList.h"
 
 #include <string>
 

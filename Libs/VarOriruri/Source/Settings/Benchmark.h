@@ -3,7 +3,7 @@
 // totals overall and per rule-class id, with a time stamp, a scope and a
 // page count. A page keeps one as its issue tally; the history keeps lists
 // of them.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 #include "Foundation/TimeTicks.h"
 
 #include <cstdint>

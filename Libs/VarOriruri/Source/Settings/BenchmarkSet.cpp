@@ -1,10 +1,10 @@
 #include "Settings/BenchmarkSet.h"
 
 #include "Foundation/Error.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
-#include "Foundation/XmlDoc.h"
-#include "Foundation/XmlNodeList.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/Xml/XmlDoc.h"
+#include "Foundation/Xml/XmlNodeList.h"
 
 namespace
 {

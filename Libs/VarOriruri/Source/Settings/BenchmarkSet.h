@@ -9,8 +9,8 @@
 //
 // Only the recent list carries class entries. The settings object keeps the
 // text under the key "Benchmarks"; a saved document holds it as one string.
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringTypes.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Platform/StringTypes.h"
 #include "Settings/Benchmark.h"
 #include "Settings/PrefsValue.h"
 

@@ -4,7 +4,7 @@
 // what kind of link they make. Page checking applies every one to every
 // page, in file order.
 #include "Foundation/LogContext.h"
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 #include "Settings/Rule.h"
 
 #include <cstdint>

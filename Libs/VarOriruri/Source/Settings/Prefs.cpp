@@ -3,12 +3,12 @@
 #include "Settings/Prefs.h"
 
 #include "Foundation/LogContext.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/SettingsAccess.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Foundation/TimeTicks.h"
 #include "Foundation/Utilities.h"
-#include "Foundation/WinPort.h"
-#include "Host/AppHost.h"
-#include "Maps/MapStyle.h"
+#include "Platform/WinPort.h"
+#include "Platform/AppHost.h"
 #include "Settings/PrefsStore.h"
 
 #include <mutex>
@@ -17,6 +17,15 @@ CPrefs g_thePrefs("", true);
 
 namespace
 {
+
+// The settings' answers to the foundation beneath them.
+constexpr CSettingsAccess kSettingsAccess{
+    [] { return GetAppDataFolder(); },
+    [] { return g_thePrefs.m_rootDir; },
+    [] { return CPrefs::GetWebView(); },
+    [](const CDebugContext& context) { g_thePrefs.Dump(&context); },
+};
+[[maybe_unused]] const bool g_settingsAccessInstalled = (SetSettingsAccess(&kSettingsAccess), true);
 
 // Passes of different threads (the global instance on the interface thread,
 // a crawl's instance on the scan thread) take turns.
@@ -85,7 +94,7 @@ CPrefs::CPrefs(const char* address, bool read)
     m_mapTemplateDir = m_templateDir + L"Maps/";
     m_exportTemplateDir = m_rootDir + L"Exports/Maps/";
     if (IsGlobal())
-        m_mapStyle = CMapStyle::NewStyle(static_cast<int>(m_style.m_value), nullptr);
+        m_mapStyle = NewPrefsMapStyle(static_cast<int>(m_style.m_value));
 
     // Schemas and rules, built in and the user's. A folder that cannot be
     // made is used all the same.
@@ -223,12 +232,12 @@ void CPrefs::Read()
     m_spellingOptions.Load();
 
     m_spellingOptions.m_value |= 16;
-    if (m_style.m_value == -1 || !CMapStyle::IsValidStyleNumber(m_style.m_value))
+    if (m_style.m_value == -1 || !IsValidMapStyleNumber(m_style.m_value))
         m_style.m_value = 2;
     if (IsGlobal())
     {
-        m_mapStyle = CMapStyle::NewStyle(static_cast<int>(m_style.m_value), nullptr);
-        m_mapStyle->LoadPrefs();
+        m_mapStyle = NewPrefsMapStyle(static_cast<int>(m_style.m_value));
+        LoadMapStylePrefs(*m_mapStyle);
     }
     m_benchmarks.Load();
     if (m_prefsBuild.m_value > 0 && m_prefsBuild.m_value < static_cast<int64_t>(AppGetBuild()))

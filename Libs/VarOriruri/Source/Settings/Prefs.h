@@ -6,15 +6,15 @@
 // crawl builds a short-lived one of its own for its start address. Members
 // are read and assigned directly; there is no lock (the interface changes
 // settings only while no crawl runs).
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 #include "Settings/BenchmarkSet.h"
+#include "Settings/PrefsMapStyle.h"
 #include "Settings/PrefsValue.h"
 
 #include <cstdint>
 #include <memory>
 
 class CDebugContext;
-class CMapStyle;
 
 class CPrefs
 {
@@ -163,7 +163,7 @@ public:
     CPrefsUtfStrList m_acceptTypes{L"Accept Types", L"Mime%d"};
     // The current map style (the style of "DefaultStyle" with its own
     // settings); only the global instance holds one.
-    std::unique_ptr<CMapStyle> m_mapStyle;
+    CPrefsMapStyle m_mapStyle;
     CPrefsOsStr m_homePage{L"HomePage"};
     CPrefsOsStr m_defaultDir{L"DefaultDir"};
     CPrefsOsStr m_htmlExtension{L"MapExtension"};

@@ -1,9 +1,8 @@
 // Derived settings: user agents, the list helpers, custom colours, the
 // active folders and the template lists.
-#include "Foundation/FileFind.h"
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
-#include "Maps/MapStyle.h"
+#include "Foundation/Files/FileFind.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 
 #include <algorithm>
@@ -104,8 +103,8 @@ int64_t CPrefs::IndexOfUtf8(const CPrefsUtfStrList& list, const char* text)
 
 void CPrefs::SetMapStyle(const CMapStyle& style)
 {
-    m_mapStyle = style.Clone();
-    m_style.m_value = style.GetStyleNumber();
+    m_mapStyle = CloneMapStyle(style);
+    m_style.m_value = GetMapStyleNumber(style);
 }
 
 const CPrefsColorSet* CPrefs::GetCustomColor(int palette) const

@@ -2,9 +2,9 @@
 // The full dump goes into the log when it stops; the dump of changes goes
 // into support requests. User names and passwords inside addresses never
 // appear in the clear.
-#include "Foundation/FormatString.h"
+#include "Foundation/Text/FormatString.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
 
 namespace

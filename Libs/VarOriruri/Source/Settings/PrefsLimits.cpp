@@ -1,16 +1,16 @@
 // Derived settings that turn raw values into limits and times, and the
 // address of the update-information page.
-#include "Foundation/Escaping.h"
-#include "Foundation/StringPool.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/AsciiCase.h"
+#include "Foundation/Text/Escaping.h"
+#include "Foundation/Text/StringPool.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Foundation/TimeTicks.h"
-#include "Host/AppHost.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 #include "Settings/PrefsStore.h"
-#include "WebAccess/UrlParser.h"
+#include "WebAccess/Url/UrlParser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <string_view>
 
@@ -39,16 +39,6 @@ constexpr std::string_view kFewPagesWholeHost = "x.com";
 constexpr std::string_view kFewPagePrefixes[] = {"https://www.google.com/maps/embed",
                                                  "https://www.google.com/recaptcha"};
 
-bool ContainsIgnoringCase(std::string_view text, std::string_view part)
-{
-    const auto found = std::search(text.begin(), text.end(), part.begin(), part.end(),
-                                   [](char a, char b) {
-                                       return std::tolower(static_cast<unsigned char>(a)) ==
-                                              std::tolower(static_cast<unsigned char>(b));
-                                   });
-    return found != text.end();
-}
-
 } // namespace
 
 int64_t CPrefs::GetMaxExternalPageCount(const char* address) const
@@ -66,7 +56,7 @@ int64_t CPrefs::GetMaxExternalPageCount(const char* address) const
         if (host.find(name) != std::string_view::npos)
             return few;
     for (const auto prefix : kFewPagePrefixes)
-        if (ContainsIgnoringCase(address ? address : "", prefix))
+        if (ContainsIgnoringAsciiCase(address ? address : "", prefix))
             return few;
     return setting;
 }

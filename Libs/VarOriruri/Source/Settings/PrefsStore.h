@@ -10,7 +10,7 @@
 //
 // The same unit answers the platform facts the settings object derives its
 // folders and defaults from. Implemented in the Linux layer.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <cstddef>
 

@@ -7,7 +7,7 @@
 //
 // Keys and item patterns are static wide texts that a value never owns or
 // changes. Owners read and assign m_value directly.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 // Presets: named sets of category states and versions that the user picks
 // as a whole, in groups (one group per choice the settings window offers).
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdint>
 #include <map>

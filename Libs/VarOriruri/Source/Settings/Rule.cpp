@@ -1,9 +1,9 @@
 // Rules: states, priorities, filter keys, messages and the stored form.
 #include "Settings/Rule.h"
 
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
-#include "Foundation/TextConversion.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Settings/FilterKey.h"
 #include "Settings/Prefs.h"
 #include "Settings/RuleClass.h"

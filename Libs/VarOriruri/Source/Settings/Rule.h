@@ -5,8 +5,8 @@
 // keys that let page checking skip it, and its state. Rules are persistent:
 // saved documents keep the rules their issues refer to.
 #include "Foundation/LogContext.h"
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringTypes.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Platform/StringTypes.h"
 #include "Settings/RuleCategoryRef.h"
 
 #include <array>

@@ -2,8 +2,8 @@
 #include "Settings/RuleCategory.h"
 
 #include "Foundation/LogContext.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
 
 int32_t NormaliseRuleState(long state)
 {

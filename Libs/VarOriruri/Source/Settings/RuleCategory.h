@@ -2,8 +2,8 @@
 // One guideline or target inside a rule class (an accessibility standard, a
 // browser): its state, the largest rule priority it switches on and the
 // range of browser versions it asks for.
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringTypes.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdint>
 

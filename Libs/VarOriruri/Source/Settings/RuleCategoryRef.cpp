@@ -2,8 +2,8 @@
 #include "Settings/RuleCategoryRef.h"
 
 #include "Foundation/LogContext.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
 #include "Settings/RuleSet.h"
 
 #include <cstdlib>

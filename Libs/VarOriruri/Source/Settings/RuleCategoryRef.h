@@ -2,8 +2,8 @@
 // A rule's place in one category of one rule class: the category and class
 // ids, the rule's priority there, the guideline text it answers to and the
 // browser versions it concerns. A rule owns its references.
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringTypes.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdint>
 #include <map>

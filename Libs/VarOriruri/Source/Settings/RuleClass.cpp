@@ -2,8 +2,8 @@
 #include "Settings/RuleClass.h"
 
 #include "Foundation/LogContext.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
 
 CRuleCategory* CRuleClass::AddCategory(const CRuleCategory& category)
 {

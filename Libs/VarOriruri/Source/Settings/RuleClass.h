@@ -1,8 +1,8 @@
 #pragma once
 // A broad area of checks ("ACC", "BUG", "SEO"...) with its categories,
 // which it owns, ordered by id.
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringTypes.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Platform/StringTypes.h"
 #include "Settings/RuleCategory.h"
 
 #include <cstdint>

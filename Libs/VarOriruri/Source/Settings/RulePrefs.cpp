@@ -1,8 +1,7 @@
 // The rule settings kept beside the settings object's own entries, the
 // factory reset and the migration of old rule choices.
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
-#include "Maps/MapStyle.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 #include "Settings/PrefsStore.h"
 #include "Settings/RuleSet.h"
@@ -216,13 +215,13 @@ void CPrefs::FactoryReset()
     // A fresh style for the copied "DefaultStyle", made once the map font is
     // back at its default, since a new style takes its font from there.
     if (IsGlobal())
-        m_mapStyle = CMapStyle::NewStyle(static_cast<int>(m_style.m_value), nullptr);
+        m_mapStyle = NewPrefsMapStyle(static_cast<int>(m_style.m_value));
 
     OpenPrefsStore(m_storeName.c_str());
     // The style's own stored settings are reset too, or the next start
     // would load the old ones back.
     if (m_mapStyle && AppCanSavePrefs())
-        m_mapStyle->SavePrefs();
+        SaveMapStylePrefs(*m_mapStyle);
     for (const char* browser : {"BugEdge", "BugMicrosoft", "BugMozilla", "BugSafari", "BugOpera", "BugChrome",
                                 "BugBlackberry", "BugAndroidMobile", "BugSafariMobile"})
         SetRuleVersionFrom(browser, static_cast<double>(DefaultVersionFrom(browser)));

@@ -3,12 +3,12 @@
 #include "Settings/RuleSet.h"
 
 #include "Foundation/Error.h"
-#include "Foundation/FileFind.h"
+#include "Foundation/Files/FileFind.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/ObjIStream.h"
-#include "Foundation/ObjOStream.h"
-#include "Foundation/TextConversion.h"
-#include "Host/AppHost.h"
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 
 #include <algorithm>

@@ -8,9 +8,9 @@
 //
 // No lock: loading, storing and reloading run on the main thread while no
 // crawl runs; during a crawl the scan thread only reads.
-#include "Foundation/PersistentObj.h"
-#include "Foundation/StringTypes.h"
-#include "Foundation/XmlNode.h"
+#include "Foundation/Archive/PersistentObj.h"
+#include "Platform/StringTypes.h"
+#include "Foundation/Xml/XmlNode.h"
 #include "Settings/ParseLinkRule.h"
 #include "Settings/Preset.h"
 #include "Settings/Rule.h"

@@ -1,12 +1,12 @@
 // Reading the rule files: the compressed main file, the plain files and the
 // rules with their category references.
 #include "Foundation/Error.h"
-#include "Foundation/Escaping.h"
-#include "Foundation/FileHandle.h"
+#include "Foundation/Text/Escaping.h"
+#include "Foundation/Files/FileHandle.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/RichText.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/XmlDoc.h"
+#include "Foundation/Text/RichText.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlDoc.h"
 #include "Settings/Prefs.h"
 #include "Settings/RuleSet.h"
 #include "Settings/RuleXPath.h"

@@ -1,7 +1,7 @@
 // Reading link-parsing rules, statistics rules and presets from a rule
 // file, and choosing presets.
-#include "Foundation/TextConversion.h"
-#include "Foundation/XmlDoc.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlDoc.h"
 #include "Settings/RuleSet.h"
 
 #include <cstdlib>

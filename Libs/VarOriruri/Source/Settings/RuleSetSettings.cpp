@@ -1,15 +1,15 @@
 // Settings export and import: the class, category, preset and rule choices
 // of the rule set with the check settings of the global settings object, as
 // an XML document with root "prefs".
-#include "Foundation/Escaping.h"
-#include "Foundation/FormatString.h"
-#include "Foundation/TextConversion.h"
-#include "Foundation/WinPort.h"
-#include "Foundation/XmlDoc.h"
+#include "Foundation/Text/Escaping.h"
+#include "Foundation/Text/FormatString.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Platform/WinPort.h"
+#include "Foundation/Xml/XmlDoc.h"
+#include "Settings/AutoLogin.h"
 #include "Settings/Prefs.h"
 #include "Settings/RuleSet.h"
 #include "Settings/RuleSpelling.h"
-#include "WebAccess/BrowserSettings.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // dictionary that imported words go into. Page checking fills and keeps
 // both; until it does, no dictionary is installed and the user dictionary
 // only collects words.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <map>
 #include <vector>

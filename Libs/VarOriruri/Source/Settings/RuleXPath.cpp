@@ -1,7 +1,7 @@
 // XPath string literals and the language filter of rule texts.
 #include "Settings/RuleXPath.h"
 
-#include "Foundation/TextConversion.h"
+#include "Foundation/Text/TextConversion.h"
 
 OsString XPathLiteral(const OsString& value)
 {

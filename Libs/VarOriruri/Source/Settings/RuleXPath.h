@@ -2,7 +2,7 @@
 // XPath texts built from rule-file data: values are always quoted as XPath
 // string literals, so that a quote in an id or a language cannot change
 // the expression.
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 // The value as an XPath string literal: in apostrophes, else in quotes,
 // else (when it holds both) as a concat() of pieces.

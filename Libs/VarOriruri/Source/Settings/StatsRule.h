@@ -1,7 +1,7 @@
 #pragma once
 // A statistics rule: a number summed over every checked page (the value
 // expression at each node the node path selects).
-#include "Foundation/StringTypes.h"
+#include "Platform/StringTypes.h"
 
 #include <cstdint>
 

@@ -1,0 +1,20 @@
+#pragma once
+// Page checking as the crawl reaches it. Checking sits above the crawl: it
+// reads pages, links and sites and records issues on them, so the crawl
+// includes none of its headers and knows a page validator only by name. The
+// checking layer defines these functions (Checking/PageChecker.cpp) and
+// CollectCrawlPage (Checking/CrawlCollect.cpp), which makes the validator.
+#include "Crawl/HtmlPageRecord.h"
+
+class CPage;
+class CValidator;
+
+// Checks a collected page with the collecting thread's validator.
+void CheckCollectedPage(CValidator& validator, CPage& page);
+// The validator is the HTML type validator.
+bool IsHtmlValidator(const CValidator& validator);
+// Page checking finds a page's links in its copy, so the link extractor
+// may leave them to it.
+bool CheckingFindsLinksInCopy();
+// The index of the page's anchors the validator fills.
+CHtmlNameIndex& GetValidatorAnchorIndex(CValidator& validator);

@@ -1,0 +1,149 @@
+#include "Drawing/Linux/PangoDrawingContext.h"
+
+#include "Drawing/DrawingStyle.h"
+#include "Foundation/Text/TextConversion.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+std::unique_ptr<CTextMeasuringContext> CTextMeasuringContext::Create(double scale)
+{
+    return std::make_unique<CPangoDrawingContext>(scale);
+}
+
+void CPangoDrawingContext::LayoutDeleter::operator()(PangoLayout* layout) const
+{
+    g_object_unref(layout);
+}
+
+CPangoDrawingContext::CPangoDrawingContext(double scale)
+    : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100)), m_cairo(cairo_create(m_surface)),
+      m_pango(pango_cairo_create_context(m_cairo)), m_scale(scale)
+{
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(m_pango, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(m_pango, 72.0);
+    pango_context_set_round_glyph_positions(m_pango, FALSE);
+}
+
+CPangoDrawingContext::~CPangoDrawingContext()
+{
+    g_object_unref(m_pango);
+    cairo_destroy(m_cairo);
+    cairo_surface_destroy(m_surface);
+}
+
+void CPangoDrawingContext::Begin(const CDrawingStyle* style, const RECT&)
+{
+    cairo_save(m_cairo);
+    cairo_set_line_width(m_cairo, 1.0);
+    if (style)
+    {
+        CFontRecord record;
+        style->GetFontRecord(record);
+        m_font.emplace(record);
+    }
+}
+
+void CPangoDrawingContext::End()
+{
+    cairo_restore(m_cairo);
+}
+
+CDrawState CPangoDrawingContext::SetTextColour(DrawColour colour)
+{
+    m_textColour = colour;
+    return {};
+}
+
+CDrawState CPangoDrawingContext::SelectFont(const CDrawFont& font)
+{
+    m_font.emplace(font);
+    return {};
+}
+
+CPangoDrawingContext::Layout CPangoDrawingContext::MakeLayout(const utfstring& text, int flags,
+                                                              double width) const
+{
+    Layout layout(pango_layout_new(m_pango));
+    if (m_font && !m_font->IsEmpty())
+        pango_layout_set_font_description(layout.get(), m_font->GetDescription());
+    pango_layout_set_alignment(layout.get(), (flags & kTextCentre)  ? PANGO_ALIGN_CENTER
+                                             : (flags & kTextRight) ? PANGO_ALIGN_RIGHT
+                                                                    : PANGO_ALIGN_LEFT);
+    if (width >= 0)
+    {
+        const double units = std::min(width * PANGO_SCALE, static_cast<double>(G_MAXINT));
+        pango_layout_set_width(layout.get(), static_cast<int>(units));
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    }
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    return layout;
+}
+
+void CPangoDrawingContext::GetLayoutSize(PangoLayout* layout, double& width, double& height)
+{
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    width = static_cast<double>(logical.width) / PANGO_SCALE;
+    height = static_cast<double>(logical.height) / PANGO_SCALE;
+}
+
+void CPangoDrawingContext::CalcTextRect(const char* text, RECT& rect, bool wrap)
+{
+    utfstring clean = text ? text : "";
+    SanitizeUtf8(clean);
+    const double wrapWidth =
+        wrap ? std::max<double>(0, static_cast<double>(rect.right - rect.left) / m_scale) : -1;
+    const Layout layout = MakeLayout(clean, 0, wrapWidth);
+    double width = 0;
+    double height = 0;
+    GetLayoutSize(layout.get(), width, height);
+    if (!wrap)
+        rect.right = rect.left + static_cast<int64_t>(width * m_scale);
+    rect.bottom = rect.top + static_cast<int64_t>(height * m_scale);
+}
+
+TextExtent CPangoDrawingContext::MeasureText(const char* text)
+{
+    utfstring clean = text ? text : "";
+    SanitizeUtf8(clean);
+    const Layout layout = MakeLayout(clean, 0, -1);
+    double width = 0;
+    double height = 0;
+    GetLayoutSize(layout.get(), width, height);
+    return {static_cast<int64_t>(width * m_scale), static_cast<int64_t>(height * m_scale)};
+}
+
+std::vector<TextLine> CPangoDrawingContext::BreakLines(const char* text, int flags, double width)
+{
+    utfstring clean = text ? text : "";
+    SanitizeUtf8(clean);
+    std::vector<TextLine> lines;
+    if (clean.empty())
+        return lines;
+    const Layout layout = MakeLayout(clean, flags, std::max(0.0, width));
+    for (GSList* item = pango_layout_get_lines_readonly(layout.get()); item; item = item->next)
+    {
+        const auto* line = static_cast<PangoLayoutLine*>(item->data);
+        PangoRectangle logical;
+        pango_layout_line_get_extents(const_cast<PangoLayoutLine*>(line), nullptr, &logical);
+        TextLine laidOut;
+        laidOut.text =
+            clean.substr(static_cast<size_t>(line->start_index), static_cast<size_t>(line->length));
+        laidOut.ascent = static_cast<double>(-logical.y) / PANGO_SCALE;
+        laidOut.descent = static_cast<double>(logical.height + logical.y) / PANGO_SCALE;
+        lines.push_back(std::move(laidOut));
+    }
+    // A text that ends with a line break has no further line of its own.
+    if (lines.size() > 1 && lines.back().text.empty() && (clean.back() == '\n' || clean.back() == '\r'))
+        lines.pop_back();
+    return lines;
+}

@@ -1,7 +1,0 @@
-#include "Host/AppHost.h"
-#include "WebAccess/TransferCallbacks.h"
-
-int ProgressCallback(void*, int64_t, int64_t, int64_t, int64_t)
-{
-    return IsHostStopping(AppGetState()) ? 1 : 0;
-}
