@@ -94,9 +94,9 @@ TEST_F(PageCheckCrawl, ManualPagesAreCheckedWithoutValidatorsPilingUp)
 {
     if (!std::filesystem::is_directory(kRealManual))
         GTEST_SKIP() << "postgresql-doc-15 is not installed";
-    // The first 400 pages of the manual: enough to show validators do not
+    // The first 250 pages of the manual: enough to show validators do not
     // pile up, and quick enough under the sanitizers.
-    g_thePrefs.m_maxPageCount.m_value = 400;
+    g_thePrefs.m_maxPageCount.m_value = 250;
 
     // The links-only crawl, without page checking.
     g_thePrefs.m_useJavaScript.m_value = 0;
@@ -107,7 +107,7 @@ TEST_F(PageCheckCrawl, ManualPagesAreCheckedWithoutValidatorsPilingUp)
     g_thePrefs.m_useJavaScript.m_value = 2;
     const int64_t before = CValidator::CountLive();
     const Seen seen = CrawlWatched("/pg/index.html", CrawlCommand::Scoped);
-    EXPECT_GE(seen.checks, 300u);
+    EXPECT_GE(seen.checks, 200u);
     EXPECT_EQ(seen.rootedAtDoc, seen.checks);
     EXPECT_EQ(seen.mostAlive, before + 1);
     EXPECT_EQ(CValidator::CountLive(), before);

@@ -354,12 +354,12 @@ TEST_F(ArchiveReaderTest, ReadingIntoAGivenObjectLeavesTheFileAfterTheReference)
 
     ReadArchive read;
     Open(read, "given.site", b.Finish());
-    auto* given = new CTestLeaf; // recorded in the table, deleted with it
-    EXPECT_EQ(read.m_in.ReadObject(given), given);
-    EXPECT_EQ(given->m_int, 77);
+    CTestLeaf given; // the caller's: the reader never deletes it
+    EXPECT_EQ(read.m_in.ReadObject(&given), &given);
+    EXPECT_EQ(given.m_int, 77);
     EXPECT_EQ(read.m_in.Tell(), 132);
     EXPECT_EQ(read.m_in.ReadInt(), 0x5A5A5A5A);
-    EXPECT_EQ(read.m_in.GetStoredSchema(given), kTestLeafSchema);
+    EXPECT_EQ(read.m_in.GetStoredSchema(&given), kTestLeafSchema);
 }
 
 TEST_F(ArchiveReaderTest, ReadingIntoAGivenObjectOfAnotherClassIsRefused)
