@@ -6,15 +6,14 @@
 #include "Crawl/PageTree.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
-#include "Foundation/LogContext.h"
 #include "Foundation/Archive/ObjIStream.h"
 #include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/LogContext.h"
 #include "Settings/Prefs.h"
 #include "Settings/Rule.h"
 
 #include <algorithm>
 #include <climits>
-#include <unordered_set>
 
 namespace
 {
@@ -123,27 +122,19 @@ void CWeb::TakeStartLinks(CObjIStream& in)
 {
     // Links without a source page that reached the home page (the start
     // link) belong to the web, which deletes them when it is cleared; one
-    // that another object owns is not the web's to keep.
+    // that another object owns (or a second entry of one link) is not the
+    // web's to keep.
     CPage* home = m_startSite ? m_startSite->GetHomePage() : nullptr;
     if (!home)
         return;
-    std::vector<CLink*>& linksIn = home->m_linksIn;
-    std::unordered_set<const CLink*> seen;
-    linksIn.erase(std::remove_if(linksIn.begin(), linksIn.end(),
-                                 [&](CLink* link)
-                                 {
-                                     if (!link || link->m_source)
-                                         return false;
-                                     if (seen.count(link))
-                                         return true;
-                                     std::unique_ptr<CPersistentObj> owned = in.ClaimObject(link);
-                                     if (!owned)
-                                         return true;
-                                     owned.release(); // the web's from here on
-                                     seen.insert(link);
-                                     return false;
-                                 }),
-                  linksIn.end());
+    std::erase_if(home->m_linksIn,
+                  [&](CLink* link)
+                  {
+                      if (!link || link->m_source)
+                          return false;
+                      // Claimed, the link is the web's from here on.
+                      return in.ClaimObject(link).release() == nullptr;
+                  });
 }
 
 void CWeb::ReadFields(CObjIStream& in)

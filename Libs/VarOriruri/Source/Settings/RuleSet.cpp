@@ -12,7 +12,6 @@
 #include "Settings/Prefs.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 
 CRuleSet g_theRuleSet;
