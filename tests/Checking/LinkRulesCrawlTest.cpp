@@ -84,9 +84,21 @@ TEST_F(LinkRulesCrawl, SpreadsThroughTheRulesAndFetchesEachResourceOnce)
     for (const char* path : {"/ck/index.html", "/ck/two.html", "/ck/three.html"})
         ASSERT_NE(FindPage(path), nullptr) << path;
     // The srcdoc frames of three.html are not fetched: their pages hold the
-    // frames' markup.
-    for (const char* path : {"/ck/index.html", "/ck/two.html", "/ck/three.html"})
+    // frames' markup. Every style sheet, image and object the pages use is
+    // requested too, once, however many pages use it; each is a page of the
+    // crawl but no page of the map.
+    for (const char* path : {"/ck/index.html", "/ck/two.html", "/ck/three.html", "/ck/style.css",
+                             "/ck/logo.png", "/ck/movie.svg", "/ck/gone.png"})
         EXPECT_EQ(m_requests[path], 1) << path;
+    for (const auto& [path, status] :
+         std::map<std::string, int>{{"/ck/style.css", 200}, {"/ck/logo.png", 200}, {"/ck/gone.png", 404}})
+    {
+        const CPage* resource = FindPage(path);
+        ASSERT_NE(resource, nullptr) << path;
+        EXPECT_EQ(resource->GetStatus(), status) << path;
+        ASSERT_NE(resource->m_link, nullptr);
+        EXPECT_FALSE(resource->m_link->IsMapLink()) << path;
+    }
     // Every checked page wrote its link records.
     for (const char* path : {"/ck/index.html", "/ck/two.html", "/ck/three.html"})
         EXPECT_FALSE(linksInCopies[m_server.Url(path)].empty()) << path;

@@ -3,16 +3,21 @@
 // crawl, and a crawl with the default script settings still spreading.
 #include "Checking/PageCheckWatch.h"
 #include "Checking/Validator.h"
+#include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/WebPersistenceTestSupport.h"
+#include "Settings/RuleTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -22,6 +27,15 @@ class PageCheckCrawl : public LoopbackCrawl
 protected:
     void SetUp() override
     {
+        // Counted before the response goes out, so a finished crawl has
+        // every request counted.
+        m_server.Get().set_pre_routing_handler(
+            [this](const httplib::Request& request, httplib::Response&)
+            {
+                const std::lock_guard<std::mutex> hold(m_requestsLock);
+                ++m_requests[request.method + " " + request.path];
+                return httplib::Server::HandlerResponse::Unhandled;
+            });
         LoopbackCrawl::SetUp();
         // The default: scripts parsed, and the rendered pass asked for.
         g_thePrefs.m_useJavaScript.m_value = 2;
@@ -61,6 +75,16 @@ protected:
                 addresses.insert(page->Url());
         return addresses;
     }
+
+    // The requests the server answered, with how often each was made.
+    std::map<std::string, int> TakeRequests()
+    {
+        const std::lock_guard<std::mutex> hold(m_requestsLock);
+        return std::exchange(m_requests, {});
+    }
+
+    std::mutex m_requestsLock;
+    std::map<std::string, int> m_requests;
 };
 
 TEST_F(PageCheckCrawl, EachCheckedPageHasItsOwnValidatorAndCopy)
@@ -103,17 +127,42 @@ TEST_F(PageCheckCrawl, ManualPagesAreCheckedWithoutValidatorsPilingUp)
     Crawl("/pg/index.html", CrawlCommand::Scoped);
     const std::set<std::string> linksOnly = SuccessfulPages();
     g_theWeb.Clear();
+    TakeRequests();
 
     g_thePrefs.m_useJavaScript.m_value = 2;
+    // The program's own rules find the links in the pages' copies.
+    struct RulesLoaded
+    {
+        RulesLoaded() { rules.Load(); }
+        ~RulesLoaded() { rules.Unload(); }
+        BuiltRuleSetScope rules;
+    } loaded;
     const int64_t before = CValidator::CountLive();
     const Seen seen = CrawlWatched("/pg/index.html", CrawlCommand::Scoped);
     EXPECT_GE(seen.checks, 200u);
     EXPECT_EQ(seen.rootedAtDoc, seen.checks);
     EXPECT_EQ(seen.mostAlive, before + 1);
     EXPECT_EQ(CValidator::CountLive(), before);
-    // With scripts parsed the crawl reaches what the links-only crawl does.
-    EXPECT_EQ(SuccessfulPages(), linksOnly);
-    EXPECT_EQ(seen.addresses, linksOnly);
+    // With scripts parsed the crawl reaches what the links-only crawl does,
+    // and the style sheet, images and objects the pages use besides.
+    std::set<std::string> pages;
+    std::set<std::string> resources;
+    for (const CPage* page : g_theWeb.GetStartSite()->GetPages())
+        if (page->GetStatus() == 200)
+            (page->m_link->IsMapLink() ? pages : resources).insert(page->Url());
+    // Under the page limit the resources take their places from pages found
+    // last, and from nothing else.
+    EXPECT_TRUE(std::includes(linksOnly.begin(), linksOnly.end(), pages.begin(), pages.end()));
+    EXPECT_LE(linksOnly.size() - pages.size(), resources.size());
+    EXPECT_TRUE(resources.count(m_server.Url("/pg/stylesheet.css")));
+    for (const std::string& address : resources)
+        EXPECT_TRUE(seen.addresses.count(address)) << address;
+    // Every address was asked for once, the style sheet too (every page
+    // uses it).
+    const std::map<std::string, int> requests = TakeRequests();
+    EXPECT_EQ(requests.count("GET /pg/stylesheet.css"), 1u);
+    for (const auto& [request, count] : requests)
+        EXPECT_EQ(count, 1) << request;
 }
 
 } // namespace

@@ -202,6 +202,7 @@ const std::vector<std::string> kWholeSite = {"/",
                                              "/docs/one.html",
                                              "/docs/two.html",
                                              "/index.html",
+                                             "/logo.png",
                                              "/missing.html",
                                              "/private/hidden.html",
                                              "/private/secret.html",
@@ -218,7 +219,7 @@ TEST_F(CrawlServer, VisitsEveryReachablePageOnce)
     EXPECT_EQ(StatusOf("/deep/d2.html"), 200);
     EXPECT_EQ(StatusOf("/missing.html"), 404);
     EXPECT_EQ(StatusOf("/archive.zip"), kStatusBlocked); // a built-in block pattern
-    EXPECT_EQ(StatusOf("/logo.png"), -1);                // images are no pages
+    EXPECT_EQ(StatusOf("/logo.png"), 200);               // images are requested too
     ASSERT_NE(g_theWeb.GetStartSite(), nullptr);
     // The other host has a site, but no page in this scope.
     ASSERT_EQ(g_theWeb.GetSites().size(), 2u);
@@ -235,7 +236,7 @@ TEST_F(CrawlServer, VisitsEveryReachablePageOnce)
 
     const std::string log = ReadWholeFile(LogPath());
     for (const char* line :
-         {"***** Start of Crawl *****", "Performance Timings\n", "Pages:\t12 onsite\t12 total\n",
+         {"***** Start of Crawl *****", "Performance Timings\n", "Pages:\t13 onsite\t13 total\n",
           "Traverse:\t", "Image Validator:\t", "Download:\t", "RuleId\tMillisecs\n", "Rules: 0 millisecs\n",
           "***** End of Crawl ("})
         EXPECT_NE(log.find(line), std::string::npos) << line;
@@ -245,8 +246,9 @@ TEST_F(CrawlServer, DepthAndPageLimits)
 {
     g_thePrefs.m_crawlDepth.m_value = 1;
     Crawl("/index.html");
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"/a.html", "/b.html", "/docs/one.html", "/index.html",
-                                                    "/missing.html", "/private/secret.html", "/robots.txt"}));
+    EXPECT_EQ(Requests(),
+              (std::vector<std::string>{"/a.html", "/b.html", "/docs/one.html", "/index.html", "/logo.png",
+                                        "/missing.html", "/private/secret.html", "/robots.txt"}));
     EXPECT_EQ(StatusOf("/deep/d1.html"), -1);
 
     g_theWeb.Clear();

@@ -125,8 +125,11 @@ TEST_F(LinkResolveTest, DestinationClasses)
         {"http://elsewhere.org/", CLink::typeLink, CLink::destOffSite},
         {"https://example.com/", CLink::typeLink, CLink::destOnSite},
         {"mailto:me@example.com", CLink::typeLink, CLink::destNone},
-        {"pic.png", CLink::typeImage, CLink::destNone},
-        {"s.css", CLink::typeStyleSheet, CLink::destNone},
+        // Resources are crawled, so they are placed like pages.
+        {"pic.png", CLink::typeImage, CLink::destOnSite},
+        {"s.css", CLink::typeStyleSheet, CLink::destOnSite},
+        {"http://elsewhere.org/pic.png", CLink::typeImage, CLink::destOffSite},
+        {"mailto:me@example.com", CLink::typeSpecial, CLink::destNone},
         {"c.html", CLink::typeCanonical, CLink::destOnSite},
         {"http://elsewhere.org/robots.txt", CLink::typeRobotsTxt, CLink::destOnSite},
     };

@@ -73,14 +73,20 @@ TEST_F(PageLinksOutTest, LinksReachPagesOnTheStartSiteOnly)
     auto* onSite = new CLink(home, "a.html", CLink::typeLink);
     auto* offSite = new CLink(home, "http://elsewhere.org/", CLink::typeLink);
     auto* image = new CLink(home, "i.png", CLink::typeImage);
+    auto* offSiteImage = new CLink(home, "http://elsewhere.org/i.png", CLink::typeImage);
     CPage* page = home->AddLinkOut(onSite);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->m_site, home->m_site);
     EXPECT_EQ(page->Url(), "http://example.com/a.html");
     // Kept, but leading to no page.
     EXPECT_EQ(home->AddLinkOut(offSite), nullptr);
-    EXPECT_EQ(home->AddLinkOut(image), nullptr);
-    EXPECT_EQ(home->GetLinksOut().size(), 3u);
+    EXPECT_EQ(home->AddLinkOut(offSiteImage), nullptr);
+    // An image on the site is requested like a page, but is none of the map.
+    CPage* picture = home->AddLinkOut(image);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Url(), "http://example.com/i.png");
+    EXPECT_FALSE(picture->m_link->IsMapLink());
+    EXPECT_EQ(home->GetLinksOut().size(), 4u);
     // A second link to a known page finds it.
     auto* again = new CLink(home, "a.html#part", CLink::typeLink);
     EXPECT_EQ(home->AddLinkOut(again), page);

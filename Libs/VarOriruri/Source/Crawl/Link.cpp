@@ -163,6 +163,19 @@ bool CLink::IsPage() const
     }
 }
 
+bool CLink::IsResource() const
+{
+    switch (m_type)
+    {
+    case typeImage:
+    case typeSpecial:
+    case typeStyleSheet:
+        return IsPageScheme(m_scheme);
+    default:
+        return false;
+    }
+}
+
 bool CLink::IsMapLink() const
 {
     if (g_theWeb.m_scope == CrawlScope::AllSites)
@@ -225,7 +238,7 @@ utfstring CLink::GetIndexKey(std::string_view address) const
 
 void CLink::ResolveTarget()
 {
-    if (!m_target && IsPage())
+    if (!m_target && IsCrawled())
         m_target = g_theWeb.FindPage(*this);
 }
 

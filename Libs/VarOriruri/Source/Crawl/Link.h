@@ -126,6 +126,13 @@ public:
 
     // Queries.
     bool IsPage() const;
+    // An image, style sheet, script, object or media source at an address
+    // the crawl can fetch. Not a page of the maps, but the crawl still makes
+    // it a page of its own so that it is requested (once) and a broken one
+    // is found.
+    bool IsResource() const;
+    // What the crawl gives a page: a page or a resource.
+    bool IsCrawled() const { return IsPage() || IsResource(); }
     bool IsMapLink() const;
     // Whether the other link names the same address. Not symmetric: the case
     // rule, the form-action exception and the raw address come from this link.

@@ -212,8 +212,8 @@ void CLink::InitLink(CPage* source, const char* address, int type, AliasCheck ch
 
 void CLink::Classify(const char* text, int givenType)
 {
-    // Only pages have a destination.
-    if (!IsPage())
+    // Only what the crawl makes pages for has a destination.
+    if (!IsCrawled())
         return;
 
     if (givenType == typeRobotsTxt)

@@ -166,7 +166,7 @@ bool CSite::IsBlockedByRobots(const CLink& link) const
 CPage* CSite::AddPage(CLink& link)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
-    if (!link.IsPage())
+    if (!link.IsCrawled())
         return nullptr;
     const bool excluded = g_theWeb.IsBlocked(link);
     if (excluded)

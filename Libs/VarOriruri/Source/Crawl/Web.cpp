@@ -199,7 +199,7 @@ CPage* CWeb::AddPage(CLink* link)
 {
     if (!link)
         return nullptr;
-    const bool isPage = link->IsPage();
+    const bool isPage = link->IsCrawled();
     if (isPage)
         PrepareSiteFor(*link);
 
