@@ -11,9 +11,9 @@
 #include "Crawl/Issue.h"
 #include "Foundation/Archive/PersistentObj.h"
 #include "Foundation/Text/StringPool.h"
-#include "Platform/StringTypes.h"
 #include "Foundation/TimeTicks.h"
 #include "FrontEnds/ScriptPageSink.h"
+#include "Platform/StringTypes.h"
 #include "WebAccess/Http/ContentHash.h"
 #include "WebAccess/Http/PageHeaders.h"
 
@@ -243,6 +243,10 @@ public:
     OsString m_localFile;
 
 private:
+    // Collection's step for a site's home page: the site takes its server's
+    // case rule for addresses.
+    void AdoptServerCaseRule();
+
     uint16_t m_flags = PageFlag::Initial;
     uint8_t m_downloadState = DownloadState::None;
 };

@@ -2,25 +2,25 @@
 // cache file (on a download thread or on the scan thread), CPage::Collect
 // reads its links, hands it to page checking, captures its thumbnail and
 // removes the cache file. The naming of a page's local files lives here too.
-#include "Crawl/MimeTypeKind.h"
+#include "Crawl/HtmlPageRecord.h"
 #include "Crawl/Link.h"
 #include "Crawl/LinkText.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Crawl/Page.h"
 #include "Crawl/PageChecker.h"
 #include "Crawl/PageRequest.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/Error.h"
-#include "Foundation/Text/FormatString.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
 #include "Foundation/Text/AsciiCase.h"
+#include "Foundation/Text/FormatString.h"
 #include "Foundation/Text/StringSearch.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Foundation/Threads/WakeSignal.h"
 #include "Foundation/Threads/WorkerThread.h"
 #include "FrontEnds/HtmlCompiler.h"
-#include "Crawl/HtmlPageRecord.h"
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 #include "WebAccess/Http/BrowserControl.h"
@@ -319,6 +319,21 @@ void CPage::DeleteCacheFile()
     RemoveFile(path + L".dom");
 }
 
+// The home page's server says how the whole site treats the case of its
+// addresses (an Apache server tells them apart); the home link is indexed
+// again under the key the new rule gives it.
+void CPage::AdoptServerCaseRule()
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (!m_site || m_site->GetHomePage() != this)
+        return;
+    const bool ignoresCase = (m_headers.m_flags & CPageHeaders::kFlagCaseInsensitiveUrls) != 0;
+    if (m_site->m_ignoreCase == ignoresCase)
+        return;
+    m_site->m_ignoreCase = ignoresCase;
+    g_theWeb.IndexLink(m_link);
+}
+
 void CPage::Collect(CValidator* validator)
 {
     utfstring address;
@@ -345,6 +360,7 @@ void CPage::Collect(CValidator* validator)
 
         const uint8_t before = GetDownloadState();
         Download(true);
+        AdoptServerCaseRule();
 
         const bool allSites = g_theWeb.m_scope == CrawlScope::AllSites;
         const int32_t status = GetStatus();
