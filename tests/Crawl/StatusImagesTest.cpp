@@ -151,7 +151,17 @@ class StatusImagesCrawl : public LoopbackCrawl
 
 TEST_F(StatusImagesCrawl, EveryCrawlStartWritesTheImageFiles)
 {
+    // What an earlier crawl left in the working folder goes; a file the
+    // folder only links to stays.
+    const fs::path outside = m_home.Root() / "outside.png";
+    std::ofstream(outside) << "kept";
+    std::ofstream(m_thumbnails / "p0x1234.png") << "old thumbnail";
+    fs::create_directories(m_thumbnails / "sub");
+    std::ofstream(m_thumbnails / "sub" / "x.png") << "old";
+    fs::create_symlink(outside, m_thumbnails / "link.png");
+
     Crawl("/a.html");
     EXPECT_EQ(FilesIn(m_thumbnails), ExpectedImageFiles());
+    EXPECT_TRUE(fs::exists(outside));
 }
 } // namespace

@@ -4,10 +4,12 @@
 #include "Crawl/Web.h"
 #include "Drawing/BitmapFile.h"
 #include "Foundation/Error.h"
+#include "Foundation/Files/FolderUtilities.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
 #include "Foundation/Text/StringSearch.h"
 #include "Foundation/Text/TextConversion.h"
+#include "Settings/Prefs.h"
 
 #include <array>
 #include <utility>
@@ -147,4 +149,10 @@ void SaveImageFiles(const OsString& folder)
         ReplaceAll(name, L"/", L"_");
         SaveImage(icon, folder + name);
     }
+}
+
+void DeleteTempThumbnails()
+{
+    if (!g_thePrefs.m_tmpResourceDir.empty())
+        DeleteFolderContents(g_thePrefs.m_tmpResourceDir.c_str());
 }

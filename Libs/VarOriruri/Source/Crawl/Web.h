@@ -293,3 +293,5 @@ extern CWeb g_theWeb;
 // the folder (ending in a path separator). Images that are empty or cannot
 // be written are logged and left out.
 void SaveImageFiles(const OsString& folder);
+// Empties the working thumbnails folder (a new crawl starts).
+void DeleteTempThumbnails();

@@ -67,6 +67,8 @@ void CWeb::Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope
     }
     else
     {
+        // What an earlier crawl left in the working thumbnails folder goes.
+        DeleteTempThumbnails();
         {
             CCriticalSectionLock hold(m_lock);
             Clear();

@@ -113,12 +113,6 @@ OsString GetMapFolder(const OsString& path, bool withName)
     return folder + name;
 }
 
-void DeleteTempThumbnails()
-{
-    if (!g_thePrefs.m_tmpResourceDir.empty())
-        DeleteFolderContents(g_thePrefs.m_tmpResourceDir.c_str());
-}
-
 void CSiteMap::SetPaths(const OsString& path, bool makeFolder)
 {
     m_documentPath = WithExtension(path, g_thePrefs.m_documentExtension);

@@ -185,8 +185,6 @@ private:
 // name without extension ("#" and "%" made "_"); without, the path's folder
 // without its trailing "/".
 OsString GetMapFolder(const OsString& path, bool withName);
-// Empties the working thumbnails folder (a new crawl starts).
-void DeleteTempThumbnails();
 // Opens and saves documents as jobs of the open and save queues.
 CSiteMap* OpenMapOnThread(const OsString& path);
 void SaveMapOnThread(CSiteMap* map, const OsString& path);
