@@ -6,6 +6,7 @@
 #include "Crawl/PageTree.h"
 #include "Foundation/TimeTicks.h"
 #include "Platform/AppHost.h"
+#include "Support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,8 @@ protected:
     void SetUp() override
     {
         CrawlFixture::SetUp();
+        m_savedExtension = g_thePrefs.m_documentExtension;
+        g_thePrefs.m_documentExtension = L".site";
         m_savedStamp = g_theWeb.m_startStamp;
         g_theWeb.m_startStamp = UnixTimeToTicks(1700000000);
         m_home = MakeSite("http://example.test/");
@@ -87,6 +90,7 @@ protected:
     void TearDown() override
     {
         g_theWeb.m_startStamp = m_savedStamp;
+        g_thePrefs.m_documentExtension = m_savedExtension;
         CrawlFixture::TearDown();
     }
 
@@ -97,4 +101,7 @@ protected:
     CPage* m_d = nullptr;
     CPage* m_off = nullptr;
     TimeTicks m_savedStamp = 0;
+    OsString m_savedExtension;
+    // Maps are saved as "NAME.site" with their map folders in here.
+    TestHome m_folder;
 };

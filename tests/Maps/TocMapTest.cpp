@@ -4,7 +4,6 @@
 #include "Foundation/Error.h"
 #include "Maps/MapOutputTestSupport.h"
 #include "Maps/TocMapStyle.h"
-#include "Support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +14,6 @@ namespace
 class TocMapTest : public MapOutputFixture
 {
 protected:
-    void SetUp() override
-    {
-        MapOutputFixture::SetUp();
-        m_savedExtension = g_thePrefs.m_documentExtension;
-        g_thePrefs.m_documentExtension = L".site";
-    }
-    void TearDown() override
-    {
-        g_thePrefs.m_documentExtension = m_savedExtension;
-        MapOutputFixture::TearDown();
-    }
-
     static std::unique_ptr<CTocMap> Map(int64_t noteStyle = 0)
     {
         std::unique_ptr<CMapStyle> style = CMapStyle::NewStyle(CTocMapStyle::kStyleNumber, nullptr);
@@ -68,9 +55,6 @@ protected:
             deepest = std::max(deepest, depth);
         return deepest;
     }
-
-    OsString m_savedExtension;
-    TestHome m_folder;
 };
 
 TEST_F(TocMapTest, EntriesAreThePageTreeInPreOrder)

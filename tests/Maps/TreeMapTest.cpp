@@ -6,7 +6,6 @@
 #include "Maps/MapOutputTestSupport.h"
 #include "Maps/MapStyleTestSupport.h"
 #include "Maps/TreeMapStyle.h"
-#include "Support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -39,18 +38,6 @@ std::string Output(const std::string& command)
 class TreeMapTest : public MapOutputFixture
 {
 protected:
-    void SetUp() override
-    {
-        MapOutputFixture::SetUp();
-        m_savedExtension = g_thePrefs.m_documentExtension;
-        g_thePrefs.m_documentExtension = L".site";
-    }
-    void TearDown() override
-    {
-        g_thePrefs.m_documentExtension = m_savedExtension;
-        MapOutputFixture::TearDown();
-    }
-
     static std::unique_ptr<CTreeMap> Map(int64_t expansionDepth = 2)
     {
         auto style = std::make_unique<CTreeMapStyle>();
@@ -77,9 +64,6 @@ protected:
         const size_t start = html.rfind("<li", at);
         return html.substr(start, html.find("</a>", at) + 4 - start);
     }
-
-    OsString m_savedExtension;
-    TestHome m_folder;
 };
 
 TEST_F(TreeMapTest, ItemsConnectorsAndTogglesByDepth)

@@ -10,7 +10,6 @@
 #include "Maps/MapStyleTestSupport.h"
 #include "Maps/TocMapStyle.h"
 #include "Maps/XmlMapStyle.h"
-#include "Support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +31,16 @@ protected:
     void SetUp() override
     {
         MapOutputFixture::SetUp();
-        m_saved.extension = g_thePrefs.m_documentExtension;
         m_saved.templates = g_thePrefs.m_xslTemplates.m_value;
         m_saved.templateDir = g_thePrefs.m_mapTemplateDir;
         m_saved.resDir = g_thePrefs.m_resDir;
         m_saved.deleteXml = g_thePrefs.m_deleteMapXml.m_value;
         m_saved.noFollow = g_thePrefs.m_noFollowMaps.m_value;
-        g_thePrefs.m_documentExtension = L".site";
         g_thePrefs.m_deleteMapXml.m_value = 0;
         g_thePrefs.m_noFollowMaps.m_value = 0;
     }
     void TearDown() override
     {
-        g_thePrefs.m_documentExtension = m_saved.extension;
         g_thePrefs.m_xslTemplates.m_value = m_saved.templates;
         g_thePrefs.m_mapTemplateDir = m_saved.templateDir;
         g_thePrefs.m_resDir = m_saved.resDir;
@@ -82,14 +78,12 @@ protected:
 
     struct
     {
-        OsString extension;
         std::vector<OsString> templates;
         OsString templateDir;
         OsString resDir;
         int64_t deleteXml = 0;
         int64_t noFollow = 0;
     } m_saved;
-    TestHome m_folder;
 };
 
 TEST_F(XmlMapTest, TheSiteIndexPageIsWhatXsltprocMakesOfTheSameSiteMap)
@@ -262,6 +256,31 @@ TEST_F(XmlMapTest, TheXmlFileStaysOnlyWhenAskedAndNoPageWithoutTheFlag)
     EXPECT_FALSE(fs::exists(none));
     EXPECT_FALSE(fs::exists(none.parent_path() / "map.xml"));
     EXPECT_TRUE(fs::exists(m_folder.Root() / "document.site"));
+}
+
+TEST_F(XmlMapTest, AStoredStylesheetNameCannotLeaveTheTemplatesFolder)
+{
+    const fs::path outside = m_folder.Root() / "outside.xsl";
+    std::ofstream(outside)
+        << "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+           "<xsl:template match='/'><p>outside</p></xsl:template></xsl:stylesheet>";
+    UseOwnStylesheet("<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'/>");
+    // A name that leads out of the folder, as a stored document could bring
+    // it when the templates list is empty.
+    g_thePrefs.m_xslTemplates.m_value = {L"../outside.xsl"};
+    auto stored = std::make_unique<CXmlMapStyle>(100);
+    EXPECT_EQ(stored->GetTemplateFileName(), "../outside.xsl");
+    CXmlMap map(std::move(stored));
+    try
+    {
+        Save(map, "climb");
+        ADD_FAILURE() << "saved";
+    }
+    catch (CReadError* error)
+    {
+        CError::Release(error);
+    }
+    EXPECT_EQ(ReadTextFile(m_folder.Root() / "climb" / "map.htm").find("outside"), std::string::npos);
 }
 
 TEST_F(XmlMapTest, AnXsltMapNeedsAnXsltStyle)

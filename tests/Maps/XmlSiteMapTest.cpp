@@ -7,7 +7,6 @@
 #include "Maps/XmlMap.h"
 #include "Maps/XmlMapStyle.h"
 #include "Settings/RuleSet.h"
-#include "Support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +31,10 @@ protected:
 
     std::string Write(CSiteMap& map, uint32_t flags)
     {
-        const fs::path path = m_home_.Root() / "map.xml";
+        const fs::path path = m_folder.Root() / "map.xml";
         map.WriteXml(path.wstring(), flags);
         return ReadTextFile(path);
     }
-
-    TestHome m_home_;
 };
 
 struct FlagCase
@@ -134,7 +131,7 @@ TEST_F(XmlSiteMapTest, ALongSiteNameIsWrittenWhole)
 TEST_F(XmlSiteMapTest, AFileThatCannotBeOpenedIsAWriteErrorAndTheOldFileStays)
 {
     std::unique_ptr<CSiteMap> map = Map();
-    const fs::path missing = m_home_.Root() / "no-such-folder" / "map.xml";
+    const fs::path missing = m_folder.Root() / "no-such-folder" / "map.xml";
     try
     {
         map->WriteXml(missing.wstring(), 0);

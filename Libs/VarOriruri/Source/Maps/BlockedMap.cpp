@@ -1,10 +1,10 @@
 #include "Maps/BlockedMap.h"
 
-#include "Foundation/Files/FolderUtilities.h"
 #include "Foundation/Files/PathUtil.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/Xml/XmlDoc.h"
 #include "Foundation/Xml/XslDoc.h"
+#include "Maps/ListMapPage.h"
 #include "Maps/XmlMap.h"
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
@@ -59,9 +59,5 @@ void CBlockedMap::Save(const OsString* path, uint32_t flags, int depth)
         AppProgress(100);
     }
     if (flags & MapSave::Graphics)
-    {
-        const size_t slash = htmlPath.rfind(L'/');
-        const OsString folder = slash == OsString::npos ? OsString() : htmlPath.substr(0, slash + 1);
-        CopyFolderTree((g_thePrefs.m_resDir + L"Report").c_str(), (folder + L"Report").c_str());
-    }
+        CopyGraphicsBesidePage(L"Report", htmlPath);
 }

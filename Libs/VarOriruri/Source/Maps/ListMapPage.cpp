@@ -1,7 +1,10 @@
 #include "Maps/ListMapPage.h"
 
 #include "Foundation/Error.h"
+#include "Foundation/Files/FolderUtilities.h"
 #include "Foundation/Files/PathUtil.h"
+#include "Foundation/LogContext.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Maps/TemplateFile.h"
 #include "Settings/Prefs.h"
 
@@ -46,4 +49,24 @@ OsString MapPagePath(const OsString& htmlPath)
     wchar_t path[1024] = {};
     ReplaceExtension(htmlPath.c_str(), g_thePrefs.m_htmlExtension.m_value.c_str(), path, 1024);
     return path;
+}
+
+OsString MapPageFolder(const OsString& htmlPath)
+{
+    const size_t slash = htmlPath.rfind(L'/');
+    return slash == OsString::npos ? OsString() : htmlPath.substr(0, slash + 1);
+}
+
+void CopyGraphicsBesidePage(const OsString& directory, const OsString& htmlPath)
+{
+    const OsString source = g_thePrefs.m_resDir + directory;
+    const OsString pageFolder = MapPageFolder(htmlPath);
+    const OsString target = pageFolder + directory;
+    if (!IsPathInsideFolder(OsToUtf8(source), OsToUtf8(g_thePrefs.m_resDir)) ||
+        !IsPathInsideFolder(OsToUtf8(target), OsToUtf8(pageFolder.empty() ? OsString(L".") : pageFolder)))
+    {
+        g_theLog.Log(kLogError, "CopyGraphicsBesidePage: %ls is outside its folders\n", directory.c_str());
+        return;
+    }
+    CopyFolderTree(source.c_str(), target.c_str());
 }

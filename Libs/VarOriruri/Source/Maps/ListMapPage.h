@@ -32,3 +32,10 @@ private:
 
 // The map page's path: the HTML path with the map extension.
 OsString MapPagePath(const OsString& htmlPath);
+// The folder of the map page, up to and including its last "/" (empty for a
+// bare name).
+OsString MapPageFolder(const OsString& htmlPath);
+// Copies the folder of the graphics folder beside the map page under the
+// same name. A name that would lead out of the graphics folder or out of
+// the page's folder copies nothing; a failed copy is logged only.
+void CopyGraphicsBesidePage(const OsString& directory, const OsString& htmlPath);

@@ -5,7 +5,6 @@
 #include "Crawl/PageTree.h"
 #include "Foundation/Archive/ObjIStream.h"
 #include "Foundation/Archive/ObjOStream.h"
-#include "Foundation/Files/FolderUtilities.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/Text/Escaping.h"
 #include "Foundation/Text/TextConversion.h"
@@ -142,27 +141,21 @@ int64_t CTreeMap::ExpansionDepth() const
 
 void CTreeMap::Save(const OsString* path, uint32_t flags, int depth)
 {
-    LoggingFailure(
-        "CTreeMap::Save failed\n",
-        [&]
-        {
-            CSiteMap::Save(path, flags, depth);
-            if (flags & MapSave::HtmlPage)
-            {
-                OpenHtml(GetHtmlPath());
-                m_page.Out() << "<ul id='root'>";
-                WriteNode(GetRootPage(), 0);
-                m_page.Out() << "</ul>";
-                CloseHtml();
-            }
-            if (flags & MapSave::Graphics)
-            {
-                const OsString& html = GetHtmlPath();
-                const size_t slash = html.rfind(L'/');
-                const OsString folder = slash == OsString::npos ? OsString() : html.substr(0, slash + 1);
-                CopyFolderTree((g_thePrefs.m_resDir + L"treeview").c_str(), (folder + L"treeview").c_str());
-            }
-        });
+    LoggingFailure("CTreeMap::Save failed\n",
+                   [&]
+                   {
+                       CSiteMap::Save(path, flags, depth);
+                       if (flags & MapSave::HtmlPage)
+                       {
+                           OpenHtml(GetHtmlPath());
+                           m_page.Out() << "<ul id='root'>";
+                           WriteNode(GetRootPage(), 0);
+                           m_page.Out() << "</ul>";
+                           CloseHtml();
+                       }
+                       if (flags & MapSave::Graphics)
+                           CopyGraphicsBesidePage(L"treeview", GetHtmlPath());
+                   });
 }
 
 void CTreeMap::OpenHtml(const OsString& htmlPath)

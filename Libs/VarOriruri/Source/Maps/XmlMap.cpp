@@ -5,18 +5,19 @@
 #include "Foundation/Archive/ObjIStream.h"
 #include "Foundation/Archive/ObjOStream.h"
 #include "Foundation/Error.h"
-#include "Foundation/Files/FolderUtilities.h"
 #include "Foundation/Files/PathUtil.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Foundation/Xml/XmlDoc.h"
 #include "Foundation/Xml/XslDoc.h"
+#include "Maps/ListMapPage.h"
 #include "Maps/XmlMapStyle.h"
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 
 #include <libxml/tree.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace
@@ -56,30 +57,6 @@ template <class Visit> void ForEachInstruction(xmlNode* node, const char* target
         if (node->type == XML_ELEMENT_NODE)
             ForEachInstruction(node->children, target, visit);
     }
-}
-
-OsString FolderOf(const OsString& path)
-{
-    const size_t slash = path.rfind(L'/');
-    return slash == OsString::npos ? OsString() : path.substr(0, slash + 1);
-}
-
-// Copies the stylesheet's graphics folder beside the page, unless the
-// folder named would lead out of the graphics folder or out of the page's
-// folder.
-void CopyGraphics(const OsString& directory, const OsString& htmlPath)
-{
-    const OsString source = g_thePrefs.m_resDir + directory;
-    const OsString pageFolder = FolderOf(htmlPath);
-    const OsString target = pageFolder + directory;
-    if (!IsPathInsideFolder(OsToUtf8(source), OsToUtf8(g_thePrefs.m_resDir)) ||
-        !IsPathInsideFolder(OsToUtf8(target), OsToUtf8(pageFolder.empty() ? OsString(L".") : pageFolder)))
-    {
-        g_theLog.Log(kLogError, "CXmlMap::Save: graphics folder %ls is outside its folders\n",
-                     directory.c_str());
-        return;
-    }
-    CopyFolderTree(source.c_str(), target.c_str());
 }
 
 void LoadDocument(CXmlDoc& doc, const OsString& path)
@@ -127,6 +104,14 @@ void CXmlMap::Save(const OsString* path, uint32_t flags, int depth)
     if (!style)
         throw new CInternalError(kErrInternal, __FILE__, __LINE__);
     const OsString xslPath = GetXslPath();
+    // A name stored in a document is used only while it names a file of the
+    // map templates folder.
+    if (!IsPathInsideFolder(OsToUtf8(xslPath), OsToUtf8(g_thePrefs.m_mapTemplateDir)))
+    {
+        g_theLog.Log(kLogError, "CXmlMap::Save: stylesheet %ls is outside the map templates folder\n",
+                     xslPath.c_str());
+        throw new CReadError(xslPath, ENOENT, __FILE__, __LINE__);
+    }
     AppSetProgressRange(0, 30);
     CSiteMap::Save(path, flags, depth);
     if (!(flags & MapSave::HtmlPage))
@@ -149,7 +134,7 @@ void CXmlMap::Save(const OsString* path, uint32_t flags, int depth)
     WriteXml(xmlPath, flags | options);
     AppProgress(20);
     if (!graphics.empty())
-        CopyGraphics(graphics, htmlPath);
+        CopyGraphicsBesidePage(graphics, htmlPath);
 
     CXmlDoc siteMap;
     LoadDocument(siteMap, xmlPath);

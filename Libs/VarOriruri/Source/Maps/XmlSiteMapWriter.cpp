@@ -162,7 +162,9 @@ void CXmlMap::WriteXmlBody(const CSiteMap& map, XmlOutput& out, uint32_t flags)
 {
     CXmlDoc measureDocument;
     std::unique_ptr<CSvgDrawingContext> measure;
-    if (flags & XmlMapFlag::TitleWidths)
+    // Titles are measured in the style's font; a map without a style (an
+    // object the archive made) writes no widths.
+    if ((flags & XmlMapFlag::TitleWidths) && map.GetStyle())
     {
         measureDocument.NewDoc();
         measure = std::make_unique<CSvgDrawingContext>(measureDocument);
