@@ -5,10 +5,10 @@
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dest="$root/.cache/npm-testdata"
-packages=("test262-parser-tests@0.0.5")
+packages=("test262-parser-tests@0.0.5" "jsdom@24.1.3")
 
 command -v npm >/dev/null 2>&1 || { echo "setup: npm not found, script corpus tests will skip" >&2; exit 0; }
-[ -f "$dest/node_modules/test262-parser-tests/package.json" ] && exit 0
+[ -f "$dest/node_modules/test262-parser-tests/package.json" ] && [ -f "$dest/node_modules/jsdom/package.json" ] && exit 0
 mkdir -p "$dest"
 log="$(mktemp)"
 if ! npm install --prefix "$dest" --no-save --no-audit --no-fund --ignore-scripts "${packages[@]}" >"$log" 2>&1; then

@@ -203,7 +203,11 @@ TEST_F(PrefsTest, TheReadPassAdjustsWhatItReads)
         WriteEntries("<integer key=\"SpellingOptions\">31</integer><integer key=\"DefaultStyle\">" +
                      std::to_string(style.stored) + "</integer>");
         CPrefs again("", true);
-        EXPECT_EQ(again.m_style.m_value, style.read) << style.stored;
+        // Style 100 is the first stylesheet of the map templates folder, a
+        // valid style whenever the folder holds one.
+        const int64_t read =
+            style.stored == 100 && !g_thePrefs.m_xslTemplates.m_value.empty() ? style.stored : style.read;
+        EXPECT_EQ(again.m_style.m_value, read) << style.stored;
         EXPECT_EQ(again.m_spellingOptions.m_value, 31);
     }
 }

@@ -3,29 +3,13 @@
 
 #include "Drawing/SvgDrawingContext.h"
 #include "Foundation/Error.h"
-#include "Foundation/LogContext.h"
 #include "Foundation/Files/PathUtil.h"
+#include "Foundation/LogContext.h"
+#include "Maps/MapFailure.h"
 #include "Maps/TemplateFile.h"
 
 #include <algorithm>
 #include <cerrno>
-
-namespace
-{
-// Logs the operation's failure and passes the error on.
-template <class Function> void LoggingFailure(const char* message, Function&& function)
-{
-    try
-    {
-        function();
-    }
-    catch (...)
-    {
-        g_theLog.Log(kLogError, "%s", message);
-        throw;
-    }
-}
-} // namespace
 
 CImageMap::CImageMap(std::unique_ptr<CMapStyle> style) : CSiteMap(std::move(style)) {}
 

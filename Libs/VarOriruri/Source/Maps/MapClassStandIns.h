@@ -2,10 +2,12 @@
 // STAND-IN, until each style's own map class is built: the map classes by
 // their stored tags, so that a crawl ends with its site map and documents
 // of every style save and open. A drawn map lays out nothing and draws an
-// empty surface, written as its map page and ".svg" file; a list map writes
-// the document only. Each class's own issue replaces its entry here; the
-// names, tags and the factory stay.
+// empty surface, written as its map page and ".svg" file. Each class's own
+// issue replaces its entry here; the names, tags and the factory stay.
 #include "Maps/ImageMap.h"
+#include "Maps/TocMap.h"
+#include "Maps/TreeMap.h"
+#include "Maps/XmlMap.h"
 
 template <uint32_t Tag> class CDrawnMapStandIn : public CImageMap
 {
@@ -30,22 +32,8 @@ public:
     }
 };
 
-template <uint32_t Tag> class CListMapStandIn : public CSiteMap
-{
-public:
-    static constexpr uint32_t kClassTag = Tag;
-    static constexpr uint16_t kSchema = CSiteMap::kSchema;
-
-    explicit CListMapStandIn(std::unique_ptr<CMapStyle> style = nullptr) : CSiteMap(std::move(style)) {}
-    uint32_t GetClassTag() const override { return kClassTag; }
-    void Create() override {}
-};
-
 using CNetMap = CDrawnMapStandIn<MakeClassTag("NetM")>;
 using CGridMap = CDrawnMapStandIn<MakeClassTag("GrdM")>;
 using CIsoMap = CDrawnMapStandIn<MakeClassTag("IsoM")>;
 using CCloudMap = CDrawnMapStandIn<MakeClassTag("CloM")>;
 using CSimMap = CDrawnMapStandIn<MakeClassTag("SimM")>;
-using CTocMap = CListMapStandIn<MakeClassTag("TocM")>;
-using CTreeMap = CListMapStandIn<MakeClassTag("TreM")>;
-using CXmlMap = CListMapStandIn<MakeClassTag("XmlM")>;

@@ -1,5 +1,8 @@
 // The map factory: the map class for each style number.
+#include "Crawl/Site.h"
+#include "Crawl/Web.h"
 #include "Foundation/Error.h"
+#include "Maps/BlockedMap.h"
 #include "Maps/MapClassStandIns.h"
 #include "Maps/SiteMap.h"
 
@@ -15,12 +18,16 @@ CPersistentClass<CSimMap> s_simMapClass;
 CPersistentClass<CTocMap> s_tocMapClass;
 CPersistentClass<CTreeMap> s_treeMapClass;
 CPersistentClass<CXmlMap> s_xmlMapClass;
+CPersistentClass<CBlockedMap> s_blockedMapClass;
 } // namespace
 
 std::unique_ptr<CSiteMap> CSiteMap::NewMap(std::unique_ptr<CMapStyle> style)
 {
     if (!style)
         throw CMemFullError::GetSafeError(__FILE__, __LINE__);
+    // No style can draw a site that refused the crawl: its map is the report.
+    if (const CSite* site = g_theWeb.GetStartSite(); site && site->m_blocked)
+        return std::make_unique<CBlockedMap>(std::move(style));
     switch (style->GetStyleNumber())
     {
     case 0:

@@ -9,10 +9,10 @@
 //     map->SaveTemp(0, true);
 //     CSiteMap::SetCurrentMap(std::move(map));
 #include "Foundation/Archive/PersistentObj.h"
-#include "Platform/StringTypes.h"
-#include "Platform/WinPort.h"
 #include "Maps/MapStyle.h"
 #include "Maps/PageSetup.h"
+#include "Platform/StringTypes.h"
+#include "Platform/WinPort.h"
 
 #include <array>
 #include <cstdint>
@@ -92,6 +92,9 @@ public:
     virtual int GetOutputKind() const { return 0; }
     // The drawing bounds (a drawn map's surface); empty for other maps.
     virtual RECT GetDrawingBounds() const { return RECT{}; }
+    // Writes the XML site map of the crawl to the path (MapSave and
+    // XmlMapFlag flags; XmlMap.h). Throws CWriteError with the path.
+    virtual void WriteXml(const OsString& path, uint32_t flags);
 
     // The map object for the style by its number; the map takes the style.
     // No style throws the engine's static out-of-memory error.

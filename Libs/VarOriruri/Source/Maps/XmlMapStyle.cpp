@@ -1,8 +1,8 @@
 #include "Maps/XmlMapStyle.h"
 
-#include "Foundation/LogContext.h"
 #include "Foundation/Archive/ObjIStream.h"
 #include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/LogContext.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
 
@@ -45,9 +45,8 @@ void CXmlMapStyle::Write(CObjOStream& out)
     CMapStyle::Write(out);
     out.WriteLong(m_styleNumber);
     out.WriteStringUtf8(m_templateFileName);
-    // The stylesheet parameters: none are set.
-    for (int i = 0; i < kParameterCount; ++i)
-        out.WriteObject(nullptr);
+    for (CXmlMapParam& param : m_parameters)
+        out.WriteObject(&param);
 }
 
 void CXmlMapStyle::Read(CObjIStream& in)
@@ -56,8 +55,11 @@ void CXmlMapStyle::Read(CObjIStream& in)
     CMapStyle::Read(in);
     m_styleNumber = static_cast<int>(in.ReadLong());
     m_templateFileName = in.ReadStringUtf8();
-    for (int i = 0; i < kParameterCount; ++i)
-        in.ReadObject();
+    for (CXmlMapParam& param : m_parameters)
+        if (const std::unique_ptr<CXmlMapParam> read = in.ReadOwnedObjectOf<CXmlMapParam>())
+            param = CXmlMapParam(read->m_name, read->m_value);
+        else
+            param = CXmlMapParam();
     ResolveStyleNumber();
 }
 

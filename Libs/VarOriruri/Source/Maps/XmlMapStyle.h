@@ -3,6 +3,9 @@
 // style numbered 100 + i uses the file at position i of the global settings'
 // "XSL Templates".
 #include "Maps/MapStyle.h"
+#include "Maps/XmlMapParam.h"
+
+#include <array>
 
 class CXmlMapStyle : public CMapStyle
 {
@@ -24,6 +27,8 @@ public:
     OsString GetStyleKey() const override;
 
     const utfstring& GetTemplateFileName() const { return m_templateFileName; }
+    const std::array<CXmlMapParam, kParameterCount>& GetParameters() const { return m_parameters; }
+    std::array<CXmlMapParam, kParameterCount>& GetParameters() { return m_parameters; }
 
 private:
     // After reading: the stored file's position in "XSL Templates", else the
@@ -32,4 +37,5 @@ private:
 
     int m_styleNumber;
     utfstring m_templateFileName;
+    std::array<CXmlMapParam, kParameterCount> m_parameters;
 };
