@@ -1,0 +1,82 @@
+#include "Host/ScanSummary.h"
+
+#include "Crawl/Issue.h"
+#include "Crawl/Link.h"
+#include "Crawl/Page.h"
+#include "Crawl/Site.h"
+#include "Crawl/Web.h"
+#include "Foundation/PageStatus.h"
+#include "Foundation/Text/FormatString.h"
+#include "Foundation/Threads/ThreadCriticalSection.h"
+#include "Settings/Rule.h"
+#include "Settings/RuleCategoryRef.h"
+
+#include <set>
+
+namespace
+{
+
+utfstring ClassOf(const CIssue& issue)
+{
+    const auto* rule = dynamic_cast<const CRule*>(issue.m_rule);
+    if (rule)
+        for (const auto& reference : rule->GetCategoryRefs())
+            if (reference && !reference->m_classId.empty())
+                return reference->m_classId;
+    return "other";
+}
+
+void CountPage(CPage* page, void* data)
+{
+    auto& summary = *static_cast<ScanSummary*>(data);
+    ++summary.pages;
+    if (!IsSuccessStatus(page->GetStatus()))
+    {
+        ++summary.brokenPages;
+        // A page may record one link more than once (its own link and the
+        // checks made of it): each page linking here counts once.
+        std::set<const CPage*> sources;
+        for (const CLink* link : page->GetLinksIn())
+            if (link)
+                sources.insert(link->m_source);
+        summary.brokenLinks += static_cast<int64_t>(sources.size());
+    }
+    for (const CIssue& issue : page->m_issues)
+        ++summary.issuesByClass[ClassOf(issue)];
+}
+
+utfstring FormatDuration(int64_t milliseconds)
+{
+    const int64_t seconds = (milliseconds + 500) / 1000;
+    if (seconds < 60)
+        return FormatString("%ld s", static_cast<long>(seconds));
+    return FormatString("%ld min %ld s", static_cast<long>(seconds / 60), static_cast<long>(seconds % 60));
+}
+
+} // namespace
+
+ScanSummary SummarizeScan()
+{
+    ScanSummary summary;
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    g_theWeb.ForEachPage(&CountPage, &summary);
+    if (const CSite* site = g_theWeb.GetStartSite())
+        summary.sitePages = site->GetPageCount();
+    return summary;
+}
+
+utfstring FormatScanSummary(const ScanSummary& summary, int64_t milliseconds)
+{
+    utfstring text = FormatString("Pages:          %ld (%ld on the site)\n", static_cast<long>(summary.pages),
+                                  static_cast<long>(summary.sitePages));
+    text += FormatString("Broken links:   %ld (to %ld pages)\n", static_cast<long>(summary.brokenLinks),
+                         static_cast<long>(summary.brokenPages));
+    text += "Issues:        ";
+    if (summary.issuesByClass.empty())
+        text += " none";
+    for (const auto& [code, count] : summary.issuesByClass)
+        text += FormatString(" %s %ld", code.c_str(), static_cast<long>(count));
+    text += "\n";
+    text += "Time:           " + FormatDuration(milliseconds) + "\n";
+    return text;
+}
