@@ -1,8 +1,8 @@
 #pragma once
 // A headless host installed around each host test, with the host's shared
 // state put back to its start.
-#include "Host/HeadlessHost.h"
 #include "Platform/AppHost.h"
+#include "Host/HeadlessHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The host's one browser control, made and initialised on first use and kept
 // for the life of the process. Without a user interface it is the headless
 // control.
-#include "Host/HeadlessBrowserControl.h"
 #include "Platform/AppHost.h"
+#include "Host/HeadlessBrowserControl.h"
 
 #include <memory>
 #include <mutex>
