@@ -1,10 +1,8 @@
 #include "ConsoleHost.h"
 
-#include "Platform/AppHost.h"
-
 namespace
 {
-constexpr std::chrono::seconds kPrintInterval{1};
+constexpr std::chrono::seconds kPrintInterval{5};
 }
 
 void CConsoleHost::UpdateCounts(const utfstring& scanned, const utfstring& found,
@@ -16,7 +14,7 @@ void CConsoleHost::UpdateCounts(const utfstring& scanned, const utfstring& found
     if (m_lastPrint != std::chrono::steady_clock::time_point{} && now - m_lastPrint < kPrintInterval)
         return;
     m_lastPrint = now;
-    std::fprintf(m_progress, "  [%3ld%%] %s of %s pages checked, about %s s left\n",
-                 static_cast<long>(AppGetProgress()), scanned.c_str(), found.c_str(), secondsLeft.c_str());
+    std::fprintf(m_progress, "  %s of %s pages checked, about %s s left\n", scanned.c_str(), found.c_str(),
+                 secondsLeft.c_str());
     std::fflush(m_progress);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The host of the program run without a window: what a window would show
-// goes to the terminal. The progress of a scan is printed at most once a
-// second; message boxes are logged and printed to standard error, never
+// goes to the terminal. The progress of a scan is printed at most every
+// five seconds; message boxes are logged and printed to standard error, never
 // waited on.
 #include "Host/HeadlessHost.h"
 

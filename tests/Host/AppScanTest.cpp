@@ -3,6 +3,7 @@
 #include "Crawl/Site.h"
 #include "Foundation/Error.h"
 #include "Foundation/Text/TextConversion.h"
+#include "Host/ScanSummary.h"
 #include "ScanTestSupport.h"
 
 #include <filesystem>
@@ -210,4 +211,32 @@ TEST_F(AppScanTest, NavigatingShowsTheReportAndOnlyLogsAFailure)
     m_host.m_showHook = nullptr;
     EXPECT_EQ(m_host.GetShownReports().size(), 1u);
     EXPECT_TRUE(LoggedError("AppNavigate: caught std::exception\n"));
+}
+
+TEST_F(AppScanTest, TheSummaryCountsPagesBrokenLinksAndIssuesByClass)
+{
+    Scan("/index.html");
+    const ScanSummary summary = SummarizeScan();
+    // The site's twelve pages and the page of the other host it links to.
+    EXPECT_EQ(summary.pages, 13);
+    EXPECT_EQ(summary.sitePages, 12);
+    // "missing.html" is not found and the other host's name does not
+    // resolve; the home page links to each once.
+    EXPECT_EQ(summary.brokenPages, 2);
+    EXPECT_EQ(summary.brokenLinks, 2);
+    // No rules are loaded here: the issues are the program's test's.
+    for (const auto& [code, count] : summary.issuesByClass)
+        EXPECT_EQ(code.size(), 3u) << code;
+
+    ScanSummary made;
+    made.pages = 5;
+    made.sitePages = 4;
+    made.brokenPages = 1;
+    made.brokenLinks = 3;
+    EXPECT_EQ(FormatScanSummary(made, 125400), "Pages:          5 (4 on the site)\n"
+                                               "Broken links:   3 (to 1 pages)\n"
+                                               "Issues:         none\n"
+                                               "Time:           2 min 5 s\n");
+    made.issuesByClass = {{"SEO", 2}, {"ACC", 7}};
+    EXPECT_EQ(FormatScanSummary(made, 400).substr(65), "Issues:         ACC 7 SEO 2\nTime:           0 s\n");
 }

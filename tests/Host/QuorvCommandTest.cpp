@@ -99,7 +99,7 @@ protected:
         const std::string out = scan.Out();
         for (const char* line :
              {"Scanning ", "Pages:          13 (12 on the site)\n", "Broken links:   2 (to 2 pages)\n",
-              "Issues:", "Time:", "Report:         ", "Map folder:     "})
+              "Issues:         ACC ", "Time:", "Report:         ", "Map folder:     "})
             EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
         ASSERT_TRUE(fs::is_regular_file(Report()));
         EXPECT_TRUE(fs::is_regular_file(m_home.Root() / "site" / "map.htm"));

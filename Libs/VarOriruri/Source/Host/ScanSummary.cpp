@@ -16,6 +16,11 @@
 namespace
 {
 
+bool IsBroken(const CPage* page)
+{
+    return page && !IsSuccessStatus(page->GetStatus());
+}
+
 utfstring ClassOf(const CIssue& issue)
 {
     const auto* rule = dynamic_cast<const CRule*>(issue.m_rule);
@@ -30,17 +35,16 @@ void CountPage(CPage* page, void* data)
 {
     auto& summary = *static_cast<ScanSummary*>(data);
     ++summary.pages;
-    if (!IsSuccessStatus(page->GetStatus()))
-    {
+    if (IsBroken(page))
         ++summary.brokenPages;
-        // A page may record one link more than once (its own link and the
-        // checks made of it): each page linking here counts once.
-        std::set<const CPage*> sources;
-        for (const CLink* link : page->GetLinksIn())
-            if (link)
-                sources.insert(link->m_source);
-        summary.brokenLinks += static_cast<int64_t>(sources.size());
-    }
+    // A link can be recorded more than once on its page (the link itself and
+    // what the checks made of it): each page counts once for each broken
+    // page it links to.
+    std::set<const CPage*> brokenTargets;
+    for (const CLink* link : page->m_linksOut)
+        if (link && IsBroken(link->m_target))
+            brokenTargets.insert(link->m_target);
+    summary.brokenLinks += static_cast<int64_t>(brokenTargets.size());
     for (const CIssue& issue : page->m_issues)
         ++summary.issuesByClass[ClassOf(issue)];
 }

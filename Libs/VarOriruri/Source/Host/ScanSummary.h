@@ -11,7 +11,7 @@ struct ScanSummary
     int64_t pages = 0;       // every page of the web
     int64_t sitePages = 0;   // the pages of the start site
     int64_t brokenPages = 0; // pages whose request failed
-    int64_t brokenLinks = 0; // links to those pages
+    int64_t brokenLinks = 0; // pairs of a page and a failed page it links to
     // Issues by the class code of their rule ("ERR", "ACC", ...); issues
     // of a rule in no class count under "other".
     std::map<utfstring, int64_t> issuesByClass;
