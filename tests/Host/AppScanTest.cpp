@@ -217,12 +217,12 @@ TEST_F(AppScanTest, TheSummaryCountsPagesBrokenLinksAndIssuesByClass)
 {
     Scan("/index.html");
     const ScanSummary summary = SummarizeScan();
-    // The site's twelve pages and the page of the other host it links to.
-    EXPECT_EQ(summary.pages, 13);
+    // The site's twelve pages; its robots.txt is none of them.
+    EXPECT_EQ(summary.pages, 12);
     EXPECT_EQ(summary.sitePages, 12);
-    // "missing.html" is not found and the other host's name does not
-    // resolve; the home page links to each once.
-    EXPECT_EQ(summary.brokenPages, 2);
+    // "missing.html" is not found; the home page links to it, both as "/"
+    // and as "/index.html".
+    EXPECT_EQ(summary.brokenPages, 1);
     EXPECT_EQ(summary.brokenLinks, 2);
     // No rules are loaded here: the issues are the program's test's.
     for (const auto& [code, count] : summary.issuesByClass)
@@ -234,9 +234,9 @@ TEST_F(AppScanTest, TheSummaryCountsPagesBrokenLinksAndIssuesByClass)
     made.brokenPages = 1;
     made.brokenLinks = 3;
     EXPECT_EQ(FormatScanSummary(made, 125400), "Pages:          5 (4 on the site)\n"
-                                               "Broken links:   3 (to 1 pages)\n"
+                                               "Broken links:   3 (to 1 page)\n"
                                                "Issues:         none\n"
                                                "Time:           2 min 5 s\n");
     made.issuesByClass = {{"SEO", 2}, {"ACC", 7}};
-    EXPECT_EQ(FormatScanSummary(made, 400).substr(65), "Issues:         ACC 7 SEO 2\nTime:           0 s\n");
+    EXPECT_EQ(FormatScanSummary(made, 400).substr(64), "Issues:         ACC 7 SEO 2\nTime:           0 s\n");
 }

@@ -98,7 +98,7 @@ protected:
         ASSERT_EQ(scan.Wait(), 0) << scan.Out() << scan.Err();
         const std::string out = scan.Out();
         for (const char* line :
-             {"Scanning ", "Pages:          13 (12 on the site)\n", "Broken links:   2 (to 2 pages)\n",
+             {"Scanning ", "Pages:          12 (12 on the site)\n", "Broken links:   2 (to 1 page)\n",
               "Issues:         ACC ", "Time:", "Report:         ", "Map folder:     "})
             EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
         ASSERT_TRUE(fs::is_regular_file(Report()));

@@ -34,6 +34,9 @@ utfstring ClassOf(const CIssue& issue)
 void CountPage(CPage* page, void* data)
 {
     auto& summary = *static_cast<ScanSummary*>(data);
+    // A site's robots.txt is read for the crawl, not a page of the site.
+    if (page->m_site && page->m_site->GetRobotsTxtPage() == page)
+        return;
     ++summary.pages;
     if (IsBroken(page))
         ++summary.brokenPages;
@@ -73,8 +76,8 @@ utfstring FormatScanSummary(const ScanSummary& summary, int64_t milliseconds)
 {
     utfstring text = FormatString("Pages:          %ld (%ld on the site)\n", static_cast<long>(summary.pages),
                                   static_cast<long>(summary.sitePages));
-    text += FormatString("Broken links:   %ld (to %ld pages)\n", static_cast<long>(summary.brokenLinks),
-                         static_cast<long>(summary.brokenPages));
+    text += FormatString("Broken links:   %ld (to %ld %s)\n", static_cast<long>(summary.brokenLinks),
+                         static_cast<long>(summary.brokenPages), summary.brokenPages == 1 ? "page" : "pages");
     text += "Issues:        ";
     if (summary.issuesByClass.empty())
         text += " none";
