@@ -16,22 +16,17 @@
 namespace
 {
 
-// The queue "Scan Queue", made by the first scan and kept for the life of
-// the process. Its width is not limited: scans start only from the idle
-// state, so one runs at a time.
-COperationQueue* g_scanQueue = nullptr;
-std::once_flag g_scanQueueMade;
+// The queue "Scan Queue", made by the first scan and kept until the engine
+// stops. Its width is not limited: scans start only from the idle state, so
+// one runs at a time.
+std::mutex g_scanQueueMutex;
+std::unique_ptr<COperationQueue> g_scanQueue;
 
 COperationQueue& ScanQueue()
 {
-    std::call_once(g_scanQueueMade,
-                   []
-                   {
-                       // Kept to the end of the process: its destructor waits
-                       // for a scan the terminating state is ending.
-                       static COperationQueue queue("Scan Queue");
-                       g_scanQueue = &queue;
-                   });
+    std::lock_guard<std::mutex> hold(g_scanQueueMutex);
+    if (!g_scanQueue)
+        g_scanQueue = std::make_unique<COperationQueue>("Scan Queue");
     return *g_scanQueue;
 }
 
@@ -105,5 +100,18 @@ void AppScanEnded()
 
 void AppWaitForScans()
 {
-    ScanQueue().WaitUntilAllOperationsAreFinished();
+    std::lock_guard<std::mutex> hold(g_scanQueueMutex);
+    if (g_scanQueue)
+        g_scanQueue->WaitUntilAllOperationsAreFinished();
+}
+
+void AppEndScanQueue()
+{
+    std::unique_ptr<COperationQueue> ending;
+    {
+        std::lock_guard<std::mutex> hold(g_scanQueueMutex);
+        ending = std::move(g_scanQueue);
+    }
+    // Waits for a scan still running, then ends the queue's threads.
+    ending.reset();
 }

@@ -20,6 +20,10 @@ void AppScanEnded();
 // Blocks until every scan started so far has ended (the headless program,
 // tests).
 void AppWaitForScans();
+// Waits for a running scan and ends the scan queue's threads; the engine's
+// shut-down does this first, since the libraries it closes keep state for
+// each thread that used them.
+void AppEndScanQueue();
 
 // Rescans the saved report at the location with its stored scope and scan
 // type and saves the result to the same location (main thread; blocks for
