@@ -1,5 +1,6 @@
 // The host's engine start and stop.
 #include "Engine/VarOriruri.h"
+#include "Host/AppScan.h"
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 
@@ -14,5 +15,6 @@ void AppInit()
 void AppTerm()
 {
     CrawlerHostState.exchange(kHostTerminating);
+    AppEndScanQueue();
     CVarOriruri::Term();
 }

@@ -3,8 +3,9 @@
 #include "Foundation/Text/FormatString.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Foundation/Threads/WakeSignal.h"
-#include "Platform/AppHost.h"
+#include "Host/HostDispatch.h"
 #include "Host/HostSink.h"
+#include "Platform/AppHost.h"
 
 #include <chrono>
 #include <cwchar>
@@ -28,44 +29,6 @@ std::atomic<int64_t> g_progressHigh{100};
 
 constexpr size_t kStatusIdTextSize = 256;
 constexpr size_t kStatusTextSize = 512;
-
-// Hands work for the sink to the main thread without waiting.
-void PostToSink(std::function<void(CHostSink&)> work)
-{
-    CHostSink* const sink = g_sink.load();
-    if (!sink)
-        return;
-    auto call = [sink, work = std::move(work)] { work(*sink); };
-    if (CHostMainQueue* const queue = g_mainQueue.load())
-        queue->Post(std::move(call));
-    else
-        call();
-}
-
-// Delivers at once on the main thread; from another thread it posts.
-void DeliverToSink(std::function<void(CHostSink&)> work)
-{
-    CHostSink* const sink = g_sink.load();
-    if (!sink)
-        return;
-    CHostMainQueue* const queue = g_mainQueue.load();
-    if (queue && !queue->IsMainThread())
-        queue->Post([sink, work = std::move(work)] { work(*sink); });
-    else
-        work(*sink);
-}
-
-// Runs on the main thread and waits for it.
-void PerformOnSink(std::function<void(CHostSink&)> work)
-{
-    CHostSink* const sink = g_sink.load();
-    if (!sink)
-        return;
-    if (CHostMainQueue* const queue = g_mainQueue.load())
-        queue->PerformAndWait([sink, &work] { work(*sink); });
-    else
-        work(*sink);
-}
 
 // Raises an atomic value to at least the given one.
 void RaiseTo(std::atomic<int64_t>& value, int64_t at_least)
@@ -149,6 +112,49 @@ void SetStateFrom(std::initializer_list<int32_t> from, int32_t to)
 }
 
 } // namespace
+
+// Hands work for the sink to the main thread without waiting.
+void PostToSink(std::function<void(CHostSink&)> work)
+{
+    CHostSink* const sink = g_sink.load();
+    if (!sink)
+        return;
+    auto call = [sink, work = std::move(work)] { work(*sink); };
+    if (CHostMainQueue* const queue = g_mainQueue.load())
+        queue->Post(std::move(call));
+    else
+        call();
+}
+
+// Delivers at once on the main thread; from another thread it posts.
+void DeliverToSink(std::function<void(CHostSink&)> work)
+{
+    CHostSink* const sink = g_sink.load();
+    if (!sink)
+        return;
+    CHostMainQueue* const queue = g_mainQueue.load();
+    if (queue && !queue->IsMainThread())
+        queue->Post([sink, work = std::move(work)] { work(*sink); });
+    else
+        work(*sink);
+}
+
+// Runs on the main thread and waits for it.
+void PerformOnSink(std::function<void(CHostSink&)> work)
+{
+    CHostSink* const sink = g_sink.load();
+    if (!sink)
+        return;
+    if (CHostMainQueue* const queue = g_mainQueue.load())
+        queue->PerformAndWait([sink, &work] { work(*sink); });
+    else
+        work(*sink);
+}
+
+CHostSink* GetHostSink()
+{
+    return g_sink.load();
+}
 
 void AppSetHost(CHostSink* sink, CHostMainQueue* queue)
 {

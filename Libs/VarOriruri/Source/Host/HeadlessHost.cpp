@@ -2,6 +2,7 @@
 #include "Host/HeadlessHost.h"
 
 #include "Foundation/LogContext.h"
+#include "Maps/SiteMap.h"
 #include "Platform/AppHost.h"
 
 void CHeadlessHost::Install()
@@ -60,6 +61,31 @@ void CHeadlessHost::StopBusy()
 
 void CHeadlessHost::SelectStyleControls() {}
 
+void CHeadlessHost::HideScanProgressWindow()
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    ++m_scanEndCount;
+}
+
+void CHeadlessHost::SetNewTempDocument()
+{
+    const CSiteMap* map = CSiteMap::GetCurrentMap();
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_workingDocument = map ? map->GetDocumentPath() : OsString();
+}
+
+void CHeadlessHost::ChangeSavedDocument(const OsString& path)
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_savedDocument = path;
+}
+
+void CHeadlessHost::ShowReportWithLocation(const utfstring& address)
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_shownReports.push_back(address);
+}
+
 std::vector<double> CHeadlessHost::GetProgress() const
 {
     std::lock_guard<std::mutex> hold(m_mutex);
@@ -90,9 +116,37 @@ int CHeadlessHost::GetStopBusyCount() const
     return m_stopBusyCount;
 }
 
+int CHeadlessHost::GetScanEndCount() const
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return m_scanEndCount;
+}
+
+OsString CHeadlessHost::GetWorkingDocument() const
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return m_workingDocument;
+}
+
+OsString CHeadlessHost::GetSavedDocument() const
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return m_savedDocument;
+}
+
+std::vector<utfstring> CHeadlessHost::GetShownReports() const
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return m_shownReports;
+}
+
 void CHeadlessHost::Clear()
 {
     std::lock_guard<std::mutex> hold(m_mutex);
+    m_scanEndCount = 0;
+    m_workingDocument.clear();
+    m_savedDocument.clear();
+    m_shownReports.clear();
     m_progress.clear();
     m_statusTexts.clear();
     m_counts.clear();

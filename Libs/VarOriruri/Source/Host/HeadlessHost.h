@@ -39,6 +39,11 @@ public:
     void ReportMessage(const utfstring& message, unsigned type) override;
     void StopBusy() override;
     void SelectStyleControls() override;
+    void HideScanProgressWindow() override;
+    // Notes the current map's document as the working document.
+    void SetNewTempDocument() override;
+    void ChangeSavedDocument(const OsString& path) override;
+    void ShowReportWithLocation(const utfstring& address) override;
 
     // CHostMainQueue: every thread counts as the main thread.
     bool IsMainThread() const override { return true; }
@@ -51,6 +56,12 @@ public:
     std::vector<Counts> GetCounts() const;
     std::vector<Message> GetMessages() const;
     int GetStopBusyCount() const;
+    // How many scans ended (the progress display was hidden at the end).
+    int GetScanEndCount() const;
+    // The working document the last scan end showed (empty before one).
+    OsString GetWorkingDocument() const;
+    OsString GetSavedDocument() const;
+    std::vector<utfstring> GetShownReports() const;
     void Clear();
 
 private:
@@ -62,4 +73,8 @@ private:
     std::vector<Counts> m_counts;
     std::vector<Message> m_messages;
     int m_stopBusyCount = 0;
+    int m_scanEndCount = 0;
+    OsString m_workingDocument;
+    OsString m_savedDocument;
+    std::vector<utfstring> m_shownReports;
 };

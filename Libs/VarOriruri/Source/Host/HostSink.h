@@ -27,6 +27,22 @@ public:
     virtual void StopBusy() = 0;
     // Brings the map style and title format controls up to date.
     virtual void SelectStyleControls() = 0;
+
+    // The end of a scan, in this order: the scan progress display closes,
+    // the current map's temporary document becomes the working document and
+    // is shown, no saved document goes with it yet, and the page scripts of
+    // the main view are installed again.
+    virtual void HideScanProgressWindow() {}
+    virtual void SetNewTempDocument() {}
+    virtual void ChangeSavedDocument(const OsString& /*path: empty for none*/) {}
+    virtual void SetWebViewScripts() {}
+    // Shows the report or page at the address in the main view.
+    virtual void ShowReportWithLocation(const utfstring& /*address*/) {}
+    // The title of the entire-site scan type; asked from the scan thread, so
+    // the answer must be safe to read from any thread.
+    virtual utfstring GetEntireSiteTitle() const { return kEntireSiteTitle; }
+
+    static constexpr const char* kEntireSiteTitle = "Entire Site";
 };
 
 class CHostMainQueue
