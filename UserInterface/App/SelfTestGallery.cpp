@@ -10,9 +10,27 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
+#include <gtkmm/settings.h>
 
 namespace
 {
+// The drawn buttons' colours in the current appearance.
+void DefineButtonColours(CustomButton& button)
+{
+    CustomButtonCell& cell = button.GetCell();
+    cell.m_buttonNotBeingClickedBorderColour = UserInterfaceColours::GetGreyLineColour();
+    cell.m_buttonBeingHoveredOverBorderColour = UserInterfaceColours::GetCheckButtonBlueLineColour();
+    cell.m_buttonBeingClickedBorderColour = UserInterfaceColours::GetDarkCheckButtonBlueLineColour();
+    cell.m_buttonIsDisabledBorderColour = UserInterfaceColours::GetDimmedGreyLineColour();
+    cell.SetDifferentBackgroundColour(UserInterfaceColours::GetdarkerWhiteColour());
+    if (button.is_sensitive())
+        cell.ButtonHasBeenEnabled();
+    else
+        cell.ButtonHasBeenDisabled();
+    button.SetTextColourTo(UserInterfaceColours::GetLightestBlackTextColour());
+    button.queue_draw();
+}
+
 CustomButton* DrawnButton(const char* title, const char* name)
 {
     auto* const button = Gtk::make_managed<CustomButton>(title);
@@ -20,12 +38,7 @@ CustomButton* DrawnButton(const char* title, const char* name)
     CustomButtonCell& cell = button->GetCell();
     cell.m_borderThickness = 2;
     cell.m_radiusForRoundedRect = 6;
-    cell.m_buttonNotBeingClickedBorderColour = UserInterfaceColours::GetGreyLineColour();
-    cell.m_buttonBeingHoveredOverBorderColour = UserInterfaceColours::GetCheckButtonBlueLineColour();
-    cell.m_buttonBeingClickedBorderColour = UserInterfaceColours::GetDarkCheckButtonBlueLineColour();
-    cell.m_buttonIsDisabledBorderColour = UserInterfaceColours::GetDimmedGreyLineColour();
-    cell.SetDifferentBackgroundColour(UserInterfaceColours::GetdarkerWhiteColour());
-    cell.ButtonHasBeenEnabled();
+    DefineButtonColours(*button);
     button->set_size_request(110, 34);
     return button;
 }
@@ -36,7 +49,6 @@ SelfTestGallery::SelfTestGallery()
     m_window.set_name("ControlsGallery");
     m_window.set_title("Controls");
     m_window.set_default_size(560, 380);
-    SetWidgetBackground(m_window, UserInterfaceColours::GetWhiteColour());
     auto* const column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 18);
     column->set_margin(20);
     m_window.set_child(*column);
@@ -62,6 +74,7 @@ SelfTestGallery::SelfTestGallery()
     disabled->set_sensitive(false);
     for (CustomButton* const button : {normal, m_hoverButton, pressed, disabled})
         buttons->append(*button);
+    m_buttons = {normal, m_hoverButton, pressed, disabled};
     column->append(*buttons);
 
     auto* const tabRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
@@ -93,10 +106,30 @@ SelfTestGallery::SelfTestGallery()
     anchor->set_xalign(0);
     m_bubbleAnchor = anchor;
     column->append(*anchor);
+    m_labels = {anchor};
+    for (Gtk::Widget* page = pages->get_first_child(); page; page = page->get_next_sibling())
+        m_labels.push_back(page);
+
+    DefineColours();
+    m_appearanceChanged =
+        Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme().signal_changed().connect(
+            [this] { DefineColours(); });
+}
+
+void SelfTestGallery::DefineColours()
+{
+    SetWidgetBackground(m_window, UserInterfaceColours::GetWhiteColour());
+    for (CustomButton* const button : m_buttons)
+        DefineButtonColours(*button);
+    for (Gtk::Widget* const label : m_labels)
+        SetWidgetTextColour(*label, UserInterfaceColours::GetLightestBlackTextColour());
+    if (m_bubble)
+        m_bubble->SetBackgroundColour(UserInterfaceColours::GetLeftMenuAttachedWindowColour());
 }
 
 SelfTestGallery::~SelfTestGallery()
 {
+    m_appearanceChanged.disconnect();
     m_bubble.reset();
 }
 

@@ -5,6 +5,7 @@
 #include <gtkmm/window.h>
 
 #include <memory>
+#include <vector>
 
 class CircularProgressBarView;
 class CustomButton;
@@ -24,7 +25,12 @@ public:
     LeftMenuAttachedWindow* GetBubble() { return m_bubble.get(); }
 
 private:
+    void DefineColours();
+
     Gtk::Window m_window;
+    std::vector<CustomButton*> m_buttons;
+    std::vector<Gtk::Widget*> m_labels;
+    sigc::connection m_appearanceChanged;
     CustomButton* m_hoverButton = nullptr;
     TabButton* m_tabs[3] = {};
     Gtk::Widget* m_bubbleAnchor = nullptr;
