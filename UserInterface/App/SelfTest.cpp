@@ -1,6 +1,7 @@
 #include "App/SelfTest.h"
 
 #include "App/AppDelegate.h"
+#include "App/CrashReporter.h"
 #include "App/GtkHost.h"
 #include "App/SelfTestGallery.h"
 #include "Controls/CircularProgressBarView.h"
@@ -27,6 +28,7 @@
 #include <gtkmm/window.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -73,6 +75,8 @@ SelfTest::SelfTest(AppDelegate& delegate, std::string scenario)
         BuildStartupTime();
     else if (m_scenario == "controls")
         BuildControls();
+    else if (m_scenario == "crash")
+        BuildCrash();
     else if (m_scenario == "hold")
         BuildHold();
     else
@@ -550,6 +554,15 @@ void SelfTest::BuildControls()
           });
     Screenshots("speechBubble", "speech-bubble");
     Do("the gallery closed", [this] { m_gallery.reset(); });
+}
+
+void SelfTest::BuildCrash()
+{
+    WaitShown("EULAWindow");
+    Check("the crash reporter runs, without uploads",
+          [] { return IsCrashReporterStarted() && !AreCrashUploadsEnabled(); });
+    // The run's script then looks for the report in the data folder.
+    Do("a crash", [] { std::raise(SIGSEGV); });
 }
 
 void SelfTest::BuildStartupTime()

@@ -63,6 +63,7 @@ private:
     void BuildOpenFile();
     void BuildStartupTime();
     void BuildControls();
+    void BuildCrash();
     void BuildHold();
 
     AppDelegate& m_delegate;

@@ -62,6 +62,16 @@ for scenario in "${list[@]}"; do
                      status=0; /usr/bin/python3 "$2" "$3" || status=$?
                      kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
                      exit "$status"' _ "$program" "$here/check-accessible-names.py" "${scenario#accessibility-}" "$@"
+    elif [ "$scenario" = crash ]; then
+        # The program crashes on purpose: it must end by the signal and leave its report.
+        status=0
+        QUORV_SELF_TEST=crash "${session[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "$@" || status=$?
+        reports=("$XDG_DATA_HOME/Quorvane Software/Quorvane/Crash Reports/"crash-*.txt)
+        [ "$status" -ne 0 ] || { echo "the crash did not end the program"; exit 1; }
+        [ -f "${reports[0]}" ] || { echo "no crash report"; exit 1; }
+        grep -q "^signal: 11$" "${reports[0]}" || { echo "the report does not name the signal"; exit 1; }
+        grep -q "^uploads: off$" "${reports[0]}" || { echo "the report does not say uploads are off"; exit 1; }
+        echo "crash report: ${reports[0]##*/}, $(grep -c . "${reports[0]}") lines"
     else
         QUORV_SELF_TEST="$scenario" "${session[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "$@"
     fi
