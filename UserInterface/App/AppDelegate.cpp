@@ -25,6 +25,18 @@
 
 namespace
 {
+// With QUORV_STARTUP_TRACE set, each start-up step says on standard error
+// how long after launch it was reached (bench/gui-startup.sh).
+void TraceStartup(std::chrono::steady_clock::time_point launched, const char* step)
+{
+    static const bool tracing = std::getenv("QUORV_STARTUP_TRACE") != nullptr;
+    if (tracing)
+        std::fprintf(
+            stderr, "startup %.1f ms: %s\n",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launched).count(),
+            step);
+}
+
 constexpr const char* kApplicationId = "com.quorvane.Quorv";
 constexpr const char* kCrashUploadEndpoint = "https://crash.quorvane.example/submit";
 } // namespace
@@ -62,6 +74,7 @@ void AppDelegate::AwakeFromNib()
 int AppDelegate::Run()
 {
     RecordMainThread();
+    TraceStartup(m_launched, "main");
     AwakeFromNib();
     // Each run is its own instance: documents are not handed to a running one.
     m_application = Gtk::Application::create(kApplicationId, Gio::Application::Flags::HANDLES_OPEN |
@@ -79,7 +92,9 @@ int AppDelegate::Run()
             if (auto display = Gdk::Display::get_default(); display && !resources.empty())
                 Gtk::IconTheme::get_for_display(display)->add_search_path(resources + "Desktop/icons");
             Gtk::Window::set_default_icon_name(kApplicationId);
+            TraceStartup(m_launched, "GTK started");
             InitBeforeAppMode();
+            TraceStartup(m_launched, "first window made");
         });
     m_application->signal_activate().connect(
         [this]
@@ -110,6 +125,7 @@ void AppDelegate::InitBeforeAppMode()
     {
         AppInit();
         m_engineStarted = true;
+        TraceStartup(m_launched, "engine started");
     }
     catch (CError* error)
     {
