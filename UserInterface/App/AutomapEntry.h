@@ -1,0 +1,7 @@
+#pragma once
+// The unattended rescan of a saved report (-automap REPORT): rescans the
+// report, saves it to the same place and returns 0, or returns non-zero and
+// says why on standard error.
+#include <string>
+
+int RunAutomap(const std::string& report);

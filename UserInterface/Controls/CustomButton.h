@@ -1,0 +1,24 @@
+#pragma once
+// A drawn button: its cell paints the bezel under the label, following the
+// pointer (hover), presses (clicked) and sensitivity (disabled) through the
+// cell's four border states; an optional cursor shows over it.
+#include "Controls/CustomButtonCell.h"
+
+#include <gtkmm/button.h>
+
+class CustomButton : public Gtk::Button
+{
+public:
+    explicit CustomButton(const Glib::ustring& label = {});
+
+    CustomButtonCell& GetCell() { return m_cell; }
+    // The cursor shown over the button, by name ("pointer"); empty: the default.
+    void SetCursorName(const Glib::ustring& name);
+    void SetTextColourTo(const Gdk::RGBA& colour);
+
+protected:
+    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+
+private:
+    CustomButtonCell m_cell;
+};

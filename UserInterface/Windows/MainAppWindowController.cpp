@@ -1,0 +1,177 @@
+#include "Windows/MainAppWindowController.h"
+
+#include "App/MainThread.h"
+#include "Controls/CustomWebView.h"
+#include "Foundation/Error.h"
+#include "Look/UserInterfaceColours.h"
+#include "Look/UserInterfaceFonts.h"
+#include "Look/WidgetStyle.h"
+#include "Maps/SiteMap.h"
+#include "Platform/AppHost.h"
+#include "Text/StringConversionMethods.h"
+#include "Windows/WindowManager.h"
+
+#include <giomm/menu.h>
+#include <glibmm/main.h>
+#include <gtkmm/box.h>
+#include <gtkmm/headerbar.h>
+#include <gtkmm/menubutton.h>
+#include <gtkmm/overlay.h>
+
+#include <filesystem>
+
+MainAppWindowController::MainAppWindowController(WindowManager& manager)
+    : CustomWindowController(manager, "MainAppWindow")
+{
+}
+
+MainAppWindowController::~MainAppWindowController()
+{
+    // An open still running finishes before the window goes.
+    if (m_openJob.joinable())
+        m_openJob.join();
+}
+
+void MainAppWindowController::WindowDidLoad()
+{
+    auto* const header = Gtk::make_managed<Gtk::HeaderBar>();
+    auto* const menuButton = Gtk::make_managed<Gtk::MenuButton>();
+    menuButton->set_name("mainMenuButton");
+    menuButton->set_icon_name("open-menu-symbolic");
+    menuButton->set_tooltip_text("Main menu");
+    SetAccessibleLabel(*menuButton, "Main menu");
+    auto menu = Gio::Menu::create();
+    menu->append("About Quorvane", "app.about");
+    menu->append("Quit", "app.quit");
+    menuButton->set_menu_model(menu);
+    header->pack_end(*menuButton);
+    m_window->set_titlebar(*header);
+
+    // Sheets lie over the content.
+    m_contentOverlay = Gtk::make_managed<Gtk::Overlay>();
+    m_window->set_child(*m_contentOverlay);
+    auto* const content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 0);
+    m_contentOverlay->set_child(*content);
+    m_webView = Gtk::make_managed<CustomWebView>();
+    m_webView->set_name("mainWebView");
+    m_webView->set_vexpand(true);
+    content->append(*m_webView);
+
+    auto* const statusBar = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
+    statusBar->set_margin(6);
+    m_documentLabel = Gtk::make_managed<Gtk::Label>("No document");
+    m_documentLabel->set_name("documentLabel");
+    m_documentLabel->set_xalign(0);
+    m_documentLabel->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
+    m_statusLabel = Gtk::make_managed<Gtk::Label>();
+    m_statusLabel->set_name("statusLabel");
+    m_statusLabel->set_xalign(1);
+    m_statusLabel->set_hexpand(true);
+    statusBar->append(*m_documentLabel);
+    statusBar->append(*m_statusLabel);
+    content->append(*statusBar);
+}
+
+void MainAppWindowController::DefineColours()
+{
+    CustomWindowController::DefineColours();
+    SetWidgetBackground(*m_window, UserInterfaceColours::GetAddressBarGreyColour());
+    for (Gtk::Label* const label : {m_documentLabel, m_statusLabel})
+        if (label)
+            SetLabelFontAndColour(*label, UserInterfaceFonts::GetSizeTwelveLabelFont(),
+                                  UserInterfaceColours::GetLightestBlackTextColour());
+}
+
+void MainAppWindowController::SaveUnsavedChangesWithPromptMessage(const std::string& message,
+                                                                  bool offerDontSave,
+                                                                  std::function<void(SaveChoice)> done)
+{
+    if (!m_hasUnsavedChanges)
+    {
+        done(SaveChoice::DontSave);
+        return;
+    }
+    if (m_savePrompt)
+    {
+        // One question at a time: a second request is a cancel.
+        done(SaveChoice::Cancel);
+        return;
+    }
+    m_savePrompt = std::make_unique<Gtk::MessageDialog>(
+        *m_window, message.empty() ? "Do you want to save the changes to this report?" : message, false,
+        Gtk::MessageType::QUESTION, Gtk::ButtonsType::NONE, true);
+    m_savePrompt->set_name("saveChangesPrompt");
+    m_savePrompt->set_secondary_text("Your changes will be lost if you don't save them.");
+    if (offerDontSave)
+        m_savePrompt->add_button("Don't Save", Gtk::ResponseType::NO)->set_name("dontSaveButton");
+    m_savePrompt->add_button("Cancel", Gtk::ResponseType::CANCEL)->set_name("cancelButton");
+    m_savePrompt->set_default_response(Gtk::ResponseType::CANCEL);
+    m_savePrompt->signal_response().connect(
+        [this, done = std::move(done)](int response)
+        {
+            m_savePrompt->hide();
+            // The dialog goes once its own signal has returned.
+            Glib::signal_idle().connect_once([this] { m_savePrompt.reset(); });
+            done(response == Gtk::ResponseType::NO ? SaveChoice::DontSave : SaveChoice::Cancel);
+        });
+    m_savePrompt->show();
+}
+
+bool MainAppWindowController::OpenFileWithLocation(const std::string& path)
+{
+    if (AppGetState() != kHostIdle)
+        return false;
+    if (m_openJob.joinable())
+        m_openJob.join();
+    AppSetBusy();
+    AppResetProgress();
+    GetApplicationWindowManager().OpenOpenSaveProgressWindow("Opening",
+                                                             std::filesystem::path(path).filename().string());
+    const OsString location = StringConversionMethods::ConvertStringToOsString(path);
+    m_openJob = std::jthread(
+        [this, path, location]
+        {
+            bool opened = false;
+            try
+            {
+                opened = OpenMapOnThread(location) != nullptr;
+            }
+            catch (CError* error)
+            {
+                CError::Report(error, kMessageBoxError, location.c_str());
+                CError::Release(error);
+            }
+            catch (...)
+            {
+                AppMessageBox((L"Unable to open the file " + location + L".").c_str(), kMessageBoxError);
+            }
+            PostToMainThread([this, path, opened] { DocumentOpened(path, opened); });
+            AppStopBusy();
+        });
+    return true;
+}
+
+void MainAppWindowController::DocumentOpened(const std::string& path, bool opened)
+{
+    if (!opened)
+        return;
+    m_documentPath = path;
+    m_hasUnsavedChanges = false;
+    m_documentLabel->set_text(std::filesystem::path(path).filename().string());
+}
+
+void MainAppWindowController::UpdateProgressIndicator(double percent)
+{
+    (void)percent;
+}
+
+void MainAppWindowController::UpdateScanProgressStatus(const std::string& text)
+{
+    m_statusLabel->set_text(text);
+}
+
+void MainAppWindowController::UpdateCounts(const std::string& scanned, const std::string& found,
+                                           const std::string& secondsLeft)
+{
+    m_statusLabel->set_text("Scanned " + scanned + " of " + found + ", about " + secondsLeft + " s left");
+}

@@ -1,0 +1,159 @@
+#include "Windows/WindowManager.h"
+
+#include "App/AppDelegate.h"
+#include "Platform/AppHost.h"
+#include "Settings/Prefs.h"
+#include "Settings/PrefsStore.h"
+#include "Windows/AboutWindowController.h"
+#include "Windows/EULAWindowController.h"
+#include "Windows/MainAppWindowController.h"
+#include "Windows/OpenSaveProgressWindowController.h"
+
+#include <glibmm/main.h>
+
+WindowManager::WindowManager(AppDelegate& delegate, const Glib::RefPtr<Gtk::Application>& application)
+    : m_delegate(delegate), m_application(application)
+{
+}
+
+WindowManager::~WindowManager() = default;
+
+int64_t WindowManager::GetAppBuildNumber()
+{
+    return AppGetBuild();
+}
+
+void WindowManager::ApplicationHasFinishedLaunching()
+{
+    if (g_thePrefs.m_eulaBuild.m_value != GetAppBuildNumber())
+        OpenEULAWindow();
+    else
+        OpenMainApplicationWindow();
+}
+
+void WindowManager::ConfigureWindowToShow(CustomWindowController& controller, Size size,
+                                          const std::string& title, bool resizable)
+{
+    controller.LoadWindow();
+    Gtk::Window& window = controller.GetWindow();
+    window.set_default_size(size.width, size.height);
+    window.set_size_request(size.width, size.height);
+    window.set_resizable(resizable);
+    window.set_title(title);
+    m_application->add_window(window);
+}
+
+template <typename Controller> void WindowManager::Forget(std::unique_ptr<Controller>& controller)
+{
+    if (!controller)
+        return;
+    controller->GetWindow().hide();
+    m_closing.push_back(std::move(controller));
+    Glib::signal_idle().connect_once([this] { m_closing.clear(); });
+}
+
+void WindowManager::OpenEULAWindow()
+{
+    if (m_licenceAgreementWindowController)
+        return;
+    m_licenceAgreementWindowController = std::make_unique<EULAWindowController>(*this);
+    ConfigureWindowToShow(*m_licenceAgreementWindowController, kEulaWindowSize, "Tallisk", false);
+    Gtk::Window& window = m_licenceAgreementWindowController->GetWindow();
+    // Closing the agreement quits: the main window does not exist yet.
+    window.signal_close_request().connect(
+        [this]
+        {
+            TerminateApplication();
+            return true;
+        },
+        false);
+    window.present();
+}
+
+void WindowManager::CloseEULAWindow()
+{
+    if (!m_licenceAgreementWindowController)
+        return;
+    g_thePrefs.m_eulaBuild.m_value = GetAppBuildNumber();
+    if (OpenPrefsStore(nullptr) == 0)
+    {
+        g_thePrefs.m_eulaBuild.Save();
+        ClosePrefsStore();
+    }
+    OpenMainApplicationWindow();
+    Forget(m_licenceAgreementWindowController);
+}
+
+void WindowManager::OpenMainApplicationWindow()
+{
+    if (m_mainApplicationWindowController)
+        return;
+    m_mainApplicationWindowController = std::make_unique<MainAppWindowController>(*this);
+    ConfigureWindowToShow(
+        *m_mainApplicationWindowController,
+        {kMainApplicationWindowMinimumSize.width + 20, kMainApplicationWindowMinimumSize.height}, "Tallisk",
+        true);
+    Gtk::Window& window = m_mainApplicationWindowController->GetWindow();
+    window.set_size_request(kMainApplicationWindowMinimumSize.width,
+                            kMainApplicationWindowMinimumSize.height);
+    window.signal_close_request().connect(
+        [this]
+        {
+            TerminateApplication();
+            return true;
+        },
+        false);
+    m_delegate.SetMainApplicationWindowController(m_mainApplicationWindowController.get());
+    window.present();
+}
+
+void WindowManager::OpenAboutWindow()
+{
+    if (m_abWindowController)
+    {
+        m_abWindowController->GetWindow().present();
+        return;
+    }
+    m_abWindowController = std::make_unique<AboutWindowController>(*this);
+    ConfigureWindowToShow(*m_abWindowController, kAboutWindowSize, "", false);
+    if (m_mainApplicationWindowController)
+        m_abWindowController->GetWindow().set_transient_for(m_mainApplicationWindowController->GetWindow());
+    m_abWindowController->GetWindow().present();
+}
+
+void WindowManager::CloseAboutWindow()
+{
+    Forget(m_abWindowController);
+}
+
+void WindowManager::OpenOpenSaveProgressWindow(const std::string& operation, const std::string& fileName)
+{
+    if (m_osWindowController)
+        return;
+    m_osWindowController = std::make_unique<OpenSaveProgressWindowController>(*this);
+    ConfigureWindowToShow(*m_osWindowController, kOpenSaveProgressWindowSize, "", false);
+    m_osWindowController->SetOperation(operation, fileName);
+    Gtk::Window& window = m_osWindowController->GetWindow();
+    if (m_mainApplicationWindowController)
+        window.set_transient_for(m_mainApplicationWindowController->GetWindow());
+    window.set_modal(true);
+    window.set_deletable(false);
+    // Closed by the work's end only.
+    window.signal_close_request().connect([] { return true; }, false);
+    window.present();
+}
+
+void WindowManager::CloseOpenSaveProgressWindow()
+{
+    Forget(m_osWindowController);
+}
+
+void WindowManager::CloseNonRunningWindows()
+{
+    CloseOpenSaveProgressWindow();
+}
+
+void WindowManager::TerminateApplication()
+{
+    m_delegate.ApplicationShouldTerminate();
+}
