@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds the project and runs the program.
 #
-# With no arguments, and until the desktop window exists, it scans a real
-# site without a window: Debian's PostgreSQL manual (postgresql-doc-15),
+# With no arguments it opens the desktop program where there is a display.
+# Without one it scans a real site: Debian's PostgreSQL manual (postgresql-doc-15),
 # or the repository's sample site where the manual is not installed, served
 # on 127.0.0.1 by a small server this script starts and stops. The program
 # prints its progress and a summary and saves the report, with its map
@@ -14,6 +14,11 @@ bash "$root/scripts/build.sh" "$root/build"
 program="$root/build/UserInterface/quorv"
 if [ $# -gt 0 ]; then
     exec "$program" "$@"
+fi
+# Where there is a display, the desktop program.
+desktop="$root/build/UserInterface/quorv-desktop"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$desktop" ]; then
+    exec "$desktop"
 fi
 
 site=/usr/share/doc/postgresql-doc-15/html

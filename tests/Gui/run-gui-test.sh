@@ -62,14 +62,14 @@ for scenario in "${list[@]}"; do
                      status=0; /usr/bin/python3 "$2" "$3" || status=$?
                      kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
                      exit "$status"' _ "$program" "$here/check-accessible-names.py" "${scenario#accessibility-}" "$@"
-    elif [ "$scenario" = automap-unavailable ]; then
-        # An unattended rescan this build cannot run: the program says so and quits with status 2, asking nothing.
+    elif [ "$scenario" = automap-missing ]; then
+        # An unattended rescan of a report that is not there: the program says so and quits with status 1, asking nothing.
         status=0
         "${session[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" "$program" -automap "$home/report.site" \
             2>"$home/automap.err" || status=$?
-        [ "$status" -eq 2 ] || { echo "status $status, not 2"; cat "$home/automap.err"; exit 1; }
-        grep -q "not available in this build" "$home/automap.err" || { echo "no explanation"; exit 1; }
-        echo "-automap: status 2, explained"
+        [ "$status" -eq 1 ] || { echo "status $status, not 1"; cat "$home/automap.err"; exit 1; }
+        grep -q "was not rescanned" "$home/automap.err" || { echo "no explanation"; cat "$home/automap.err"; exit 1; }
+        echo "-automap: status 1, explained"
     elif [ "$scenario" = crash ]; then
         # The program crashes on purpose: it must end by the signal and leave its report.
         status=0
