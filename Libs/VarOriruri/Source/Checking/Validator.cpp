@@ -11,6 +11,7 @@
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
+#include "Foundation/Text/TextConversion.h"
 #include "Foundation/Files/ReplacingFile.h"
 #include "FrontEnds/ScriptBehaviour.h"
 #include "Platform/AppHost.h"
@@ -217,6 +218,10 @@ bool CValidator::OpenCopy(CPage* page, int pass)
     m_currentNode = CXmlNode::FromDoc(m_document);
     m_openElements = 0;
     m_pendingText.clear();
+    // Each pass measures the text afresh; the report language stands for
+    // the page's language until the page declares one.
+    m_textAnalysis = CTextAnalysis();
+    m_textAnalysis.SetDefaultLanguage(OsToUtf8(g_thePrefs.m_reportLanguage.m_value));
     CXmlElement root = StartElement(L"doc", 1, 1, kRootElementCode, 0);
     if (!root.IsElement())
         return false;
