@@ -155,11 +155,13 @@ public:
 private:
     wchar_t At(size_t i) const { return i < m_n ? m_text[i] : 0; }
 
-    // Punctuation and white space up to '#', '-', '@' or anything else.
+    // Punctuation and white space up to '#', '-', '@' or anything else. A
+    // '$' or '+' before a digit begins a number and is not passed over.
     size_t SkipSeparators(size_t i) const
     {
         while (i < m_n && (IsPunct(m_text[i]) || IsSpace(m_text[i])) && m_text[i] != L'#' &&
-               m_text[i] != L'-' && m_text[i] != L'@')
+               m_text[i] != L'-' && m_text[i] != L'@' &&
+               !((m_text[i] == L'$' || m_text[i] == L'+') && IsDigit(At(i + 1))))
             ++i;
         return i;
     }
