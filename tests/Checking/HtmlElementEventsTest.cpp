@@ -294,4 +294,38 @@ TEST_F(HtmlElementEvents, AnElementWithoutPositionTakesItsAncestors)
     EXPECT_EQ(validator.GetNodePosition(CXmlNode(), false), MakeLocationId(1, 1, 0));
 }
 
+TEST_F(HtmlElementEvents, AttributeTextsGetTheirClasses)
+{
+    CPage* page = MarkupPage("/images.html",
+                             "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+                             "<html lang=\"en\"><head><title>index.html</title>\n"
+                             "<meta name=\"description\" content=\"Photos of https://example.org/garden\">\n"
+                             "<meta name=\"keywords\" content=\"photo.jpg\">\n"
+                             "</head><body>\n"
+                             "<p><img id=\"a\" src=\"a.jpg\" alt=\"photo.jpg\">\n"
+                             "<img id=\"b\" src=\"b.jpg\" alt=\"IMG_0042.JPG\" title=\"DSC01234.jpeg\">\n"
+                             "<img id=\"c\" src=\"c.jpg\" alt=\"our garden photo.jpg\">\n"
+                             "<img id=\"d\" src=\"d.jpg\" alt=\"\">\n"
+                             "<a href=\"x.html\" onclick=\"window.open('x.html')\">Roses</a></p>\n"
+                             "</body></html>\n");
+    CValidator validator;
+    validator.CheckPage(page);
+    const CXmlDoc& copy = validator.GetDocument();
+    const auto value = [&copy](const wchar_t* path) { return copy.SelectSingleNode(path).GetText(); };
+    EXPECT_EQ(value(L"//img[@id='a']/@qvx-text-classification-alt"), "filename placeholder ");
+    EXPECT_EQ(value(L"//img[@id='b']/@qvx-text-classification-alt"), "filename placeholder ");
+    EXPECT_EQ(value(L"//img[@id='b']/@qvx-text-classification-title"), "filename placeholder ");
+    EXPECT_EQ(value(L"//img[@id='c']/@qvx-text-classification-alt"), "filename word ");
+    // An empty alternative text is not classified.
+    EXPECT_TRUE(copy.SelectSingleNode(L"//img[@id='d']/@qvx-text-classification-alt").IsEmpty());
+    EXPECT_EQ(value(L"//meta[@name='description']/@qvx-text-classification-content"), "url word ");
+    EXPECT_TRUE(
+        copy.SelectSingleNode(L"//meta[@name='keywords']/@qvx-text-classification-content").IsEmpty());
+    EXPECT_EQ(value(L"//title/@qvx-text-classification"), "filename placeholder ");
+    // The event handler reached the script analysis and got no text class.
+    EXPECT_FALSE(copy.SelectSingleNode(L"//a/@*[starts-with(name(), 'qvx-act-')]").IsEmpty());
+    EXPECT_TRUE(copy.SelectSingleNode(L"//a/@qvx-text-classification-onclick").IsEmpty());
+    EXPECT_EQ(value(L"//a/@qvx-text-classification-acc-name"), "word ");
+}
+
 } // namespace

@@ -97,7 +97,10 @@ void CHtmlValidator::Validate(const OsString& file)
     const OpenSpRunEnd end = RunOpenSp(OsToUtf8(file), settings, *this, error);
     m_currentEntity = OpenEntityPtr();
     if (!m_quiet)
+    {
         AnnotateAccessibleNames(xmlDocGetRootElement(GetDocument().GetDoc()));
+        ClassifyAccessibleNames(xmlDocGetRootElement(GetDocument().GetDoc()));
+    }
     switch (end)
     {
     case OpenSpRunEnd::Finished:

@@ -9,17 +9,6 @@
 
 #include <libxml/tree.h>
 
-namespace
-{
-
-uint64_t PackPosition(int line, int column, uint32_t passFlag)
-{
-    const uint32_t high = static_cast<uint32_t>(column) | passFlag;
-    return (static_cast<uint64_t>(high) << 32) | static_cast<uint32_t>(line);
-}
-
-} // namespace
-
 CXmlElement CValidator::StartElement(const OsString& name, int line, int column, uint32_t elementCode,
                                      int spelling)
 {
