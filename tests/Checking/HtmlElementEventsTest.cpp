@@ -10,6 +10,7 @@
 #include "Checking/HtmlElementClass.h"
 #include "Checking/HtmlValidator.h"
 #include "Checking/PageIssues.h"
+#include "Checking/SpellChecker.h"
 #include "Checking/Validator.h"
 #include "Checking/XPathBudget.h"
 #include "Foundation/Text/TextConversion.h"
@@ -326,6 +327,37 @@ TEST_F(HtmlElementEvents, AttributeTextsGetTheirClasses)
     EXPECT_FALSE(copy.SelectSingleNode(L"//a/@*[starts-with(name(), 'qvx-act-')]").IsEmpty());
     EXPECT_TRUE(copy.SelectSingleNode(L"//a/@qvx-text-classification-onclick").IsEmpty());
     EXPECT_EQ(value(L"//a/@qvx-text-classification-acc-name"), "word ");
+}
+
+TEST_F(HtmlElementEvents, MisspeltWordsAreWrittenUnderTheirElement)
+{
+    CPage* page =
+        MarkupPage("/spelling.html", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+                                     "<html lang=\"en\"><head><title>Roses</title></head><body>\n"
+                                     "<p>The garden has beautifull roses and beautifull tulips.</p>\n"
+                                     "<p>Every word here is right.</p>\n"
+                                     "<div lang=\"xx\"><p>Zzyzzq qwzzy.</p></div>\n"
+                                     "</body></html>\n");
+    const OsString savedLanguage = g_thePrefs.m_spellingLanguage.m_value;
+    g_thePrefs.m_spellingLanguage.m_value = L"en-us";
+    {
+        CValidator validator;
+        validator.CheckPage(page);
+        const CXmlDoc& copy = validator.GetDocument();
+        const CXmlNodeList errors = copy.SelectNodes(L"//qvx-spelling-error");
+        ASSERT_EQ(errors.GetCount(), 1);
+        EXPECT_EQ(copy.SelectSingleNode(L"//p[1]/qvx-spelling-error/@word").GetText(), "beautifull");
+        EXPECT_EQ(copy.SelectSingleNode(L"//p[1]/qvx-spelling-error/@qvx-line").GetText(), "3");
+    }
+    // Without a spelling language nothing is checked.
+    g_thePrefs.m_spellingLanguage.m_value = L"";
+    {
+        CValidator validator;
+        validator.CheckPage(page);
+        EXPECT_TRUE(validator.GetDocument().SelectSingleNode(L"//qvx-spelling-error").IsEmpty());
+    }
+    g_thePrefs.m_spellingLanguage.m_value = savedLanguage;
+    CSpellChecker::CloseAll();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // tree with their hash, the most frequent words, and the readability scores
 // against those of the diction package's style command.
 #include "Checking/TextAnalysis.h"
+#include "Checking/SpellChecker.h"
 #include "Checking/TextClassification.h"
 #include "Foundation/Text/TextConversion.h"
 #include "WebAccess/Http/ContentHash.h"
@@ -27,6 +28,11 @@ CTextAnalysis EnglishPage()
     CTextAnalysis page;
     page.SetDefaultLanguage("en");
     return page;
+}
+
+uint64_t PackedPosition(uint32_t line, uint32_t column)
+{
+    return line | (static_cast<uint64_t>(column) << 32);
 }
 
 uint32_t MaskOf(const CTextAnalysis& result, const OsString& word)
@@ -396,6 +402,39 @@ TEST(TextAnalysis, ProseScoresAgreeWithDictionStyle)
         ++checked;
     }
     EXPECT_EQ(checked, 3);
+}
+
+TEST(TextAnalysis, SpellingFindsUnknownWordsOfTheDictionaryLanguage)
+{
+    struct CloseDictionaries
+    {
+        ~CloseDictionaries() { CSpellChecker::CloseAll(); }
+    } closing;
+    CTextAnalysis page = EnglishPage();
+    page.EnableSpelling(L"en-us", true);
+    page.StartElement(PackedPosition(4, 7), TextKind::Block);
+    page.AppendText(
+        L"Our gardn has colors and Zzyzzq roses, gardn again, it\u2019s fine. Code x86 and #tagg.");
+    page.EndElement();
+    const std::map<OsString, uint64_t>& errors = page.GetSpellingErrors();
+    ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : OsToUtf8(errors.rbegin()->first));
+    EXPECT_EQ(errors.begin()->first, L"gardn");
+    EXPECT_EQ(errors.begin()->second, PackedPosition(4, 7));
+
+    // Capitalised words are checked unless the option leaves them out.
+    CTextAnalysis strict = EnglishPage();
+    strict.EnableSpelling(L"en-us", false);
+    strict.AnalyseText(L"Zzyzzq roses", TextKind::Block);
+    EXPECT_EQ(strict.GetSpellingErrors().count(L"Zzyzzq"), 1u);
+
+    // A language without an installed dictionary is not checked.
+    CTextAnalysis other = EnglishPage();
+    other.EnableSpelling(L"en-us", true);
+    other.StartElement(1, TextKind::Block);
+    other.SetLanguage("xx");
+    other.AppendText(L"qwzzy zzyq");
+    other.EndElement();
+    EXPECT_TRUE(other.GetSpellingErrors().empty());
 }
 
 } // namespace

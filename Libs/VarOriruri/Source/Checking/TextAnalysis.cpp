@@ -1,10 +1,12 @@
 // Text runs, languages, page totals and readability of the text analysis.
 #include "Checking/TextAnalysis.h"
 
+#include "Checking/SpellChecker.h"
 #include "Checking/TextClassification.h"
 #include "Foundation/Text/AsciiCase.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Settings/PrefsStore.h"
+#include "Settings/RuleSpelling.h"
 #include "WebAccess/Http/ContentHash.h"
 
 #include <algorithm>
@@ -77,11 +79,60 @@ CTextAnalysis::~CTextAnalysis() = default;
 void CTextAnalysis::Init()
 {
     LoadKnownWordFile(GetResourcesFolder() + L"Text/KnownWords.txt");
+    std::vector<CSpellingDictionaryInfo>& dictionaries = GetInstalledSpellingDictionaries();
+    dictionaries.clear();
+    for (const utfstring& tag : CSpellChecker::FindInstalled())
+        dictionaries.push_back({tag, tag});
 }
 
 void CTextAnalysis::Term()
 {
     KnownWordTable().clear();
+    GetInstalledSpellingDictionaries().clear();
+    CSpellChecker::CloseAll();
+}
+
+void CTextAnalysis::EnableSpelling(const OsString& language, bool ignoreCapitalised)
+{
+    m_checkSpelling = !language.empty();
+    m_spellingLanguage = ToLowerAscii(language);
+    m_ignoreCapitalised = ignoreCapitalised;
+}
+
+CSpellChecker* CTextAnalysis::SpellCheckerForCurrentLanguage()
+{
+    const OsString primary = m_spellingLanguage.substr(0, m_spellingLanguage.find_first_of(L"-_"));
+    const OsString& language = m_language.empty() || m_language == primary ? m_spellingLanguage : m_language;
+    auto found = m_spellCheckers.find(language);
+    if (found == m_spellCheckers.end())
+        found = m_spellCheckers.emplace(language, CSpellChecker::ForLanguage(language)).first;
+    return found->second.get();
+}
+
+void CTextAnalysis::CheckSpelling(const wchar_t* word, size_t length)
+{
+    if (!m_checkSpelling || length == 0 || (m_ignoreCapitalised && word[0] >= L'A' && word[0] <= L'Z'))
+        return;
+    OsString text(word, length);
+    while (!text.empty() && (text.back() == L'\'' || text.back() == 0x2019))
+        text.pop_back();
+    // Words with digits or signs are names, codes and tags.
+    if (text.empty() ||
+        std::any_of(text.begin(), text.end(),
+                    [](wchar_t c)
+                    { return (c >= L'0' && c <= L'9') || c == L'#' || c == L'@' || c == L'_'; }))
+        return;
+    if (m_spellingErrors.count(text) || GetUserSpellingDictionary().m_words.count(text))
+        return;
+    const OsString key = m_language + L'\x1' + text;
+    auto verdict = m_spellingVerdicts.find(key);
+    if (verdict == m_spellingVerdicts.end())
+    {
+        const CSpellChecker* checker = SpellCheckerForCurrentLanguage();
+        verdict = m_spellingVerdicts.emplace(key, !checker || checker->Check(text)).first;
+    }
+    if (!verdict->second)
+        m_spellingErrors.emplace(std::move(text), m_position);
 }
 
 void CTextAnalysis::SetDefaultLanguage(const utfstring& language)

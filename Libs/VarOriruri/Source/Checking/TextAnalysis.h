@@ -24,8 +24,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
+
+class CSpellChecker;
 
 // Element class codes as kinds of analysed texts, and the kinds of
 // attribute texts.
@@ -91,6 +94,11 @@ public:
     // The current element declares a language (a lang attribute, or the
     // response's Content-Language on the copy's root).
     void SetLanguage(const utfstring& language);
+    // Checks the spelling of the page's words against the dictionary of
+    // their language: the language of the setting (a tag such as "en-us")
+    // for words of that language, else an installed one of the word's
+    // language. With ignore capitalised, capitalised words are not checked.
+    void EnableSpelling(const OsString& language, bool ignoreCapitalised);
     // The code of the current language ("en"); empty when none.
     const OsString& GetCurrentLanguage() const { return m_language; }
     // The page's language, which decides whether readability is measured.
@@ -165,6 +173,10 @@ private:
     bool InsideExcluded() const;
     void AddInto(const CTextAnalysis& result);
     bool MeasuresReadability() const;
+    // Enters the word into the misspelt words when the dictionary of the
+    // current language does not know it.
+    void CheckSpelling(const wchar_t* word, size_t length);
+    CSpellChecker* SpellCheckerForCurrentLanguage();
 
     bool m_hasText = false;
     int32_t m_characters = 0;
@@ -187,4 +199,11 @@ private:
     OsString m_language;
     OsString m_pageLanguage;
     uint64_t m_position = 0;
+    // Spelling (page state only).
+    bool m_checkSpelling = false;
+    bool m_ignoreCapitalised = false;
+    OsString m_spellingLanguage;
+    std::map<OsString, std::shared_ptr<CSpellChecker>> m_spellCheckers;
+    // Words checked so far, with the language, and whether they were known.
+    std::map<OsString, bool> m_spellingVerdicts;
 };

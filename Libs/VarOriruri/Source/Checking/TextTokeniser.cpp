@@ -499,6 +499,7 @@ private:
         else if (syllables >= 3)
             ++sentence.complexWords;
         m_result.RecordToken(word, length, properNoun, 0, m_page.m_language);
+        m_page.CheckSpelling(word, length);
         ++m_page.m_wordFrequencies[ToLowerAscii(OsString(word, length))];
     }
 

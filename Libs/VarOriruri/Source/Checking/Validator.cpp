@@ -222,6 +222,8 @@ bool CValidator::OpenCopy(CPage* page, int pass)
     // the page's language until the page declares one.
     m_textAnalysis = CTextAnalysis();
     m_textAnalysis.SetDefaultLanguage(OsToUtf8(g_thePrefs.m_reportLanguage.m_value));
+    m_textAnalysis.EnableSpelling(g_thePrefs.m_spellingLanguage.m_value,
+                                  (g_thePrefs.m_spellingOptions.m_value & kSpellingIgnoreCapitalised) != 0);
     CXmlElement root = StartElement(L"doc", 1, 1, kRootElementCode, 0);
     if (!root.IsElement())
         return false;

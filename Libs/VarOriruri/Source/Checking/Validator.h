@@ -73,6 +73,9 @@ inline uint64_t PackPosition(int line, int column, uint32_t flags)
 {
     return static_cast<uint32_t>(line) | (static_cast<uint64_t>(static_cast<uint32_t>(column) | flags) << 32);
 }
+// The bit of the setting SpellingOptions that leaves capitalised words
+// unchecked.
+inline constexpr int64_t kSpellingIgnoreCapitalised = 4;
 // The most elements open at once in an annotated copy.
 inline constexpr int32_t kMaxOpenElements = 500;
 // The element code of the copy's root.
