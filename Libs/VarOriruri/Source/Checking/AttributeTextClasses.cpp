@@ -13,14 +13,11 @@ namespace
 
 const OsString kClassPrefix = L"qvx-text-classification-";
 
-utfstring PropertyOf(xmlNodePtr element, const char* name)
+utfstring PropertyOf(xmlNodePtr element, const wchar_t* name)
 {
-    xmlChar* value = xmlGetProp(element, reinterpret_cast<const xmlChar*>(name));
-    if (!value)
-        return {};
-    utfstring text(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return text;
+    utfstring value;
+    CXmlElement::FromNode(CXmlNode(element)).GetAttribute(name, value);
+    return value;
 }
 
 // The kind of text an attribute holds; 0 for attributes not classified.
@@ -33,7 +30,7 @@ uint32_t AttributeTextKind(xmlNodePtr element, const OsString& name)
     if (name == L"title")
         return TextKind::TitleAttribute;
     if (name == L"content" && xmlStrcmp(element->name, reinterpret_cast<const xmlChar*>("meta")) == 0 &&
-        PropertyOf(element, "name") == "description")
+        PropertyOf(element, L"name") == "description")
         return TextKind::MetaDescription;
     return 0;
 }
@@ -60,7 +57,7 @@ void CHtmlValidator::ClassifyAccessibleNames(xmlNodePtr root)
 {
     // The names repeat the texts of their elements, which the page totals
     // already hold: they are classified apart from the totals.
-    const auto classify = [this](xmlNodePtr element, const char* attribute, const OsString& name)
+    const auto classify = [this](xmlNodePtr element, const wchar_t* attribute, const OsString& name)
     {
         const utfstring text = PropertyOf(element, attribute);
         if (text.empty())
@@ -76,8 +73,8 @@ void CHtmlValidator::ClassifyAccessibleNames(xmlNodePtr root)
     {
         if (node->type == XML_ELEMENT_NODE)
         {
-            classify(node, "qvx-acc-name", L"acc-name");
-            classify(node, "qvx-acc-description", L"acc-description");
+            classify(node, L"qvx-acc-name", L"acc-name");
+            classify(node, L"qvx-acc-description", L"acc-description");
         }
         // Next in document order.
         if (node->children && node->type == XML_ELEMENT_NODE)

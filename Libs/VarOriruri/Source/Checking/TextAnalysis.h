@@ -20,6 +20,7 @@
 // Character classes are those of the C locale: characters above U+007F are
 // neither letters nor punctuation nor white space. Every scan of the
 // tokeniser is linear in the text or bounded to a few hundred characters.
+#include "Checking/HtmlElementClass.h"
 #include "Platform/StringTypes.h"
 
 #include <cstdint>
@@ -34,22 +35,22 @@ class CSpellChecker;
 // attribute texts.
 namespace TextKind
 {
-inline constexpr uint32_t NotProse = 0;
+inline constexpr uint32_t NotProse = HtmlElementClass::NotProse;
 inline constexpr uint32_t Excluded = 0x101;
-inline constexpr uint32_t Navigation = 0x200;
-inline constexpr uint32_t Block = 0x201;
-inline constexpr uint32_t Inline = 0x301;
-inline constexpr uint32_t Link = 0x401;
-inline constexpr uint32_t Heading = 0x501;
-inline constexpr uint32_t TableHeader = 0x601;
-inline constexpr uint32_t Control = 0x701;
-inline constexpr uint32_t Image = 0x801;
-inline constexpr uint32_t Title = 0x901;
+inline constexpr uint32_t Navigation = HtmlElementClass::Navigation;
+inline constexpr uint32_t Block = HtmlElementClass::Block;
+inline constexpr uint32_t Inline = HtmlElementClass::Inline;
+inline constexpr uint32_t Link = HtmlElementClass::Link;
+inline constexpr uint32_t Heading = HtmlElementClass::Heading;
+inline constexpr uint32_t TableHeader = HtmlElementClass::TableHeader;
+inline constexpr uint32_t Control = HtmlElementClass::ControlLabel;
+inline constexpr uint32_t Image = HtmlElementClass::Embedded;
+inline constexpr uint32_t Title = HtmlElementClass::Title;
 inline constexpr uint32_t TitleAttribute = 0xA00;
 inline constexpr uint32_t AltAttribute = 0xB00;
 inline constexpr uint32_t AccessibleName = 0xC00;
 inline constexpr uint32_t MetaDescription = 0xD00;
-inline constexpr uint32_t Root = 0xE01;
+inline constexpr uint32_t Root = HtmlElementClass::Structure;
 } // namespace TextKind
 
 // One entry of a text's word table: its class mask and how often it came.
