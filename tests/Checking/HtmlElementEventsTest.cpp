@@ -10,6 +10,7 @@
 #include "Checking/HtmlElementClass.h"
 #include "Checking/HtmlValidator.h"
 #include "Checking/PageIssues.h"
+#include "Checking/SpellChecker.h"
 #include "Checking/Validator.h"
 #include "Checking/XPathBudget.h"
 #include "Foundation/Text/TextConversion.h"
@@ -292,6 +293,71 @@ TEST_F(HtmlElementEvents, AnElementWithoutPositionTakesItsAncestors)
     EXPECT_EQ(validator.GetNodePosition(anchor, false), MakeLocationId(7, 3, 0));
     // A failed page without any position gives line 1, column 1.
     EXPECT_EQ(validator.GetNodePosition(CXmlNode(), false), MakeLocationId(1, 1, 0));
+}
+
+TEST_F(HtmlElementEvents, AttributeTextsGetTheirClasses)
+{
+    CPage* page = MarkupPage("/images.html",
+                             "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+                             "<html lang=\"en\"><head><title>index.html</title>\n"
+                             "<meta name=\"description\" content=\"Photos of https://example.org/garden\">\n"
+                             "<meta name=\"keywords\" content=\"photo.jpg\">\n"
+                             "</head><body>\n"
+                             "<p><img id=\"a\" src=\"a.jpg\" alt=\"photo.jpg\">\n"
+                             "<img id=\"b\" src=\"b.jpg\" alt=\"IMG_0042.JPG\" title=\"DSC01234.jpeg\">\n"
+                             "<img id=\"c\" src=\"c.jpg\" alt=\"our garden photo.jpg\">\n"
+                             "<img id=\"d\" src=\"d.jpg\" alt=\"\">\n"
+                             "<a href=\"x.html\" onclick=\"window.open('x.html')\">Roses</a></p>\n"
+                             "</body></html>\n");
+    CValidator validator;
+    validator.CheckPage(page);
+    const CXmlDoc& copy = validator.GetDocument();
+    const auto value = [&copy](const wchar_t* path) { return copy.SelectSingleNode(path).GetText(); };
+    EXPECT_EQ(value(L"//img[@id='a']/@qvx-text-classification-alt"), "filename placeholder ");
+    EXPECT_EQ(value(L"//img[@id='b']/@qvx-text-classification-alt"), "filename placeholder ");
+    EXPECT_EQ(value(L"//img[@id='b']/@qvx-text-classification-title"), "filename placeholder ");
+    EXPECT_EQ(value(L"//img[@id='c']/@qvx-text-classification-alt"), "filename word ");
+    // An empty alternative text is not classified.
+    EXPECT_TRUE(copy.SelectSingleNode(L"//img[@id='d']/@qvx-text-classification-alt").IsEmpty());
+    EXPECT_EQ(value(L"//meta[@name='description']/@qvx-text-classification-content"), "url word ");
+    EXPECT_TRUE(
+        copy.SelectSingleNode(L"//meta[@name='keywords']/@qvx-text-classification-content").IsEmpty());
+    EXPECT_EQ(value(L"//title/@qvx-text-classification"), "filename placeholder ");
+    // The event handler reached the script analysis and got no text class.
+    EXPECT_FALSE(copy.SelectSingleNode(L"//a/@*[starts-with(name(), 'qvx-act-')]").IsEmpty());
+    EXPECT_TRUE(copy.SelectSingleNode(L"//a/@qvx-text-classification-onclick").IsEmpty());
+    EXPECT_EQ(value(L"//a/@qvx-text-classification-acc-name"), "word ");
+}
+
+TEST_F(HtmlElementEvents, MisspeltWordsAreWrittenUnderTheirElement)
+{
+    CPage* page =
+        MarkupPage("/spelling.html", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+                                     "<html lang=\"en\"><head><title>Roses</title></head><body>\n"
+                                     "<p>The garden has beautifull roses and beautifull tulips.</p>\n"
+                                     "<p>Every word here is right.</p>\n"
+                                     "<div lang=\"xx\"><p>Zzyzzq qwzzy.</p></div>\n"
+                                     "</body></html>\n");
+    const OsString savedLanguage = g_thePrefs.m_spellingLanguage.m_value;
+    g_thePrefs.m_spellingLanguage.m_value = L"en-us";
+    {
+        CValidator validator;
+        validator.CheckPage(page);
+        const CXmlDoc& copy = validator.GetDocument();
+        const CXmlNodeList errors = copy.SelectNodes(L"//qvx-spelling-error");
+        ASSERT_EQ(errors.GetCount(), 1);
+        EXPECT_EQ(copy.SelectSingleNode(L"//p[1]/qvx-spelling-error/@word").GetText(), "beautifull");
+        EXPECT_EQ(copy.SelectSingleNode(L"//p[1]/qvx-spelling-error/@qvx-line").GetText(), "3");
+    }
+    // Without a spelling language nothing is checked.
+    g_thePrefs.m_spellingLanguage.m_value = L"";
+    {
+        CValidator validator;
+        validator.CheckPage(page);
+        EXPECT_TRUE(validator.GetDocument().SelectSingleNode(L"//qvx-spelling-error").IsEmpty());
+    }
+    g_thePrefs.m_spellingLanguage.m_value = savedLanguage;
+    CSpellChecker::CloseAll();
 }
 
 } // namespace

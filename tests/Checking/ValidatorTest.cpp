@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/tree.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -70,7 +72,17 @@ TEST_F(ValidatorPage, CheckBuildsTheFrameAndAdoptsTheKind)
         // Every checked page ends with its link records.
         const CXmlNode root = validator.GetDocument().SelectSingleNode(L"/doc");
         EXPECT_EQ(root.SelectNodes(L"qvx-linksin/following-sibling::*[1][self::qvx-linksout]").GetCount(), 1);
-        root.RemoveNodes(L"qvx-linksin | qvx-linksout");
+        root.RemoveNodes(L"qvx-linksin | qvx-linksout | qvx-http-headers");
+        // The page facts on the root are their own test's.
+        for (xmlAttrPtr attribute = root.GetNode()->properties; attribute;)
+        {
+            const xmlAttrPtr next = attribute->next;
+            const std::string name = reinterpret_cast<const char*>(attribute->name);
+            if (name != "qvx-line" && name != "qvx-col" && name != "qvx-endtag-line" &&
+                name != "qvx-endtag-col")
+                xmlRemoveProp(attribute);
+            attribute = next;
+        }
         EXPECT_EQ(CopyXml(validator), test.parsed ? window : frame);
         EXPECT_TRUE(validator.GetCurrentXmlNode().IsEmpty());
     }

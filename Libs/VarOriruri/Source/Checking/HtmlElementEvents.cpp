@@ -7,10 +7,10 @@
 #include "Checking/AttributeValues.h"
 #include "Checking/HtmlElementClass.h"
 #include "Checking/HtmlValidator.h"
-#include "Crawl/MimeTypeKind.h"
 #include "Checking/OpenSpMessage.h"
 #include "Checking/PageIssues.h"
 #include "Crawl/Link.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Crawl/Page.h"
 #include "Crawl/Web.h"
 #include "Foundation/LogContext.h"
@@ -37,11 +37,6 @@ utfstring CopyElementName(const SGMLApplication::CharString& gi)
     LowerAscii(name);
     std::erase(name, ':');
     return name;
-}
-
-uint64_t PackPosition(int line, int column, uint32_t flags)
-{
-    return static_cast<uint32_t>(line) | (static_cast<uint64_t>(static_cast<uint32_t>(column) | flags) << 32);
 }
 
 } // namespace
@@ -174,6 +169,8 @@ void CHtmlValidator::CopyAttributes(const StartElementEvent& event, const utfstr
         // An href the document does not give makes no link.
         if (!m_quiet && element == "a" && name == L"href" && specified)
             AddAnchorLink(OsToUtf8(value), PackPosition(line, column, GetScriptedPassFlag()));
+        if (!m_quiet)
+            ClassifyTexts(name, value);
     }
 }
 
@@ -191,6 +188,12 @@ void CHtmlValidator::ReadHeadElement(const utfstring& element)
                            utfstring());
     if (!refresh.empty())
         GetDocument().SetAttribute(L"/doc", L"qvx-meta-refresh", refresh);
+    const utfstring description =
+        current.GetValueOr(utfstring("@content[ translate(../@name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', "
+                                     "'abcdefghijklmnopqrstuvwxyz') = 'description' ]"),
+                           utfstring());
+    if (!description.empty())
+        ClassifyTexts(L"content", Utf8ToOs(description));
 }
 
 void CHtmlValidator::endElement(const EndElementEvent& event)

@@ -59,6 +59,11 @@ void CHtmlValidator::ParseMimeType(const OsString& file, const utfstring& /*mime
     m_quiet = false;
     Validate(file);
     m_quiet = false;
+    // The text of the page as far as it was analysed: pages with the same
+    // text get the same hash.
+    CPage* page = GetWorkPage();
+    if (page && page == GetContext()->GetPage())
+        SetHashBlob(GetTextAnalysis().GetTextHash(), page->m_textHash);
 }
 
 void CHtmlValidator::Validate(const OsString& file)
@@ -92,7 +97,10 @@ void CHtmlValidator::Validate(const OsString& file)
     const OpenSpRunEnd end = RunOpenSp(OsToUtf8(file), settings, *this, error);
     m_currentEntity = OpenEntityPtr();
     if (!m_quiet)
+    {
         AnnotateAccessibleNames(xmlDocGetRootElement(GetDocument().GetDoc()));
+        ClassifyAccessibleNames(xmlDocGetRootElement(GetDocument().GetDoc()));
+    }
     switch (end)
     {
     case OpenSpRunEnd::Finished:

@@ -95,6 +95,13 @@ private:
     // The head-element handling of a new copy element: language, meta
     // description and refresh.
     void ReadHeadElement(const utfstring& element);
+    // An attribute of the current element: to the script analysis of event
+    // handlers, and the text classes of alt, title and meta description
+    // texts as "qvx-text-classification-" and the attribute name.
+    void ClassifyTexts(const OsString& name, const OsString& text);
+    // The text classes of the accessible names and descriptions written
+    // under the root.
+    void ClassifyAccessibleNames(xmlNodePtr root);
     // The end of a style or script element: its text parsed as CSS or script.
     void ParseInlineText(const utfstring& element);
 

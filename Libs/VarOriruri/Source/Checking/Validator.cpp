@@ -2,16 +2,17 @@
 // the type validator factory and the guarded runs of type validators.
 #include "Checking/Validator.h"
 
-#include "Crawl/MimeTypeKind.h"
 #include "Checking/PageCheckWatch.h"
 #include "Checking/TimedScope.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Crawl/Page.h"
 #include "Crawl/PageRequest.h"
 #include "Crawl/Web.h"
 #include "Foundation/Error.h"
+#include "Foundation/Files/ReplacingFile.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/Files/ReplacingFile.h"
+#include "Foundation/Text/TextConversion.h"
 #include "FrontEnds/ScriptBehaviour.h"
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
@@ -217,6 +218,12 @@ bool CValidator::OpenCopy(CPage* page, int pass)
     m_currentNode = CXmlNode::FromDoc(m_document);
     m_openElements = 0;
     m_pendingText.clear();
+    // Each pass measures the text afresh; the report language stands for
+    // the page's language until the page declares one.
+    m_textAnalysis = CTextAnalysis();
+    m_textAnalysis.SetDefaultLanguage(OsToUtf8(g_thePrefs.m_reportLanguage.m_value));
+    m_textAnalysis.EnableSpelling(g_thePrefs.m_spellingLanguage.m_value,
+                                  (g_thePrefs.m_spellingOptions.m_value & kSpellingIgnoreCapitalised) != 0);
     CXmlElement root = StartElement(L"doc", 1, 1, kRootElementCode, 0);
     if (!root.IsElement())
         return false;

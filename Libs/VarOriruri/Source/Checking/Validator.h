@@ -22,11 +22,11 @@
 #include "Checking/StyleContext.h"
 #include "Checking/TextAnalysis.h"
 #include "Crawl/Issue.h"
-#include "Platform/StringTypes.h"
 #include "Foundation/Xml/XmlDoc.h"
 #include "Foundation/Xml/XmlElement.h"
 #include "Foundation/Xml/XmlNode.h"
 #include "FrontEnds/ScriptTreeBuilder.h"
+#include "Platform/StringTypes.h"
 #include "Settings/Rule.h"
 
 #include <cstddef>
@@ -67,6 +67,15 @@ inline constexpr int RenderedDom = 2;
 
 // Bit 28 of the column half of a position: found in the rendered document.
 inline constexpr uint32_t kScriptedPassFlag = 0x10000000;
+// A source position as issues, links and texts record it: the line in the
+// low 32 bits, the column with the flags (kScriptedPassFlag) in the high.
+inline uint64_t PackPosition(int line, int column, uint32_t flags)
+{
+    return static_cast<uint32_t>(line) | (static_cast<uint64_t>(static_cast<uint32_t>(column) | flags) << 32);
+}
+// The bit of the setting SpellingOptions that leaves capitalised words
+// unchecked.
+inline constexpr int64_t kSpellingIgnoreCapitalised = 4;
 // The most elements open at once in an annotated copy.
 inline constexpr int32_t kMaxOpenElements = 500;
 // The element code of the copy's root.

@@ -9,17 +9,6 @@
 
 #include <libxml/tree.h>
 
-namespace
-{
-
-uint64_t PackPosition(int line, int column, uint32_t passFlag)
-{
-    const uint32_t high = static_cast<uint32_t>(column) | passFlag;
-    return (static_cast<uint64_t>(high) << 32) | static_cast<uint32_t>(line);
-}
-
-} // namespace
-
 CXmlElement CValidator::StartElement(const OsString& name, int line, int column, uint32_t elementCode,
                                      int spelling)
 {
@@ -81,19 +70,19 @@ void CValidator::EndElement(int endLine, int endColumn, int spelling)
         return;
     }
 
-    const CTextStatistics statistics = context.m_textAnalysis.EndElement();
+    const CTextAnalysis statistics = context.m_textAnalysis.EndElement();
     const CXmlElement element = CXmlElement::FromNode(context.m_currentNode);
     if (element.IsElement())
     {
-        if (statistics.characters > 0)
+        if (statistics.GetCharacterCount() > 0)
         {
-            SetElementAttributeLong(element, L"qvx-longest-paragraph", statistics.longestParagraph);
-            SetElementAttributeLong(element, L"qvx-longest-sentence", statistics.longestSentence);
-            SetElementAttributeLong(element, L"qvx-longest-word", statistics.longestWord);
-            if (!statistics.classNames.empty())
-                SetElementAttributeUtf8(element, L"qvx-text-classification", statistics.classNames);
+            SetElementAttributeLong(element, L"qvx-longest-paragraph", statistics.GetLongestParagraph());
+            SetElementAttributeLong(element, L"qvx-longest-sentence", statistics.GetLongestSentence());
+            SetElementAttributeLong(element, L"qvx-longest-word", statistics.GetLongestWord());
+            if (!statistics.GetClassNames().empty())
+                SetElementAttributeUtf8(element, L"qvx-text-classification", statistics.GetClassNames());
         }
-        if (statistics.hasText)
+        if (statistics.HasText())
         {
             AddToFilter(context.m_pageFilter.get(), L"qvx-text-type", {});
             element.SetAttributeInt(L"qvx-text-type", statistics.GetTextType());

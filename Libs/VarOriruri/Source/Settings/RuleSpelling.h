@@ -1,9 +1,9 @@
 #pragma once
 // What the settings export and import need of the spelling checker: the
 // installed dictionaries (language code and display name) and the user
-// dictionary that imported words go into. Page checking fills and keeps
-// both; until it does, no dictionary is installed and the user dictionary
-// only collects words.
+// dictionary that imported words go into. Page checking fills the list of
+// dictionaries at start-up from the installed hunspell dictionaries and
+// accepts the user dictionary's words as correctly spelt.
 #include "Platform/StringTypes.h"
 
 #include <map>

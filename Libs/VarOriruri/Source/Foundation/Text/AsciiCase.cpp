@@ -10,6 +10,15 @@ utfstring ToLowerAscii(std::string_view text)
     return lowered;
 }
 
+OsString ToLowerAscii(const OsString& text)
+{
+    OsString lowered(text);
+    for (wchar_t& c : lowered)
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    return lowered;
+}
+
 void LowerAsciiInPlace(utfstring& text)
 {
     for (char& byte : text)

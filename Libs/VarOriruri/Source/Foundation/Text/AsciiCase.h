@@ -18,6 +18,8 @@ constexpr char32_t LowerAsciiCodePoint(char32_t c)
 
 // A copy with the bytes A to Z lowered.
 utfstring ToLowerAscii(std::string_view text);
+// A copy with the characters A to Z lowered.
+OsString ToLowerAscii(const OsString& text);
 // Lowers the bytes A to Z of text.
 void LowerAsciiInPlace(utfstring& text);
 

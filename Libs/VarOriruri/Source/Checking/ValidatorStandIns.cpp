@@ -1,9 +1,0 @@
-// STAND-IN, until the rest of page checking is built: the steps of a page
-// check that the page facts and spelling output provide. Each does nothing
-// yet; each moves to its own unit when it is built, and this file goes when
-// it is empty.
-#include "Checking/Validator.h"
-
-void CValidator::AnnotateDocument(CXmlElement& /*root*/) {}
-
-void CValidator::OutputSpellingErrors(int /*spelling*/) {}
