@@ -1,34 +1,15 @@
 #pragma once
 // STAND-IN, until each style's own map class is built: the map classes by
 // their stored tags, so that a crawl ends with its site map and documents
-// of every style save and open. A drawn map lays out nothing and draws an
-// empty surface, written as its map page and ".svg" file; a list map writes
-// the document only. Each class's own issue replaces its entry here; the
+// of every style save and open. The drawn maps have their own classes; a
+// list map here writes the document only. Each class's own issue replaces its entry here; the
 // names, tags and the factory stay.
+#include "Maps/CloudMap.h"
+#include "Maps/GridMap.h"
 #include "Maps/ImageMap.h"
-
-template <uint32_t Tag> class CDrawnMapStandIn : public CImageMap
-{
-public:
-    static constexpr uint32_t kClassTag = Tag;
-    static constexpr uint16_t kSchema = CSiteMap::kSchema;
-
-    explicit CDrawnMapStandIn(std::unique_ptr<CMapStyle> style = nullptr) : CImageMap(std::move(style)) {}
-    uint32_t GetClassTag() const override { return kClassTag; }
-    void Create() override { Redraw(); }
-    void Redraw() override
-    {
-        ResetExtent();
-        CreateSurface(0, 0);
-        if (CDrawingContext* dc = BeginDrawing())
-        {
-            OnBeginDraw();
-            Draw(*dc);
-            OnEndDraw();
-        }
-        EndDrawing();
-    }
-};
+#include "Maps/IsoMap.h"
+#include "Maps/NetMap.h"
+#include "Maps/SimMap.h"
 
 template <uint32_t Tag> class CListMapStandIn : public CSiteMap
 {
@@ -41,11 +22,6 @@ public:
     void Create() override {}
 };
 
-using CNetMap = CDrawnMapStandIn<MakeClassTag("NetM")>;
-using CGridMap = CDrawnMapStandIn<MakeClassTag("GrdM")>;
-using CIsoMap = CDrawnMapStandIn<MakeClassTag("IsoM")>;
-using CCloudMap = CDrawnMapStandIn<MakeClassTag("CloM")>;
-using CSimMap = CDrawnMapStandIn<MakeClassTag("SimM")>;
 using CTocMap = CListMapStandIn<MakeClassTag("TocM")>;
 using CTreeMap = CListMapStandIn<MakeClassTag("TreM")>;
 using CXmlMap = CListMapStandIn<MakeClassTag("XmlM")>;
