@@ -287,7 +287,5 @@ void CCloudMap::Save(const OsString* path, uint32_t flags, int depth)
 
 int64_t CCloudMap::GetSaveWeight() const
 {
-    const auto subMaps =
-        std::count_if(m_nodes.begin(), m_nodes.end(), [](const CloudMapNode& n) { return n.subMap != 0; });
-    return 2 * (1 + static_cast<int64_t>(subMaps));
+    return SubMapSaveWeight(m_nodes);
 }

@@ -47,6 +47,17 @@ int64_t CountTreeAncestors(const CTreePageStruct* node);
 // The label colour: the style's map font colour, or black when it has none.
 int32_t GetMapTextColour(int64_t mapFontColor);
 
+// The save weight of a map whose nodes may head sub-maps: two for the map,
+// two more for each sub-map.
+template <class Nodes> int64_t SubMapSaveWeight(const Nodes& nodes)
+{
+    int64_t subMaps = 0;
+    for (const auto& node : nodes)
+        if (node.subMap != 0)
+            ++subMaps;
+    return 2 * (1 + subMaps);
+}
+
 // Runs the operation; a failure that passes through it is logged with the
 // text at the error level and thrown on unchanged.
 template <class Function> void LogFailureOf(const char* text, Function&& function)

@@ -11,34 +11,13 @@
 
 #include <algorithm>
 
-CGridMap::CGridMap(std::unique_ptr<CMapStyle> style) : CImageMap(std::move(style))
+CGridMap::CGridMap(std::unique_ptr<CMapStyle> style) : CLevelledMap(std::move(style), "CGridMap", 2)
 {
     if (m_style)
     {
         m_depthLimit = 3;
         m_rowSwitchLevel = 2;
     }
-}
-
-void CGridMap::Read(CObjIStream& in)
-{
-    g_theLog.Log(kLogTrace, "CGridMap::Read\n");
-    CSiteMap::Read(in);
-    m_depthLimit = in.ReadLong();
-    m_rowSwitchLevel = in.ReadLong();
-    if (in.GetStoredSchema(this) <= 1)
-    {
-        in.ReadLong();
-        in.ReadLong();
-    }
-}
-
-void CGridMap::Write(CObjOStream& out)
-{
-    g_theLog.Log(kLogTrace, "CGridMap::Write\n");
-    CSiteMap::Write(out);
-    out.WriteLong(static_cast<long>(m_depthLimit));
-    out.WriteLong(static_cast<long>(m_rowSwitchLevel));
 }
 
 const CGridMapStyle& CGridMap::GridStyle() const
@@ -256,7 +235,5 @@ void CGridMap::Save(const OsString* path, uint32_t flags, int depth)
 
 int64_t CGridMap::GetSaveWeight() const
 {
-    const auto subMaps =
-        std::count_if(m_nodes.begin(), m_nodes.end(), [](const GridMapNode& n) { return n.subMap != 0; });
-    return 2 * (1 + static_cast<int64_t>(subMaps));
+    return SubMapSaveWeight(m_nodes);
 }

@@ -5,7 +5,7 @@
 // right; the level after that side by side to the right of its parent, a
 // little lower. Dotted connectors lead from each page to its children;
 // pages of the first level with grandchildren get sub-maps.
-#include "Maps/ImageMap.h"
+#include "Maps/LevelledMap.h"
 
 #include <vector>
 
@@ -26,7 +26,7 @@ struct GridMapNode
     bool visible = true;
 };
 
-class CGridMap : public CImageMap
+class CGridMap : public CLevelledMap
 {
 public:
     static constexpr uint32_t kClassTag = MakeClassTag("GrdM");
@@ -36,8 +36,6 @@ public:
     // empty map has both 0 until it is read.
     explicit CGridMap(std::unique_ptr<CMapStyle> style = nullptr);
 
-    void Read(CObjIStream& in) override;
-    void Write(CObjOStream& out) override;
     uint32_t GetClassTag() const override { return kClassTag; }
     uint16_t GetSchema() const override { return kSchema; }
 
@@ -48,8 +46,6 @@ public:
     int64_t GetSaveWeight() const override;
 
     const std::vector<GridMapNode>& GetNodes() const { return m_nodes; }
-    int64_t GetDepthLimit() const { return m_depthLimit; }
-    int64_t GetRowSwitchLevel() const { return m_rowSwitchLevel; }
     // The picture of a node, centred in its cell's width, at its top.
     RECT GetPictureRect(const GridMapNode& node) const;
     // The sub-map icon right of the picture.
@@ -63,8 +59,6 @@ private:
     void ExtendByNode(const GridMapNode& node);
     void DrawNode(CDrawingContext& dc, const GridMapNode& node);
 
-    int64_t m_depthLimit = 0;
-    int64_t m_rowSwitchLevel = 0;
     std::vector<GridMapNode> m_nodes;
     // The measures of the last layout: thumbnail size, pitches and drop.
     int64_t m_thumbWidth = 0;

@@ -21,31 +21,13 @@ DrawPoint Shifted(DrawPoint point, int64_t dx, int64_t dy)
 }
 } // namespace
 
-CIsoMap::CIsoMap(std::unique_ptr<CMapStyle> style) : CImageMap(std::move(style))
+CIsoMap::CIsoMap(std::unique_ptr<CMapStyle> style) : CLevelledMap(std::move(style), "CIsoMap", 1)
 {
     if (m_style)
     {
         m_depthLimit = 3;
         m_rowSwitchLevel = 2;
     }
-}
-
-void CIsoMap::Read(CObjIStream& in)
-{
-    g_theLog.Log(kLogTrace, "CIsoMap::Read\n");
-    CSiteMap::Read(in);
-    m_depthLimit = in.ReadLong();
-    m_rowSwitchLevel = in.ReadLong();
-    if (in.GetStoredSchema(this) <= 1)
-        in.ReadLong();
-}
-
-void CIsoMap::Write(CObjOStream& out)
-{
-    g_theLog.Log(kLogTrace, "CIsoMap::Write\n");
-    CSiteMap::Write(out);
-    out.WriteLong(static_cast<long>(m_depthLimit));
-    out.WriteLong(static_cast<long>(m_rowSwitchLevel));
 }
 
 const CIsoMapStyle& CIsoMap::IsoStyle() const
@@ -330,7 +312,5 @@ void CIsoMap::Save(const OsString* path, uint32_t flags, int depth)
 
 int64_t CIsoMap::GetSaveWeight() const
 {
-    const auto subMaps =
-        std::count_if(m_nodes.begin(), m_nodes.end(), [](const IsoMapNode& n) { return n.subMap != 0; });
-    return 2 * (1 + static_cast<int64_t>(subMaps));
+    return SubMapSaveWeight(m_nodes);
 }

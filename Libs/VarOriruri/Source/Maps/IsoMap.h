@@ -6,7 +6,7 @@
 // floor tile with its label under it. The pages above a sub-map's root
 // stand in front of it; children with further descendants get sub-maps.
 #include "Drawing/DrawingContext.h"
-#include "Maps/ImageMap.h"
+#include "Maps/LevelledMap.h"
 
 #include <array>
 #include <vector>
@@ -33,7 +33,7 @@ struct IsoMapNode
     bool visible = true;
 };
 
-class CIsoMap : public CImageMap
+class CIsoMap : public CLevelledMap
 {
 public:
     static constexpr uint32_t kClassTag = MakeClassTag("IsoM");
@@ -48,8 +48,6 @@ public:
     // empty map has both 0 until it is read.
     explicit CIsoMap(std::unique_ptr<CMapStyle> style = nullptr);
 
-    void Read(CObjIStream& in) override;
-    void Write(CObjOStream& out) override;
     uint32_t GetClassTag() const override { return kClassTag; }
     uint16_t GetSchema() const override { return kSchema; }
 
@@ -60,8 +58,6 @@ public:
     int64_t GetSaveWeight() const override;
 
     const std::vector<IsoMapNode>& GetNodes() const { return m_nodes; }
-    int64_t GetDepthLimit() const { return m_depthLimit; }
-    int64_t GetRowSwitchLevel() const { return m_rowSwitchLevel; }
     // The thumbnail of a node: centred in its width, hanging from its top.
     RECT GetThumbnailRect(const IsoMapNode& node) const;
 
@@ -90,8 +86,6 @@ private:
     RECT GetLegendRect(const IsoMapNode& node) const;
     RECT GetWhatsNewRect(const IsoMapNode& node) const;
 
-    int64_t m_depthLimit = 0;
-    int64_t m_rowSwitchLevel = 0;
     std::vector<IsoMapNode> m_nodes;
     // While laying out: the ancestors of the root.
     int64_t m_ancestorCount = 0;

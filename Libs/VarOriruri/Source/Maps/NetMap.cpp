@@ -37,7 +37,7 @@ struct LabelWidths
 };
 } // namespace
 
-CNetMap::CNetMap(std::unique_ptr<CMapStyle> style) : CImageMap(std::move(style))
+CNetMap::CNetMap(std::unique_ptr<CMapStyle> style) : CLevelledMap(std::move(style), "CNetMap", 0)
 {
     if (!m_style)
         return;
@@ -51,22 +51,6 @@ CNetMap::CNetMap(std::unique_ptr<CMapStyle> style) : CImageMap(std::move(style))
 }
 
 CNetMap::~CNetMap() = default;
-
-void CNetMap::Read(CObjIStream& in)
-{
-    g_theLog.Log(kLogTrace, "CNetMap::Read\n");
-    CSiteMap::Read(in);
-    m_depthLimit = in.ReadLong();
-    m_rowSwitchLevel = in.ReadLong();
-}
-
-void CNetMap::Write(CObjOStream& out)
-{
-    g_theLog.Log(kLogTrace, "CNetMap::Write\n");
-    CSiteMap::Write(out);
-    out.WriteLong(static_cast<long>(m_depthLimit));
-    out.WriteLong(static_cast<long>(m_rowSwitchLevel));
-}
 
 CNetMapStyle* CNetMap::NetStyle() const
 {

@@ -5,7 +5,7 @@
 // descendants listed between them as small ones. Dashed grey elbows join
 // each button to its parent. The map always starts from the home page of
 // the crawl's home site and has no sub-maps.
-#include "Maps/ImageMap.h"
+#include "Maps/LevelledMap.h"
 #include "Maps/NetRes.h"
 
 #include <memory>
@@ -39,7 +39,7 @@ struct NetMapNode
     bool visible = true;
 };
 
-class CNetMap : public CImageMap
+class CNetMap : public CLevelledMap
 {
 public:
     static constexpr uint32_t kClassTag = MakeClassTag("NetM");
@@ -50,8 +50,6 @@ public:
     explicit CNetMap(std::unique_ptr<CMapStyle> style = nullptr);
     ~CNetMap() override;
 
-    void Read(CObjIStream& in) override;
-    void Write(CObjOStream& out) override;
     uint32_t GetClassTag() const override { return kClassTag; }
     uint16_t GetSchema() const override { return kSchema; }
 
@@ -61,8 +59,6 @@ public:
     void Save(const OsString* path, uint32_t flags, int depth) override;
 
     const std::vector<NetMapNode>& GetNodes() const { return m_nodes; }
-    int64_t GetDepthLimit() const { return m_depthLimit; }
-    int64_t GetRowSwitchLevel() const { return m_rowSwitchLevel; }
     // The data chart's box of a node for the style's data style.
     RECT GetChartRect(const NetMapNode& node) const;
     // The icon's drawn size: within 80 by 30, divided by a whole factor.
@@ -75,8 +71,6 @@ private:
     void DrawNode(CDrawingContext& dc, const NetMapNode& node);
     void DrawConnector(CDrawingContext& dc, const NetMapNode& node);
 
-    int64_t m_depthLimit = 0;
-    int64_t m_rowSwitchLevel = 0;
     std::unique_ptr<CNetRes> m_images;
     std::vector<NetMapNode> m_nodes;
     int64_t m_column = 0;
