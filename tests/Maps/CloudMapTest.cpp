@@ -3,6 +3,7 @@
 #include "Maps/CloudMap.h"
 #include "DrawnMapTestSupport.h"
 #include "Maps/CloudMapStyle.h"
+#include "Maps/DrawnMapSupport.h"
 
 #include <cmath>
 
@@ -132,5 +133,27 @@ TEST_F(CloudMapTest, PicturesFadeAndDeepNodesAreBoxes)
     // Labels down to depth 4: five of the six titles.
     EXPECT_NE(svg.find(">c0c0c0c0<"), utfstring::npos);
     EXPECT_EQ(svg.find(">c0c0c0c0c0<"), utfstring::npos);
+}
+} // namespace
+
+namespace
+{
+class DeepTreeTest : public DrawnMapFixture
+{
+};
+
+TEST_F(DeepTreeTest, AChainDeeperThanTheLayoutsGoStopsAtTheirDepth)
+{
+    std::string parent;
+    for (int i = 1; i <= 1200; ++i)
+    {
+        const std::string path = "p" + std::to_string(i);
+        Page(path, parent);
+        parent = path;
+    }
+    BuildTree();
+    const auto map = MakeMap<CCloudMap>(std::make_unique<CCloudMapStyle>(), m_home);
+    EXPECT_EQ(map->GetNodes().size(), static_cast<size_t>(kMaxDrawnTreeDepth));
+    EXPECT_EQ(map->GetNodes().back().depth, kMaxDrawnTreeDepth - 1);
 }
 } // namespace

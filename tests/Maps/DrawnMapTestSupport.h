@@ -6,6 +6,7 @@
 #include "../Crawl/CrawlTestSupport.h"
 #include "Crawl/PageTree.h"
 #include "Maps/SiteMap.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ protected:
     void TearDown() override
     {
         CSiteMap::SetCurrentMap(nullptr);
+        // Drawing and saving report progress.
+        AppResetProgress();
         g_thePrefs.m_thumbWidth.m_value = m_savedThumbWidth;
         g_thePrefs.m_thumbHeight.m_value = m_savedThumbHeight;
         CrawlFixture::TearDown();

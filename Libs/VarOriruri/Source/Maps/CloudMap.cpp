@@ -145,7 +145,8 @@ void CCloudMap::LayoutNode(CTreePageStruct* treeNode, int64_t x, int64_t y, std:
         n > 0 ? TruncToPixel(std::sin(kPi / static_cast<double>(n)) * static_cast<double>(r)) : 0;
     const int64_t childRadius = std::min(r / 3, h);
     int64_t l = 0;
-    for (CTreePageStruct* child = treeNode->FirstShownChild(); child; child = child->NextShownSibling(), ++l)
+    for (CTreePageStruct* child = depth + 1 < kMaxDrawnTreeDepth ? treeNode->FirstShownChild() : nullptr;
+         child; child = child->NextShownSibling(), ++l)
     {
         const double angle = static_cast<double>(l) * kTwoPi / static_cast<double>(n) + kFirstAngle;
         const int64_t distance = n <= 16 ? r : ((l % 2) + 3) * r / 5;

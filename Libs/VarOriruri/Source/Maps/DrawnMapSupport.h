@@ -15,6 +15,11 @@ class CPage;
 class CSiteMap;
 class CTreePageStruct;
 
+// The deepest level of the page tree the layouts that recurse once per
+// level go down to, whatever a document asks: deeper pages are left out
+// rather than the stack overrun.
+inline constexpr int64_t kMaxDrawnTreeDepth = 1000;
+
 // Truncates toward zero, as a pixel position takes a double.
 inline int64_t TruncToPixel(double value)
 {

@@ -137,7 +137,7 @@ void CNetMap::AddNode(CTreePageStruct* treeNode, int64_t parent, int64_t level)
         node.visible = m_nodes[static_cast<size_t>(parent)].visible;
     const auto addChildren = [&]
     {
-        if (level + 1 >= m_depthLimit)
+        if (level + 1 >= std::min(m_depthLimit, kMaxDrawnTreeDepth))
             return;
         for (CTreePageStruct* child = treeNode->FirstShownChild(); child; child = child->NextShownSibling())
             AddNode(child, index, level + 1);

@@ -252,7 +252,7 @@ void CSimMap::PlaceTree(CSimCell& cell, int64_t x, int64_t y, uint8_t orientatio
             }
         }
         chosen->labelRank = ranks[side]++;
-        if (depth < SimStyle().Depth.m_value)
+        if (depth < std::min(SimStyle().Depth.m_value, kMaxDrawnTreeDepth))
             PlaceTree(*chosen, position.x, position.y, side, size / 2, depth + 1);
     }
 }
