@@ -13,9 +13,9 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); p
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$manual" >/dev/null 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
-# Wait until the server answers.
+# Wait until the server takes connections.
 for _ in $(seq 1 100); do
-    curl -sf -o /dev/null "http://127.0.0.1:$port/index.html" && break
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
     sleep 0.1
 done
 "$build/bench/MapStylesBench" "http://127.0.0.1:$port/index.html" "$@"
