@@ -3,7 +3,7 @@
 #include "Maps/BlockedMap.h"
 #include "Crawl/Site.h"
 #include "Foundation/PageStatus.h"
-#include "Maps/MapClassStandIns.h"
+#include "Maps/MapClasses.h"
 #include "Maps/MapOutputTestSupport.h"
 #include "Support/TestHome.h"
 

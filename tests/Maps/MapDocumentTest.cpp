@@ -88,7 +88,11 @@ TEST_F(MapDocumentTest, ADocumentSavesOpensAsTheCurrentMapAndSavesAgainAlike)
     Crawl("/");
     const size_t pages = g_theWeb.GetStartSite()->GetPages().size();
     std::unique_ptr<CSiteMap> map = DrawnMap();
+    // A changed title format draws the map again, as the map window does;
+    // the page setup takes the drawing's size, as a temporary save has it.
     map->GetStyle()->titleStyle.m_value = 3;
+    map->GetPageSetup()->ResetDrawingSize();
+    map->Redraw();
     const fs::path first = Path("maps/first#1%.site");
     fs::create_directories(first.parent_path());
     const OsString firstPath = first.wstring();

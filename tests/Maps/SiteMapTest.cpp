@@ -6,7 +6,7 @@
 #include "Foundation/Error.h"
 #include "Foundation/PageStatus.h"
 #include "Foundation/Text/TextConversion.h"
-#include "Maps/MapClassStandIns.h"
+#include "Maps/MapClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Crawl/Web.h"
 #include "Foundation/Error.h"
 #include "Maps/BlockedMap.h"
-#include "Maps/MapClassStandIns.h"
+#include "Maps/MapClasses.h"
 #include "Maps/SiteMap.h"
 
 // The map classes register here, beside the factory that makes them, so

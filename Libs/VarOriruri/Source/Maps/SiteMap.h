@@ -112,6 +112,12 @@ public:
     CSiteMap* GetTopMap();
     // The next sub-map number of the top map (the first is 1).
     int64_t NextSubMapNumber();
+    // A top map laid out again numbers its sub-maps from 1 again.
+    void RestartSubMapNumbers()
+    {
+        if (!m_parent)
+            m_subMapCounter = 0;
+    }
     CPage* GetRootPage() const { return m_rootPage; }
     void SetRootPage(CPage* page) { m_rootPage = page; }
     CSiteMap* GetParent() const { return m_parent; }

@@ -106,9 +106,11 @@ void CPangoDrawingContext::CalcTextRect(const char* text, RECT& rect, bool wrap)
     double width = 0;
     double height = 0;
     GetLayoutSize(layout.get(), width, height);
+    // Whole pixels rounded up, so that a box of the measured size holds the
+    // text without breaking it.
     if (!wrap)
-        rect.right = rect.left + static_cast<int64_t>(width * m_scale);
-    rect.bottom = rect.top + static_cast<int64_t>(height * m_scale);
+        rect.right = rect.left + static_cast<int64_t>(std::ceil(width * m_scale));
+    rect.bottom = rect.top + static_cast<int64_t>(std::ceil(height * m_scale));
 }
 
 TextExtent CPangoDrawingContext::MeasureText(const char* text)
@@ -119,7 +121,8 @@ TextExtent CPangoDrawingContext::MeasureText(const char* text)
     double width = 0;
     double height = 0;
     GetLayoutSize(layout.get(), width, height);
-    return {static_cast<int64_t>(width * m_scale), static_cast<int64_t>(height * m_scale)};
+    return {static_cast<int64_t>(std::ceil(width * m_scale)),
+            static_cast<int64_t>(std::ceil(height * m_scale))};
 }
 
 std::vector<TextLine> CPangoDrawingContext::BreakLines(const char* text, int flags, double width)
