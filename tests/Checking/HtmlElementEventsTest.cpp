@@ -214,6 +214,35 @@ TEST_F(HtmlElementEvents, CharacterDataKeepsItsLines)
     EXPECT_EQ(validator.GetDocument().SelectSingleNode(L"//p").GetText(), "\r\n\r\nx");
 }
 
+TEST_F(HtmlElementEvents, AnHtml5PageKeepsBareAttributesAndClosesVoidElements)
+{
+    // Without a document type definition the parser drops attributes given
+    // by name alone and lets void elements run on to their parent's end.
+    CPage* page = MarkupPage("/html5.html", "<!DOCTYPE html>\n"
+                                            "<html lang=\"en\"><head><title>t</title></head><body>\n"
+                                            "<p><input type=\"text\" disabled id=\"a\"/>after input</p>\n"
+                                            "<div hidden role>x<img src=\"i.png\" alt=\"\">y<br>z</div>\n"
+                                            "<a href=\"l.html\"><img src=\"j.png\" alt=\"\" />Link text</a>\n"
+                                            "<p 9x>q</p>\n"
+                                            "</body></html>\n");
+    CValidator validator;
+    validator.CheckPage(page);
+    const CXmlDoc& copy = validator.GetDocument();
+    EXPECT_EQ(copy.SelectNodes(L"//input[@disabled='']").GetCount(), 1);
+    EXPECT_EQ(copy.SelectSingleNode(L"//input/@id").GetText(), "a");
+    EXPECT_EQ(copy.SelectNodes(L"//div[@hidden=''][@role='']").GetCount(), 1);
+    // Void elements hold nothing; what follows them is their parent's.
+    EXPECT_EQ(copy.SelectNodes(L"//input/node() | //img/node() | //br/node()").GetCount(), 0);
+    EXPECT_EQ(copy.SelectSingleNode(L"//p[1]").GetText(), "after input");
+    EXPECT_EQ(copy.SelectSingleNode(L"//div").GetText(), "xyz");
+    // The ">" of "/>" is not text, and the link is named by its text.
+    EXPECT_EQ(copy.SelectSingleNode(L"//a").GetText(), "Link text");
+    EXPECT_EQ(copy.SelectSingleNode(L"//a/@qvx-acc-name").GetText(), "Link text");
+    // A bare token that makes no attribute name is left out.
+    EXPECT_EQ(copy.SelectNodes(L"//p[2]/@*[not(starts-with(name(), 'qvx-'))]").GetCount(), 0);
+    EXPECT_EQ(copy.SelectSingleNode(L"//p[2]").GetText(), "q");
+}
+
 TEST_F(HtmlElementEvents, PredicatesGiveIssuesAtTheirNodes)
 {
     CPage* page = MarkupPage("/img.html", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
