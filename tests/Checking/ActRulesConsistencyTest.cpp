@@ -81,24 +81,9 @@ struct ActRuleTally
     bool Consistent() const { return wrong.empty() && failedFound == failed && cleanQuiet == clean; }
 };
 
-class ActRulesConsistency : public CheckedPageFixture
+class ActRulesConsistency : public RuleCheckedPageFixture
 {
 protected:
-    void SetUp() override
-    {
-        CheckedPageFixture::SetUp();
-        m_rules.Load();
-        m_savedTmpDir = g_thePrefs.m_tmpDir;
-        g_thePrefs.m_tmpDir = Utf8ToOs((m_folder.Root() / "tmp").string() + "/");
-        fs::create_directories(m_folder.Root() / "tmp");
-    }
-    void TearDown() override
-    {
-        g_thePrefs.m_tmpDir = m_savedTmpDir;
-        m_rules.Unload();
-        CheckedPageFixture::TearDown();
-    }
-
     // The ids of the rules whose predicates find something on the page.
     std::set<std::string> RulesFoundOn(const std::string& relativePath, const fs::path& file)
     {
@@ -114,10 +99,6 @@ protected:
                 found.insert(rule->m_id);
         return found;
     }
-
-    TestHome m_folder;
-    BuiltRuleSetScope m_rules;
-    OsString m_savedTmpDir;
 };
 
 TEST_F(ActRulesConsistency, EveryClaimedRuleAgreesWithEveryTestCase)

@@ -110,24 +110,9 @@ TEST(AccessibleNames, ADeepTreeAndLabelLoopsEnd)
     EXPECT_EQ(doc.SelectSingleNode(L"//a[@href='y']/@qvx-acc-name").GetText(), "");
 }
 
-class HtmlElementEvents : public CheckedPageFixture
+class HtmlElementEvents : public RuleCheckedPageFixture
 {
 protected:
-    void SetUp() override
-    {
-        CheckedPageFixture::SetUp();
-        m_rules.Load();
-        m_savedTmpDir = g_thePrefs.m_tmpDir;
-        g_thePrefs.m_tmpDir = Utf8ToOs((m_folder.Root() / "tmp").string() + "/");
-        fs::create_directories(m_folder.Root() / "tmp");
-    }
-    void TearDown() override
-    {
-        g_thePrefs.m_tmpDir = m_savedTmpDir;
-        m_rules.Unload();
-        CheckedPageFixture::TearDown();
-    }
-
     // A page of the site whose downloaded file holds the markup.
     CPage* MarkupPage(const char* path, const std::string& markup)
     {
@@ -145,9 +130,6 @@ protected:
         return xml;
     }
 
-    TestHome m_folder;
-    BuiltRuleSetScope m_rules;
-    OsString m_savedTmpDir;
     int m_files = 0;
 };
 
