@@ -43,6 +43,7 @@ const std::map<std::string, std::vector<std::string>> kClaims = {
     {"m6b1q3", {"AccMenuItemName"}},
     {"7d6734", {"AccSvgName"}},
     {"cae760", {"AccFrameTitle"}},
+    {"ffd0e9", {"AccHeadingEmpty"}},
     {"2t702h", {"AccSummaryName"}},
     {"8fc3b6", {"AccObjectName"}},
     {"6cfa84", {"AccAtAriaHiddenFocusable"}},
