@@ -2,6 +2,12 @@
 // Pages of one hand-made site with the status and MIME types a test gives,
 // for the page checker's tests.
 #include "Crawl/CrawlTestSupport.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Settings/Prefs.h"
+#include "Settings/RuleTestSupport.h"
+#include "Support/TestHome.h"
+
+#include <filesystem>
 
 class CheckedPageFixture : public CrawlFixture
 {
@@ -26,4 +32,29 @@ protected:
     }
 
     CPage* m_home = nullptr;
+};
+
+// The same site checked with the shipped rule set, the checker's temporary
+// files in a private folder.
+class RuleCheckedPageFixture : public CheckedPageFixture
+{
+protected:
+    void SetUp() override
+    {
+        CheckedPageFixture::SetUp();
+        m_rules.Load();
+        m_savedTmpDir = g_thePrefs.m_tmpDir;
+        g_thePrefs.m_tmpDir = Utf8ToOs((m_folder.Root() / "tmp").string() + "/");
+        std::filesystem::create_directories(m_folder.Root() / "tmp");
+    }
+    void TearDown() override
+    {
+        g_thePrefs.m_tmpDir = m_savedTmpDir;
+        m_rules.Unload();
+        CheckedPageFixture::TearDown();
+    }
+
+    TestHome m_folder;
+    BuiltRuleSetScope m_rules;
+    OsString m_savedTmpDir;
 };

@@ -111,24 +111,9 @@ TEST(AccessibleNames, ADeepTreeAndLabelLoopsEnd)
     EXPECT_EQ(doc.SelectSingleNode(L"//a[@href='y']/@qvx-acc-name").GetText(), "");
 }
 
-class HtmlElementEvents : public CheckedPageFixture
+class HtmlElementEvents : public RuleCheckedPageFixture
 {
 protected:
-    void SetUp() override
-    {
-        CheckedPageFixture::SetUp();
-        m_rules.Load();
-        m_savedTmpDir = g_thePrefs.m_tmpDir;
-        g_thePrefs.m_tmpDir = Utf8ToOs((m_folder.Root() / "tmp").string() + "/");
-        fs::create_directories(m_folder.Root() / "tmp");
-    }
-    void TearDown() override
-    {
-        g_thePrefs.m_tmpDir = m_savedTmpDir;
-        m_rules.Unload();
-        CheckedPageFixture::TearDown();
-    }
-
     // A page of the site whose downloaded file holds the markup.
     CPage* MarkupPage(const char* path, const std::string& markup)
     {
@@ -146,9 +131,6 @@ protected:
         return xml;
     }
 
-    TestHome m_folder;
-    BuiltRuleSetScope m_rules;
-    OsString m_savedTmpDir;
     int m_files = 0;
 };
 
@@ -213,6 +195,35 @@ TEST_F(HtmlElementEvents, CharacterDataKeepsItsLines)
     CValidator validator;
     validator.CheckPage(page);
     EXPECT_EQ(validator.GetDocument().SelectSingleNode(L"//p").GetText(), "\r\n\r\nx");
+}
+
+TEST_F(HtmlElementEvents, AnHtml5PageKeepsBareAttributesAndClosesVoidElements)
+{
+    // Without a document type definition the parser drops attributes given
+    // by name alone and lets void elements run on to their parent's end.
+    CPage* page = MarkupPage("/html5.html", "<!DOCTYPE html>\n"
+                                            "<html lang=\"en\"><head><title>t</title></head><body>\n"
+                                            "<p><input type=\"text\" disabled id=\"a\"/>after input</p>\n"
+                                            "<div hidden role>x<img src=\"i.png\" alt=\"\">y<br>z</div>\n"
+                                            "<a href=\"l.html\"><img src=\"j.png\" alt=\"\" />Link text</a>\n"
+                                            "<p 9x>q</p>\n"
+                                            "</body></html>\n");
+    CValidator validator;
+    validator.CheckPage(page);
+    const CXmlDoc& copy = validator.GetDocument();
+    EXPECT_EQ(copy.SelectNodes(L"//input[@disabled='']").GetCount(), 1);
+    EXPECT_EQ(copy.SelectSingleNode(L"//input/@id").GetText(), "a");
+    EXPECT_EQ(copy.SelectNodes(L"//div[@hidden=''][@role='']").GetCount(), 1);
+    // Void elements hold nothing; what follows them is their parent's.
+    EXPECT_EQ(copy.SelectNodes(L"//input/node() | //img/node() | //br/node()").GetCount(), 0);
+    EXPECT_EQ(copy.SelectSingleNode(L"//p[1]").GetText(), "after input");
+    EXPECT_EQ(copy.SelectSingleNode(L"//div").GetText(), "xyz");
+    // The ">" of "/>" is not text, and the link is named by its text.
+    EXPECT_EQ(copy.SelectSingleNode(L"//a").GetText(), "Link text");
+    EXPECT_EQ(copy.SelectSingleNode(L"//a/@qvx-acc-name").GetText(), "Link text");
+    // A bare token that makes no attribute name is left out.
+    EXPECT_EQ(copy.SelectNodes(L"//p[2]/@*[not(starts-with(name(), 'qvx-'))]").GetCount(), 0);
+    EXPECT_EQ(copy.SelectSingleNode(L"//p[2]").GetText(), "q");
 }
 
 TEST_F(HtmlElementEvents, PredicatesGiveIssuesAtTheirNodes)

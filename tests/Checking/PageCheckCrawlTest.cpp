@@ -2,6 +2,7 @@
 // validator per checked page, each copy rooted at "doc", none left after the
 // crawl, and a crawl with the default script settings still spreading.
 #include "Checking/PageCheckWatch.h"
+#include "Checking/PageIssues.h"
 #include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -163,6 +166,49 @@ TEST_F(PageCheckCrawl, ManualPagesAreCheckedWithoutValidatorsPilingUp)
     EXPECT_EQ(requests.count("GET /pg/stylesheet.css"), 1u);
     for (const auto& [request, count] : requests)
         EXPECT_EQ(count, 1) << request;
+}
+
+} // namespace
+
+namespace
+{
+
+// The findings of the shipped rules on the whole manual, per rule: pages and
+// places. Run by hand (QUORV_RULE_COUNTS=1) to review what the rules report
+// on a real site; a crawl of every page is too long for the suite.
+TEST_F(PageCheckCrawl, ManualRuleCountsByHand)
+{
+    if (!std::getenv("QUORV_RULE_COUNTS"))
+        GTEST_SKIP() << "set QUORV_RULE_COUNTS to crawl the whole manual";
+    if (!std::filesystem::is_directory(kRealManual))
+        GTEST_SKIP() << "postgresql-doc-15 is not installed";
+    g_thePrefs.m_maxPageCount.m_value = 5000;
+    g_thePrefs.m_useJavaScript.m_value = 2;
+    BuiltRuleSetScope rules;
+    rules.Load();
+    Crawl("/pg/index.html", CrawlCommand::Scoped);
+    std::map<std::string, std::pair<int, size_t>> counts;
+    std::map<std::string, std::string> sample;
+    size_t checked = 0;
+    for (const CPage* page : g_theWeb.GetStartSite()->GetPages())
+    {
+        checked += page->GetStatus() == 200;
+        for (const CIssue& issue : page->m_issues)
+            if (const CRule* rule = GetIssueRule(issue))
+            {
+                auto& [pages, places] = counts[rule->m_id];
+                ++pages;
+                places += issue.GetLocations().size();
+                if (!sample.count(rule->m_id))
+                    sample[rule->m_id] = page->Url();
+            }
+    }
+    std::printf("%zu pages with status 200\n%-32s %7s %8s  %s\n", checked, "rule", "pages", "places",
+                "first page");
+    for (const auto& [id, count] : counts)
+        std::printf("%-32s %7d %8zu  %s\n", id.c_str(), count.first, count.second, sample[id].c_str());
+    rules.Unload();
+    EXPECT_GT(checked, 1000u);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Checking/HtmlElementClass.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace
@@ -92,4 +94,12 @@ uint32_t ClassifyHtmlElement(std::string_view name)
         if (listed == name)
             return code;
     return Inline;
+}
+
+// HTML Living Standard, 13.1.2 Elements: the void elements.
+bool IsHtmlVoidElement(std::string_view name)
+{
+    static constexpr std::string_view kVoid[] = {"area",  "base", "br",   "col",   "embed",  "hr",    "img",
+                                                 "input", "link", "meta", "param", "source", "track", "wbr"};
+    return std::find(std::begin(kVoid), std::end(kVoid), name) != std::end(kVoid);
 }

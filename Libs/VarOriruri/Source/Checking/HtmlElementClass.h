@@ -23,3 +23,8 @@ inline constexpr uint32_t Structure = 0xE01;
 } // namespace HtmlElementClass
 
 uint32_t ClassifyHtmlElement(std::string_view name);
+
+// Whether the element is one of HTML's void elements, which never have
+// content (area, base, br, col, embed, hr, img, input, link, meta, param,
+// source, track, wbr); the name in lower case.
+bool IsHtmlVoidElement(std::string_view name);

@@ -116,8 +116,24 @@ void CHtmlValidator::startElement(const StartElementEvent& event)
     if (!element.IsElement())
         return;
     CopyAttributes(event, name, line, column);
+    // An attribute given by its name alone has the empty value (HTML).
+    utfstring given;
+    for (const OsString& minimized : m_minimizedAttributes)
+        if (!element.GetAttribute(minimized, given))
+            SetAttribute(minimized, OsString());
+    m_minimizedAttributes.clear();
     if (!m_quiet)
         ReadHeadElement(name);
+    // Parsed without a document type definition, a void element of HTML
+    // (img, input, br ...) would hold everything up to its parent's end:
+    // it is closed here, and the end the parser reports later is skipped.
+    m_afterVoidElement = false;
+    if (event.contentType != StartElementEvent::empty && IsHtmlVoidElement(name))
+    {
+        EndElement(line, column, 0);
+        ++m_closedVoidElements[name];
+        m_afterVoidElement = true;
+    }
 }
 
 void CHtmlValidator::CopyAttributes(const StartElementEvent& event, const utfstring& element, int line,
@@ -204,6 +220,13 @@ void CHtmlValidator::endElement(const EndElementEvent& event)
     FlushText();
     m_lastLine = line;
     const utfstring name = CopyElementName(event.gi);
+    m_afterVoidElement = false;
+    if (const auto closed = m_closedVoidElements.find(name);
+        closed != m_closedVoidElements.end() && closed->second > 0)
+    {
+        --closed->second;
+        return;
+    }
     bool copied = true;
     if (name == "script")
         m_inScript = false;
@@ -298,7 +321,13 @@ void CHtmlValidator::AddAnchorLink(const utfstring& address, uint64_t position)
 
 void CHtmlValidator::data(const DataEvent& event)
 {
-    AddCharacterData(ToOs(event.data), event.pos);
+    OsString text = ToOs(event.data);
+    // "<img ... />" read without a document type definition: the "/" ends
+    // the tag and its ">" comes as text.
+    if (m_afterVoidElement && !text.empty() && text[0] == L'>')
+        text.erase(0, 1);
+    m_afterVoidElement = false;
+    AddCharacterData(std::move(text), event.pos);
 }
 
 void CHtmlValidator::sdata(const SdataEvent& event)

@@ -1,6 +1,7 @@
 #include "Checking/HtmlValidator.h"
 
 #include "Checking/AccessibleNames.h"
+#include "Checking/AttributeValues.h"
 #include "Checking/OpenSpMessage.h"
 #include "Checking/OpenSpRun.h"
 #include "Checking/PageIssues.h"
@@ -15,6 +16,7 @@
 #include "Settings/Prefs.h"
 #include "Settings/RuleSet.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -91,6 +93,9 @@ void CHtmlValidator::Validate(const OsString& file)
     m_unpulledIssues.clear();
     m_pulledLocations.clear();
     m_inScript = false;
+    m_minimizedAttributes.clear();
+    m_closedVoidElements.clear();
+    m_afterVoidElement = false;
     AddWindowElements();
 
     std::string error;
@@ -210,8 +215,29 @@ void CHtmlValidator::openEntityChange(const OpenEntityPtr& entity)
     m_currentEntity = entity;
 }
 
+void CHtmlValidator::KeepMinimizedAttribute(const OsString& message)
+{
+    // OpenSP: "NAME" is not a member of a group specified for any attribute
+    static const OsString kSuffix = L"\" is not a member of a group specified for any attribute";
+    const size_t end = message.find(kSuffix);
+    const size_t start = end == OsString::npos || end == 0 ? OsString::npos : message.rfind(L'"', end - 1);
+    if (start == OsString::npos || m_minimizedAttributes.size() >= kMaxMinimizedAttributes)
+        return;
+    OsString name = message.substr(start + 1, end - start - 1);
+    LowerAscii(name);
+    // Only names that make an XML attribute name as they stand.
+    const bool valid =
+        !name.empty() && name.size() <= 64 && name[0] >= L'a' && name[0] <= L'z' &&
+        std::all_of(name.begin(), name.end(),
+                    [](wchar_t c)
+                    { return (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'-'; });
+    if (valid)
+        m_minimizedAttributes.push_back(std::move(name));
+}
+
 void CHtmlValidator::error(const ErrorEvent& event)
 {
+    KeepMinimizedAttribute(CharStringToOs(event.message.ptr, event.message.len));
     if (GetMode() != ValidatorMode::Normal || m_quiet)
         return;
     int line = 0;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 class CRule;
 
@@ -92,6 +93,9 @@ private:
     void AddCharacterData(OsString text, Position position);
     // The attributes of a start tag into the new copy element.
     void CopyAttributes(const StartElementEvent& event, const utfstring& element, int line, int column);
+    // Keeps the name of an attribute the parser dropped, from its message.
+    void KeepMinimizedAttribute(const OsString& message);
+    static constexpr size_t kMaxMinimizedAttributes = 32;
     // The head-element handling of a new copy element: language, meta
     // description and refresh.
     void ReadHeadElement(const utfstring& element);
@@ -119,6 +123,15 @@ private:
     // The position of the last start tag when its element is declared
     // EMPTY; 0 otherwise.
     Position m_pendingEmptyElement = 0;
+    // Attributes a start tag gives by name alone (`<input disabled>`) that
+    // the document type does not declare: the parser reports each as an
+    // error before the tag's element starts, and drops it.
+    std::vector<OsString> m_minimizedAttributes;
+    // Void elements this run closed at their start tag, by name, whose end
+    // the parser has yet to report; and whether the last event was such a
+    // start tag.
+    std::map<utfstring, int> m_closedVoidElements;
+    bool m_afterVoidElement = false;
     // Rule ids of the issues this run added locations to since the last
     // pull, and for each issue the number of its locations already pulled.
     std::set<utfstring> m_unpulledIssues;
