@@ -123,8 +123,10 @@ void CWeb::StopDownloadThreads(int count)
 {
     for (int i = 0; i < count && i < kWebDownloadThreads; ++i)
     {
-        CDownloadThread* thread = m_downloadThreads[static_cast<size_t>(i)].get();
-        if (thread && thread->IsRunning())
+        // Not only a running loop: one still queued has not marked itself
+        // running yet, and would start after the crawl and wait for the web
+        // lock while the next clear holds it and waits for the thread.
+        if (CDownloadThread* thread = m_downloadThreads[static_cast<size_t>(i)].get())
             thread->Wait();
     }
 }
