@@ -47,14 +47,14 @@ TEST_F(AppScanTest, AScanEndsIdleWithATemporaryDocumentHoldingTheMap)
     ExpectEndedWithTheMap();
     EXPECT_EQ(TakeRequests(), kFixtureSite);
     ASSERT_NE(g_theWeb.GetStartSite(), nullptr);
-    EXPECT_EQ(g_theWeb.GetStartSite()->GetPageCount(), 12);
+    EXPECT_EQ(g_theWeb.GetStartSite()->GetPageCount(), 13);
     // The map's own document holds the crawl: it opens with the same pages.
     const OsString document = m_host.GetWorkingDocument();
     CSiteMap::SetCurrentMap(nullptr);
     g_theWeb.Clear();
     ASSERT_NE(OpenMapOnThread(document), nullptr);
     ASSERT_NE(g_theWeb.GetStartSite(), nullptr);
-    EXPECT_EQ(g_theWeb.GetStartSite()->GetPageCount(), 12);
+    EXPECT_EQ(g_theWeb.GetStartSite()->GetPageCount(), 13);
     // Where no system bus answers, the idle-sleep lock is skipped quietly.
     EXPECT_EQ(Log().find("IOPMAssertion returned failure"), std::string::npos);
 }
@@ -217,9 +217,10 @@ TEST_F(AppScanTest, TheSummaryCountsPagesBrokenLinksAndIssuesByClass)
 {
     Scan("/index.html");
     const ScanSummary summary = SummarizeScan();
-    // The site's twelve pages; its robots.txt is none of them.
+    // The site's twelve pages and its image; its robots.txt is none of them.
     EXPECT_EQ(summary.pages, 12);
     EXPECT_EQ(summary.sitePages, 12);
+    EXPECT_EQ(summary.resources, 1);
     // "missing.html" is not found; the home page links to it, both as "/"
     // and as "/index.html".
     EXPECT_EQ(summary.brokenPages, 1);
@@ -233,10 +234,12 @@ TEST_F(AppScanTest, TheSummaryCountsPagesBrokenLinksAndIssuesByClass)
     made.sitePages = 4;
     made.brokenPages = 1;
     made.brokenLinks = 3;
+    made.resources = 2;
     EXPECT_EQ(FormatScanSummary(made, 125400), "Pages:          5 (4 on the site)\n"
+                                               "Resources:      2 (images, style sheets, scripts, objects)\n"
                                                "Broken links:   3 (to 1 page)\n"
                                                "Issues:         none\n"
                                                "Time:           2 min 5 s\n");
     made.issuesByClass = {{"SEO", 2}, {"ACC", 7}};
-    EXPECT_EQ(FormatScanSummary(made, 400).substr(64), "Issues:         ACC 7 SEO 2\nTime:           0 s\n");
+    EXPECT_EQ(FormatScanSummary(made, 400).substr(123), "Issues:         ACC 7 SEO 2\nTime:           0 s\n");
 }

@@ -53,7 +53,7 @@ TEST_F(AutomapTest, RescansTheReportAndSavesItInPlace)
     g_theWeb.Clear();
     ASSERT_NE(OpenMapOnThread(path), nullptr);
     ASSERT_NE(g_theWeb.GetStartSite(), nullptr);
-    EXPECT_EQ(g_theWeb.GetStartSite()->GetPageCount(), 12);
+    EXPECT_EQ(g_theWeb.GetStartSite()->GetPageCount(), 13);
     EXPECT_TRUE(std::filesystem::is_regular_file(m_home.Root() / "report" / "map.htm"));
 }
 

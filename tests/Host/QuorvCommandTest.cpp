@@ -98,7 +98,8 @@ protected:
         ASSERT_EQ(scan.Wait(), 0) << scan.Out() << scan.Err();
         const std::string out = scan.Out();
         for (const char* line :
-             {"Scanning ", "Pages:          12 (12 on the site)\n", "Broken links:   2 (to 1 page)\n",
+             {"Scanning ", "Pages:          12 (12 on the site)\n",
+              "Resources:      1 (images, style sheets, scripts, objects)\n", "Broken links:   2 (to 1 page)\n",
               "Issues:         ACC ", "Time:", "Report:         ", "Map folder:     "})
             EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
         ASSERT_TRUE(fs::is_regular_file(Report()));
@@ -113,7 +114,7 @@ protected:
         g_theWeb.Clear();
         ASSERT_NE(OpenMapOnThread(Utf8ToOs(Report().string())), nullptr);
         ASSERT_NE(g_theWeb.GetStartSite(), nullptr);
-        EXPECT_EQ(g_theWeb.GetStartSite()->GetPageCount(), 12);
+        EXPECT_EQ(g_theWeb.GetStartSite()->GetPageCount(), 13);
         CSiteMap::SetCurrentMap(nullptr);
         g_theWeb.Clear();
     }

@@ -37,7 +37,15 @@ void CountPage(CPage* page, void* data)
     // A site's robots.txt is read for the crawl, not a page of the site.
     if (page->m_site && page->m_site->GetRobotsTxtPage() == page)
         return;
-    ++summary.pages;
+    // Images, style sheets and the like are requested like pages, but
+    // counted apart.
+    if (page->m_link && page->m_link->IsResource())
+        ++summary.resources;
+    else
+    {
+        ++summary.pages;
+        summary.sitePages += page->m_site && page->m_site == g_theWeb.GetStartSite();
+    }
     if (IsBroken(page))
         ++summary.brokenPages;
     // A link can be recorded more than once on its page (the link itself and
@@ -67,8 +75,6 @@ ScanSummary SummarizeScan()
     ScanSummary summary;
     CCriticalSectionLock hold(g_theWeb.GetLock());
     g_theWeb.ForEachPage(&CountPage, &summary);
-    if (const CSite* site = g_theWeb.GetStartSite())
-        summary.sitePages = site->GetPageCount();
     return summary;
 }
 
@@ -76,6 +82,8 @@ utfstring FormatScanSummary(const ScanSummary& summary, int64_t milliseconds)
 {
     utfstring text = FormatString("Pages:          %ld (%ld on the site)\n", static_cast<long>(summary.pages),
                                   static_cast<long>(summary.sitePages));
+    text += FormatString("Resources:      %ld (images, style sheets, scripts, objects)\n",
+                         static_cast<long>(summary.resources));
     text += FormatString("Broken links:   %ld (to %ld %s)\n", static_cast<long>(summary.brokenLinks),
                          static_cast<long>(summary.brokenPages), summary.brokenPages == 1 ? "page" : "pages");
     text += "Issues:        ";

@@ -10,6 +10,7 @@ struct ScanSummary
 {
     int64_t pages = 0;       // every page of the web
     int64_t sitePages = 0;   // the pages of the start site
+    int64_t resources = 0;   // images, style sheets, scripts and objects
     int64_t brokenPages = 0; // pages whose request failed
     int64_t brokenLinks = 0; // pairs of a page and a failed page it links to
     // Issues by the class code of their rule ("ERR", "ACC", ...); issues
