@@ -1,5 +1,6 @@
 // Crawls of a small fixture site served on 127.0.0.1, through the crawl
 // driver and the headless host.
+#include "Crawl/FixtureSitePaths.h"
 #include "CrawlTestSupport.h"
 #include "Engine/Crawler.h"
 #include "Foundation/LogTestSupport.h"
@@ -194,27 +195,13 @@ void WriteText(const std::filesystem::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-const std::vector<std::string> kWholeSite = {"/",
-                                             "/a.html",
-                                             "/b.html",
-                                             "/deep/d1.html",
-                                             "/deep/d2.html",
-                                             "/docs/one.html",
-                                             "/docs/two.html",
-                                             "/index.html",
-                                             "/logo.png",
-                                             "/missing.html",
-                                             "/private/hidden.html",
-                                             "/private/secret.html",
-                                             "/robots.txt"};
-
 TEST_F(CrawlServer, VisitsEveryReachablePageOnce)
 {
     g_theLog.Start(kLogAll);
     Crawl("/index.html");
     g_theLog.Stop();
 
-    EXPECT_EQ(Requests(), kWholeSite);
+    EXPECT_EQ(Requests(), kFixtureSite);
     EXPECT_EQ(StatusOf("/index.html"), 200);
     EXPECT_EQ(StatusOf("/deep/d2.html"), 200);
     EXPECT_EQ(StatusOf("/missing.html"), 404);
@@ -356,7 +343,7 @@ TEST_F(CrawlServer, RescanVisitsTheLoadedWebAgain)
         m_requests.clear();
     }
     Crawl("/index.html", CrawlCommand::Rescan);
-    std::vector<std::string> expected = kWholeSite;
+    std::vector<std::string> expected = kFixtureSite;
     expected.erase(std::find(expected.begin(), expected.end(), "/robots.txt")); // no new site, no robots.txt
     EXPECT_EQ(Requests(), expected);
     EXPECT_EQ(g_theWeb.CountPagesAtDepth(-1), pages);
@@ -512,7 +499,7 @@ TEST_F(CrawlServer, PauseHoldsTheCrawl)
     Crawl("/index.html");
     resumer.join();
     g_thePrefs.m_downloadThreadCount = savedThreads;
-    EXPECT_EQ(Requests(), kWholeSite);
+    EXPECT_EQ(Requests(), kFixtureSite);
     std::lock_guard<std::mutex> hold(m_mutex);
     const auto a = std::find_if(m_requests.begin(), m_requests.end(),
                                 [](const Request& r) { return r.path == "/a.html"; });

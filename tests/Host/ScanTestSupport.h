@@ -2,6 +2,7 @@
 // Scans through the host of the fixture site served on 127.0.0.1: a
 // headless host whose answers a test can make fail, the server's requests,
 // and the settings and globals a scan changes put back afterwards.
+#include "Crawl/FixtureSitePaths.h"
 #include "Crawl/Web.h"
 #include "Foundation/LogTestSupport.h"
 #include "Foundation/Threads/WakeSignal.h"
@@ -160,18 +161,3 @@ private:
     std::vector<std::string> m_requests;
     std::map<std::string, std::function<void()>> m_hooks;
 };
-
-// The whole fixture site as the entire-site scan requests it.
-inline const std::vector<std::string> kFixtureSite = {"/",
-                                                      "/a.html",
-                                                      "/b.html",
-                                                      "/deep/d1.html",
-                                                      "/deep/d2.html",
-                                                      "/docs/one.html",
-                                                      "/docs/two.html",
-                                                      "/index.html",
-                                                      "/logo.png",
-                                                      "/missing.html",
-                                                      "/private/hidden.html",
-                                                      "/private/secret.html",
-                                                      "/robots.txt"};
