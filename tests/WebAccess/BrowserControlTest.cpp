@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 
 namespace
@@ -132,6 +134,45 @@ TEST_F(BrowserControlTest, PageAndItsHeadersGoIntoTheCacheFile)
     EXPECT_EQ(heads.load(), 1);
     EXPECT_GE(headSite.m_lastDownloadMs.load(), beforeHead);
     EXPECT_EQ(m_control.GetLastDownloadTime(nullptr), headSite.m_lastDownloadMs.load());
+}
+
+TEST_F(BrowserControlTest, RequestsOfACrawlShareOneConnectionUntilItEnds)
+{
+    // Connections stay open between requests here, and long enough for a
+    // loaded machine.
+    m_server.Get().set_keep_alive_max_count(100);
+    m_server.Get().set_read_timeout(30, 0);
+    std::mutex mutex;
+    std::set<int> ports;
+    m_server.Get().Get("/page",
+                       [&](const httplib::Request& request, httplib::Response& response)
+                       {
+                           const std::lock_guard<std::mutex> hold(mutex);
+                           ports.insert(request.remote_port);
+                           response.set_content(kPageBody, "text/html");
+                       });
+    m_server.Start();
+    const auto connections = [&]
+    {
+        const std::lock_guard<std::mutex> hold(mutex);
+        return ports.size();
+    };
+
+    m_control.SetScanState(1);
+    for (int i = 0; i < 4; ++i)
+    {
+        auto page = MakePage(m_server.Url("/page"), "page" + std::to_string(i) + ".cache");
+        EXPECT_EQ(m_control.DownloadPage(*page).m_status, 200);
+        EXPECT_EQ(page->ReadCacheFile().size(), kPageBody.size() + 4); // CR LF line ends
+    }
+    EXPECT_EQ(m_control.DownloadHeaders(m_server.Url("/page"), nullptr).m_status, 200);
+    EXPECT_EQ(connections(), 1u);
+
+    // The end of the crawl closes what it kept open.
+    m_control.SetScanState(0);
+    auto after = MakePage(m_server.Url("/page"), "after.cache");
+    EXPECT_EQ(m_control.DownloadPage(*after).m_status, 200);
+    EXPECT_EQ(connections(), 2u);
 }
 
 TEST_F(BrowserControlTest, AFolderServedByNginx)

@@ -162,22 +162,47 @@ OsString CBrowserControl::GetLocalFile(CPage* page, int kind)
 {
     if (!page)
         return {};
+    // A new cache file is made outside the web's lock: making a file takes
+    // long enough to hold up every other thread of the crawl.
+    bool makeCacheFile = false;
+    OsString cacheFolder;
+    utfstring cacheExtension;
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        const CLink* link = page->m_link;
+        if (page->m_localFile.empty() && link)
+        {
+            if (link->m_scheme == CLink::schemeFile && link->m_type != CLink::typeSrcDoc)
+                page->m_localFile = Utf8ToOs(link->GetLocalPath());
+            else if (link->m_scheme == CLink::schemeUpload && link->m_type != CLink::typeSrcDoc)
+            {
+                if (!g_thePrefs.m_uploadDir.empty())
+                    page->m_localFile = g_thePrefs.m_uploadDir + Utf8ToOs(link->GetPath());
+                g_theLog.Log(kLogCrawl, "CBrowserControl::GetLocalFile resolved upload URL %hs to %ls\n",
+                             link->Url().c_str(), page->m_localFile.c_str());
+            }
+            else
+            {
+                makeCacheFile = true;
+                cacheFolder = g_thePrefs.m_tmpDir;
+                cacheExtension = CacheExtension(link->GetExtension());
+            }
+        }
+    }
+    if (makeCacheFile)
+    {
+        OsString made = MakeCacheFile(cacheFolder, cacheExtension);
+        {
+            CCriticalSectionLock hold(g_theWeb.GetLock());
+            // Another thread may have named one meanwhile: the first stays.
+            if (page->m_localFile.empty())
+                made.swap(page->m_localFile);
+        }
+        RemoveFile(made);
+    }
+
     CCriticalSectionLock hold(g_theWeb.GetLock());
     const CLink* link = page->m_link;
-    if (page->m_localFile.empty() && link)
-    {
-        if (link->m_scheme == CLink::schemeFile && link->m_type != CLink::typeSrcDoc)
-            page->m_localFile = Utf8ToOs(link->GetLocalPath());
-        else if (link->m_scheme == CLink::schemeUpload && link->m_type != CLink::typeSrcDoc)
-        {
-            if (!g_thePrefs.m_uploadDir.empty())
-                page->m_localFile = g_thePrefs.m_uploadDir + Utf8ToOs(link->GetPath());
-            g_theLog.Log(kLogCrawl, "CBrowserControl::GetLocalFile resolved upload URL %hs to %ls\n",
-                         link->Url().c_str(), page->m_localFile.c_str());
-        }
-        else
-            page->m_localFile = MakeCacheFile(g_thePrefs.m_tmpDir, CacheExtension(link->GetExtension()));
-    }
     if (kind == 2)
     {
         if (link && link->m_scheme == CLink::schemeFile)

@@ -96,16 +96,6 @@ CHtmlParseStats CHtmlCompiler::ParseFile(CHtmlPageSink& page, const OsString& pa
     g_theLog.Log(kLogCrawl, "\nCPage::ParseFile %ls (%hs)\n", path.c_str(), page.GetAddress().c_str());
     const std::string narrow = OsToNarrow(path);
 
-    const char* label = nullptr;
-    unsigned char head[3] = {};
-    size_t headLength = 0;
-    if (FILE* probe = std::fopen(narrow.c_str(), "rb"))
-    {
-        headLength = std::fread(head, 1, sizeof head, probe);
-        std::fclose(probe);
-        label = ByteOrderMarkLabel(head, headLength);
-    }
-
     std::ifstream input(narrow, std::ios::in | std::ios::binary);
     if (!input)
     {
@@ -113,6 +103,14 @@ CHtmlParseStats CHtmlCompiler::ParseFile(CHtmlPageSink& page, const OsString& pa
             settings.parseTimer->Stop();
         throw "couldn't open file";
     }
+    // The byte order mark, then the page from its start.
+    unsigned char head[3] = {};
+    input.read(reinterpret_cast<char*>(head), sizeof head);
+    const size_t headLength = static_cast<size_t>(input.gcount());
+    const char* const label = ByteOrderMarkLabel(head, headLength);
+    input.clear();
+    input.seekg(0);
+
     CHtmlParseStats stats;
     if (IsUtf16Label(label))
     {

@@ -5,7 +5,9 @@
 #include "Platform/AppHost.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <limits>
 #include <unistd.h>
 
 namespace
@@ -13,6 +15,22 @@ namespace
 
 std::atomic<uint64_t> g_residentThresholdMb{500};
 std::atomic<uint64_t> g_virtualThresholdMb{5000};
+
+// The sizes are read at most this often: the crawl asks before every page,
+// under the web's lock, and the sizes barely move between two pages.
+constexpr std::chrono::milliseconds kReadInterval{100};
+std::atomic<int64_t> g_lastReadTicks{std::numeric_limits<int64_t>::min()};
+
+bool IsTimeToRead()
+{
+    const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const int64_t interval =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(kReadInterval).count();
+    int64_t last = g_lastReadTicks.load();
+    if (last != std::numeric_limits<int64_t>::min() && now - last < interval)
+        return false;
+    return g_lastReadTicks.compare_exchange_strong(last, now);
+}
 
 // The virtual and resident sizes in bytes, from /proc/self/statm.
 bool ReadMemorySizes(uint64_t* virtualBytes, uint64_t* residentBytes)
@@ -36,7 +54,7 @@ bool ReadMemorySizes(uint64_t* virtualBytes, uint64_t* residentBytes)
 int InFlightCheck(int /*unused*/)
 {
     uint64_t virtualBytes = 0, residentBytes = 0;
-    if (!ReadMemorySizes(&virtualBytes, &residentBytes))
+    if (!IsTimeToRead() || !ReadMemorySizes(&virtualBytes, &residentBytes))
         return 0;
     const long webMb = static_cast<long>(g_theWeb.Sizeof() >> 20);
     const uint64_t residentMb = residentBytes >> 20;

@@ -1,14 +1,14 @@
 #include "WebAccess/Http/BrowserControl.h"
 
 #include "Foundation/Text/TextConversion.h"
-#include "Platform/WinPort.h"
 #include "Platform/AppHost.h"
+#include "Platform/WinPort.h"
 #include "WebAccess/Http/BrowserSettings.h"
 #include "WebAccess/Http/ContentHash.h"
 #include "WebAccess/Http/CredentialStore.h"
-#include "WebAccess/Mime/FileTypes.h"
 #include "WebAccess/Http/ProxySettings.h"
 #include "WebAccess/Http/TransferCallbacks.h"
+#include "WebAccess/Mime/FileTypes.h"
 #include "WebAccess/Url/UrlParser.h"
 
 #include <cerrno>
@@ -22,12 +22,6 @@ namespace
 constexpr const char* kAcceptHeader =
     "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 constexpr int kCacheOpenRetries = 10;
-
-struct EasyHandleDeleter
-{
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyHandleDeleter>;
 
 bool IsFileAddress(const utfstring& address)
 {
@@ -124,6 +118,7 @@ CBrowserControl::~CBrowserControl()
 {
     m_scanState = 0;
     SaveCookies();
+    m_handles.Clear();
     if (m_acceptList)
         curl_slist_free_all(m_acceptList);
     m_cookies.reset();
@@ -152,6 +147,7 @@ void CBrowserControl::Init()
 void CBrowserControl::Term()
 {
     SaveCookies();
+    m_handles.Clear();
     m_cookies.reset();
     if (m_acceptList)
         curl_slist_free_all(m_acceptList);
@@ -177,9 +173,13 @@ void CBrowserControl::SetScanState(int32_t request)
 {
     if (request == 0)
     {
-        // The end of a crawl: its cookies are written once.
+        // The end of a crawl: its cookies are written once, and the
+        // connections it kept open close.
         if (m_scanState.exchange(0) != 0)
+        {
             SaveCookies();
+            m_handles.Clear();
+        }
     }
     else if (request == 1)
     {
@@ -214,7 +214,7 @@ bool CBrowserControl::SaveCookies()
 {
     if (!m_cookies || !m_curlStarted)
         return false;
-    const EasyHandle handle(curl_easy_init());
+    const CEasyHandlePool::Handle handle(curl_easy_init());
     if (!handle)
         return false;
     m_cookies->Attach(handle.get());
@@ -299,7 +299,7 @@ CPageHeaders CBrowserControl::Download(CBrowserPage& page, Kind kind, bool post,
         headers.SetStatus(500);
         return headers;
     }
-    const EasyHandle handle(curl_easy_init());
+    const CEasyHandlePool::CLease handle = m_handles.Acquire();
     if (!handle)
     {
         CloseCacheFile(context);
@@ -429,7 +429,7 @@ CPageHeaders CBrowserControl::DownloadHeaders(const utfstring& address, CSiteDow
     if (IsFileAddress(address))
         return DownloadLocalFile(address.c_str());
 
-    const EasyHandle handle(curl_easy_init());
+    const CEasyHandlePool::CLease handle = m_handles.Acquire();
     if (!handle)
         headers.SetStatus(500);
     else

@@ -10,12 +10,13 @@
 // transfer failures, 1000 when the scan was cancelled).
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
-#include "Platform/StringTypes.h"
 #include "Foundation/Threads/ThreadCriticalSection.h"
+#include "Platform/StringTypes.h"
 #include "WebAccess/Http/BrowserPage.h"
 #include "WebAccess/Http/BrowserSettings.h"
 #include "WebAccess/Http/BrowserThumbnail.h"
 #include "WebAccess/Http/CookieJar.h"
+#include "WebAccess/Http/EasyHandlePool.h"
 #include "WebAccess/Http/PageHeaders.h"
 #include "WebAccess/Http/TransferCallbacks.h"
 
@@ -170,6 +171,8 @@ private:
     curl_slist* m_acceptList = nullptr;
     bool m_curlStarted = false;
     std::unique_ptr<CCookieJar> m_cookies;
+    // Handles, with their open connections, between requests of a crawl.
+    CEasyHandlePool m_handles;
     mutable std::mutex m_boundsMutex;
     CTransferBounds m_bounds;
     std::unique_ptr<CCredentialStore> m_credentials;
