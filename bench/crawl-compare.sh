@@ -6,7 +6,12 @@
 # wget's.
 #
 #     bench/crawl-compare.sh [--runs N] [--sizes "1000 10000 ..."] [--threads "1 4"]
-#                            [--no-postgres] [--linkchecker] [--sites FOLDER] [build folder]
+#                            [--no-postgres] [--linkchecker] [--check] [--sites FOLDER] [build folder]
+#
+# --check adds runs of the whole page check (bench/crawl --check: rules,
+# markup validation, scripts) beside the links-only ones; linkchecker runs
+# with its request rate lifted (the server names it in a LinkChecker header,
+# as it asks before going past 10 requests a second).
 #
 # --sites keeps the synthetic sites in the folder for later runs (they are
 # made only when missing); without it they are made afresh and removed.
@@ -24,6 +29,7 @@ sizes="1000 10000 50000 100000"
 threads="1 4"
 postgres=1
 linkchecker=0
+check=0
 sites=""
 build="$here/../build"
 while [ $# -gt 0 ]; do
@@ -33,6 +39,7 @@ while [ $# -gt 0 ]; do
     --threads) threads="$2"; shift 2 ;;
     --no-postgres) postgres=0; shift ;;
     --linkchecker) linkchecker=1; shift ;;
+    --check) check=1; shift ;;
     --sites) sites="$2"; shift 2 ;;
     -*) echo "crawl-compare: unknown option $1" >&2; exit 2 ;;
     *) build="$1"; shift ;;
@@ -60,6 +67,7 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$work/logs" "$work/tmp"
+printf '[checking]\nmaxrequestspersecond=1000\n' >"$work/linkcheckerrc"
 # linkchecker drops root privileges to "nobody", so the log must be readable.
 chmod 755 "$work" "$work/logs"
 
@@ -86,6 +94,7 @@ http {
     listen 127.0.0.1:$port;
     root $root;
     index index.html;
+    add_header LinkChecker quorv-bench;
   }
 }
 EOF
@@ -150,10 +159,13 @@ compare() {
   for run in $(seq 1 "$runs"); do
     for n in $threads; do
       measure "quorv-t$n" "$results" "$crawl" "$start" --delay 0 --depth 1000000 --pages 1000000 --threads "$n"
+      if [ "$check" = 1 ]; then
+        measure "check-t$n" "$results" "$crawl" "$start" --delay 0 --depth 1000000 --pages 1000000 --threads "$n" --check
+      fi
     done
     measure wget "$results" wget --spider -r -l inf -nv -e robots=on -P "$work/wget" "$start"
     if [ "$linkchecker" = 1 ]; then
-      measure linkchecker "$results" linkchecker --no-status -o none --recursion-level=-1 "$start"
+      measure linkchecker "$results" linkchecker -f "$work/linkcheckerrc" --no-status -o none --recursion-level=-1 "$start"
     fi
   done
   report "$site" "$results"

@@ -5,7 +5,12 @@
 //
 //     crawl <start address> [--depth N] [--pages N] [--delay MS] [--threads N]
 //           [--robots 0|1] [--javascript N] [--subdomains 0|1] [--folder]
-//           [--block PATTERN]... [--user-settings]
+//           [--block PATTERN]... [--check] [--user-settings]
+//
+// Without --check the crawl follows links only (scripts not parsed, no
+// rules). --check runs the whole page check: the program's rule set with
+// markup validation and scripts parsed, and prints the time each stage took,
+// summed over the threads that ran it.
 //
 // The crawl reads and writes settings in a private folder made for the run
 // and removed after it; --user-settings uses the user's own settings
@@ -15,9 +20,12 @@
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Engine/Crawler.h"
+#include "Foundation/LogContext.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
+#include "Settings/PrefsStore.h"
+#include "Settings/RuleSet.h"
 #include "WebAccess/Http/BrowserControl.h"
 
 #include <chrono>
@@ -37,8 +45,46 @@ int Usage()
 {
     std::fprintf(stderr, "usage: crawl <start address> [--depth N] [--pages N] [--delay MS] [--threads N]\n"
                          "             [--robots 0|1] [--javascript N] [--subdomains 0|1] [--folder]\n"
-                         "             [--block PATTERN]... [--user-settings]\n");
+                         "             [--block PATTERN]... [--check] [--user-settings]\n");
     return 2;
+}
+
+// The stages of a page check whose times the crawl keeps.
+struct Stage
+{
+    const char* name;
+    WebTimer timer;
+};
+constexpr Stage kStages[] = {
+    {"collect", WebTimer::Collect},
+    {"parse", WebTimer::ParseTagSoup},
+    {"validate", WebTimer::ParseValidator},
+    {"parse css", WebTimer::ParseCss},
+    {"parse scripts", WebTimer::ParseJs},
+    {"check", WebTimer::Check},
+    {"rules", WebTimer::CheckRules},
+    {"names", WebTimer::AccName},
+    {"text", WebTimer::Stats},
+};
+
+// The program's own rule set, as the shipped program loads it.
+void LoadProgramRules()
+{
+    g_thePrefs.m_rulesDir = GetBuiltInRulesFolder();
+    g_thePrefs.m_ruleSetFile = g_thePrefs.m_rulesDir + L"current.ruleset";
+    g_theRuleSet.Clear();
+    g_theRuleSet.Init();
+}
+
+void PrintStageTimes()
+{
+    long download = 0;
+    if (const CBrowserControl* browser = AppGetBrowserControl())
+        download = static_cast<long>(browser->GetDownloadTimer().GetMilliseconds());
+    std::printf("stage download\t%ld ms\n", download);
+    for (const Stage& stage : kStages)
+        std::printf("stage %s\t%ld ms\n", stage.name,
+                    static_cast<long>(g_theWeb.GetTimer(stage.timer).GetMilliseconds()));
 }
 
 } // namespace
@@ -49,6 +95,7 @@ int main(int argc, char** argv)
         return Usage();
     const std::string start = argv[1];
     int32_t command = CrawlCommand::EntireSite;
+    bool check = false;
     g_thePrefs.m_useJavaScript.m_value = 0;
     for (int i = 2; i < argc; ++i)
     {
@@ -56,6 +103,11 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (option == "--folder")
             command = CrawlCommand::Scoped;
+        else if (option == "--check")
+        {
+            check = true;
+            g_thePrefs.m_useJavaScript.m_value = 2;
+        }
         else if (option == "--user-settings")
             continue;
         else if (!hasValue)
@@ -81,6 +133,12 @@ int main(int argc, char** argv)
     }
 
     CBenchHost host;
+    if (check)
+    {
+        LoadProgramRules();
+        // The stage timers run while a log is kept; only their lines go in.
+        g_theLog.Start(kLogTiming);
+    }
     AppSetStateMapping();
     const int64_t requestsBefore = CBrowserControl::GetRequestCount();
     const auto began = std::chrono::steady_clock::now();
@@ -119,6 +177,21 @@ int main(int argc, char** argv)
     const utfstring stopped = CWeb::DescribeLimit(limit, value);
     std::printf("stopped by\t%s\n",
                 stopped.empty() ? "nothing: every page found was crawled" : stopped.c_str());
+    if (check)
+    {
+        long issues = 0;
+        for (const auto& site : g_theWeb.GetSites())
+            for (const CPage* page : site->GetPages())
+                issues += static_cast<long>(page->m_issues.size());
+        std::printf("issues\t%ld\n", issues);
+        PrintStageTimes();
+        g_theLog.Stop();
+    }
     g_theWeb.Clear();
+    if (check)
+    {
+        ClosePrefsStore();
+        g_theRuleSet.Clear();
+    }
     return 0;
 }
