@@ -4,13 +4,15 @@
 //     quorv -scan ADDRESS -report FILE   scans the site at the address,
 //                                        printing progress and a summary,
 //                                        and saves the report with its map
-//                                        folder beside it
+//                                        folder beside it; Ctrl-C stops the
+//                                        scan and saves what it found
 //     quorv -automap FILE                rescans the saved report and saves
 //                                        it in place (scheduled scans)
 //
 // The exit status is 0 when the report was saved. Messages the engine would
 // show are logged and printed to standard error.
 #include "ConsoleHost.h"
+#include "InterruptWatch.h"
 
 #include "Foundation/Error.h"
 #include "Foundation/Text/TextConversion.h"
@@ -95,6 +97,7 @@ int Automap(const char* report)
 
 int Scan(const char* address, const char* report)
 {
+    const CInterruptWatch interrupts([] { AppCancelScan(); });
     if (!StartEngine())
         return kExitFailed;
     const OsString path = AbsolutePath(report);
@@ -116,6 +119,8 @@ int Scan(const char* address, const char* report)
     }
     else
     {
+        if (interrupts.WasInterrupted())
+            std::printf("\nThe scan was stopped: the report holds what was found until then.\n");
         std::printf("\n%s", FormatScanSummary(SummarizeScan(), milliseconds).c_str());
         try
         {

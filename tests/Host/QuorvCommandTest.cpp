@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <poll.h>
 #include <string_view>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -97,10 +99,10 @@ protected:
                           m_home.Root());
         ASSERT_EQ(scan.Wait(), 0) << scan.Out() << scan.Err();
         const std::string out = scan.Out();
-        for (const char* line :
-             {"Scanning ", "Pages:          12 (12 on the site)\n",
-              "Resources:      1 (images, style sheets, scripts, objects)\n", "Broken links:   2 (to 1 page)\n",
-              "Issues:         ACC ", "Time:", "Report:         ", "Map folder:     "})
+        for (const char* line : {"Scanning ", "Pages:          12 (12 on the site)\n",
+                                 "Resources:      1 (images, style sheets, scripts, objects)\n",
+                                 "Broken links:   2 (to 1 page)\n", "Issues:         ACC ",
+                                 "Time:", "Report:         ", "Map folder:     "})
             EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
         ASSERT_TRUE(fs::is_regular_file(Report()));
         EXPECT_TRUE(fs::is_regular_file(m_home.Root() / "site" / "map.htm"));
@@ -163,6 +165,51 @@ TEST_F(QuorvCommandTest, WrongArgumentsShowHowToRunIt)
         EXPECT_EQ(run.Wait(), 2);
         EXPECT_NE(run.Err().find("quorv -automap FILE.site"), std::string::npos) << run.Err();
     }
+}
+
+// Waits until the file holds the text, on the file's changes; false when
+// nothing changes for a minute.
+bool WaitForText(const fs::path& file, const std::string& text)
+{
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, file.c_str(), IN_MODIFY) < 0)
+        return false;
+    bool found = false;
+    alignas(inotify_event) char buffer[4096];
+    while (!(found = ReadWholeFile(file).find(text) != std::string::npos))
+    {
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, 60000) <= 0 || read(watch, buffer, sizeof buffer) <= 0)
+            break;
+    }
+    close(watch);
+    return found;
+}
+
+// Ctrl-C stops the scan; the report of what it found is still saved.
+TEST_F(QuorvCommandTest, CtrlCStopsTheScanAndSavesWhatItFound)
+{
+    std::promise<pid_t> started;
+    std::shared_future<pid_t> program = started.get_future().share();
+    const fs::path errors = m_home.Root() / "stderr.txt";
+    OnRequest("/a.html",
+              [program, errors]
+              {
+                  const pid_t pid = program.get();
+                  ASSERT_GT(pid, 0);
+                  kill(pid, SIGINT);
+                  // The page is answered once the program has taken the
+                  // stop, so the scan ends before it reaches the rest.
+                  EXPECT_TRUE(WaitForText(errors, "Stopping the scan"));
+              });
+    QuorvProcess scan({"-scan", m_server.Url("/index.html"), "-report", Report().string()}, m_home.Root());
+    started.set_value(scan.Pid());
+    ASSERT_EQ(scan.Wait(), 0) << scan.Out() << scan.Err();
+    EXPECT_NE(scan.Out().find("The scan was stopped: the report holds what was found until then."),
+              std::string::npos)
+        << scan.Out();
+    EXPECT_NE(scan.Out().find("Report:         "), std::string::npos) << scan.Out();
+    EXPECT_TRUE(fs::is_regular_file(Report()));
 }
 
 // Killed while the rescan writes the report, the program leaves the report
