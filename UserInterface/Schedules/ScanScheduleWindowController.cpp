@@ -17,7 +17,7 @@ namespace
 // The columns' shares of the table's 619 points: report, frequency, days, start time.
 constexpr double kTableWidth = 619;
 constexpr std::array<double, 4> kColumnShares = {0.46, 0.15, 0.275, 0.115};
-constexpr std::array<const char*, 4> kColumnTitles = {"Report", "Frequency", "Days", "Start Time"};
+constexpr std::array<const char*, 4> kColumnTitles = {"Report", "Frequency", "Days", "Time"};
 
 int ColumnWidth(int column)
 {

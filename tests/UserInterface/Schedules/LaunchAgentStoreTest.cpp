@@ -2,6 +2,7 @@
 
 #include "Schedules/PropertyListFile.h"
 #include "Support/TestHome.h"
+#include "UserInterface/Schedules/SystemdAnalyze.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,29 @@ TEST_F(LaunchAgentStoreTest, WrittenUnitsRunTheRescanAtTheSchedulesTimes)
     EXPECT_EQ(scans[1].GetFullStringForScheduledScanSiteTitle(), "example.org");
     EXPECT_EQ(scans[2].GetStringForScheduledScanDays(), "1st, 15th");
     EXPECT_EQ(scans[2].GetStringForScheduledScanStartTime(), "23:55");
+}
+
+TEST_F(LaunchAgentStoreTest, SystemdAcceptsTheUnitsOfAwkwardReportPaths)
+{
+    // The real program, so that systemd finds what ExecStart= runs.
+    const LaunchAgentStore store(Agents(), kAppId, QUORV_BINARY, LaunchAgentLoader(Units(), "systemctl"));
+    const std::string reports[] = {"/home/u/My Reports/site one.site", "/r/\"quoted\" 'single'.site",
+                                   "/r/100% done $HOME ${X}.site", "/r/back\\slash;semi.site",
+                                   "/r/caf\u00e9.site"};
+    std::vector<ScheduledScan> scans;
+    for (const std::string& report : reports)
+        scans.push_back(Weekly(report));
+    ASSERT_TRUE(store.SaveScheduledScans(scans).saved);
+    for (size_t i = 0; i < scans.size(); ++i)
+    {
+        const std::string label = store.GetlaunchdStringForScheduledScanWithIDNumber(static_cast<int>(i) + 1);
+        std::string said;
+        EXPECT_TRUE(RunSystemdAnalyze({"verify", "--man=no", (Units() / (label + ".service")).string(),
+                                       (Units() / (label + ".timer")).string()},
+                                      &said))
+            << reports[i] << ": " << said;
+        EXPECT_EQ(said.find("Unbalanced"), std::string::npos) << said;
+    }
 }
 
 TEST_F(LaunchAgentStoreTest, AFailedSaveKeepsTheScheduleSetItHad)

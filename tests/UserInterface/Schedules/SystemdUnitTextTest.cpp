@@ -1,5 +1,7 @@
 #include "Schedules/Linux/SystemdUnitText.h"
 
+#include "UserInterface/Schedules/SystemdAnalyze.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -9,16 +11,8 @@ namespace
 // form, or "" when it refuses it.
 std::string NormalisedBySystemd(const std::string& expression)
 {
-    const char* argv[] = {"systemd-analyze", "calendar", expression.c_str(), nullptr};
-    gchar* out = nullptr;
-    gint status = 0;
-    if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
-                      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
-                      nullptr, &out, nullptr, &status, nullptr))
-        return "cannot run systemd-analyze";
-    const std::string text = out ? out : "";
-    g_free(out);
-    if (!g_spawn_check_wait_status(status, nullptr))
+    std::string text;
+    if (!RunSystemdAnalyze({"calendar", expression}, &text))
         return "";
     const std::string key = "Normalized form: ";
     const size_t start = text.find(key);
