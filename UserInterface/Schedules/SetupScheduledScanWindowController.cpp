@@ -110,10 +110,8 @@ void SetupScheduledScanWindowController::BuildContent()
         m_tabButtons[i]->signal_toggled().connect(
             [this, i]
             {
-                if (m_refreshing || !m_tabButtons[i]->get_active())
-                    return;
-                m_model.SelectTab(static_cast<Tab>(i));
-                Refresh();
+                if (m_tabButtons[i]->get_active())
+                    Change([this, i] { m_model.SelectTab(static_cast<Tab>(i)); });
             });
         tabs->append(*m_tabButtons[i]);
     }
@@ -145,30 +143,10 @@ void SetupScheduledScanWindowController::BuildContent()
     time->attach(*m_minutesPlusButton, 2, 0);
     time->attach(*m_minutesLabel, 2, 1);
     time->attach(*m_minutesMinusButton, 2, 2);
-    m_hoursPlusButton->signal_clicked().connect(
-        [this]
-        {
-            m_model.ChangeHours(1);
-            Refresh();
-        });
-    m_hoursMinusButton->signal_clicked().connect(
-        [this]
-        {
-            m_model.ChangeHours(-1);
-            Refresh();
-        });
-    m_minutesPlusButton->signal_clicked().connect(
-        [this]
-        {
-            m_model.ChangeMinutes(5);
-            Refresh();
-        });
-    m_minutesMinusButton->signal_clicked().connect(
-        [this]
-        {
-            m_model.ChangeMinutes(-5);
-            Refresh();
-        });
+    m_hoursPlusButton->signal_clicked().connect([this] { Change([this] { m_model.ChangeHours(1); }); });
+    m_hoursMinusButton->signal_clicked().connect([this] { Change([this] { m_model.ChangeHours(-1); }); });
+    m_minutesPlusButton->signal_clicked().connect([this] { Change([this] { m_model.ChangeMinutes(5); }); });
+    m_minutesMinusButton->signal_clicked().connect([this] { Change([this] { m_model.ChangeMinutes(-5); }); });
     column->append(*time);
 
     auto* const buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
@@ -209,18 +187,8 @@ Gtk::Box& SetupScheduledScanWindowController::BuildOnceTab()
     month->append(*m_previousMonthButton);
     month->append(*m_monthAndYearLabel);
     month->append(*m_nextMonthButton);
-    m_previousMonthButton->signal_clicked().connect(
-        [this]
-        {
-            m_model.ChangeMonth(-1);
-            Refresh();
-        });
-    m_nextMonthButton->signal_clicked().connect(
-        [this]
-        {
-            m_model.ChangeMonth(1);
-            Refresh();
-        });
+    m_previousMonthButton->signal_clicked().connect([this] { Change([this] { m_model.ChangeMonth(-1); }); });
+    m_nextMonthButton->signal_clicked().connect([this] { Change([this] { m_model.ChangeMonth(1); }); });
     view->append(*month);
 
     // The month grid: columns 34 apart, the heads above six rows of days.
@@ -238,14 +206,7 @@ Gtk::Box& SetupScheduledScanWindowController::BuildOnceTab()
         Gtk::ToggleButton& button =
             MakeDayButton(std::to_string(day), "onceDay" + std::to_string(day), "Day " + std::to_string(day));
         button.set_size_request(26, 26);
-        button.signal_toggled().connect(
-            [this, day]
-            {
-                if (m_refreshing)
-                    return;
-                m_model.ClickOnceDay(day);
-                Refresh();
-            });
+        button.signal_toggled().connect([this, day] { Change([this, day] { m_model.ClickOnceDay(day); }); });
         m_onceDayButtons[day - 1] = &button;
         m_onceGrid->put(button, 0, 0);
     }
@@ -266,14 +227,7 @@ Gtk::Box& SetupScheduledScanWindowController::BuildWeeklyTab()
             MakeDayButton(kDayFullNames[day - 1], "weeklyDay" + std::to_string(day), kDayFullNames[day - 1]);
         button.set_size_request(106, 23);
         button.set_halign(Gtk::Align::CENTER);
-        button.signal_toggled().connect(
-            [this, day]
-            {
-                if (m_refreshing)
-                    return;
-                m_model.ToggleWeekday(day);
-                Refresh();
-            });
+        button.signal_toggled().connect([this, day] { Change([this, day] { m_model.ToggleWeekday(day); }); });
         m_weeklyDayButtons[day - 1] = &button;
         view->append(button);
     }
@@ -297,14 +251,8 @@ Gtk::Box& SetupScheduledScanWindowController::BuildMonthlyTab()
         Gtk::ToggleButton& button = MakeDayButton(std::to_string(day), "monthlyDay" + std::to_string(day),
                                                   "Day " + std::to_string(day) + " of the month");
         button.set_size_request(32, 32);
-        button.signal_toggled().connect(
-            [this, day]
-            {
-                if (m_refreshing)
-                    return;
-                m_model.ToggleMonthDay(day);
-                Refresh();
-            });
+        button.signal_toggled().connect([this, day]
+                                        { Change([this, day] { m_model.ToggleMonthDay(day); }); });
         m_monthlyDayButtons[day - 1] = &button;
         grid->attach(button, (day - 1) % 7, (day - 1) / 7);
     }
@@ -336,6 +284,15 @@ void SetupScheduledScanWindowController::DefineColours()
     for (Gtk::Label* const label : {m_hoursLabel, m_colonLabel, m_minutesLabel})
         SetLabelFontAndColour(*label, UserInterfaceFonts::GetSizeTwentyLabelFont(),
                               UserInterfaceColours::GetDarkGreyTextColour());
+}
+
+void SetupScheduledScanWindowController::Change(const std::function<void()>& change)
+{
+    // The refresh itself sets the toggles: those changes are no one's.
+    if (m_refreshing)
+        return;
+    change();
+    Refresh();
 }
 
 void SetupScheduledScanWindowController::ShowSetupScheduledScanWindowContentForScheduledScan(

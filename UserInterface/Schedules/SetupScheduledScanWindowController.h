@@ -56,6 +56,8 @@ private:
     void DefineColours();
     // Sets every control from the model.
     void Refresh();
+    // A user's change of the model, then the refresh.
+    void Change(const std::function<void()>& change);
 
     void CloseSetupScheduledScanWindowAndSaveScheduledScan();
     void CloseSetupScheduledScanWindowAndDeleteScheduledScan();
