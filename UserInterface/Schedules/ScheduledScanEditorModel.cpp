@@ -4,6 +4,8 @@
 
 #include <glib.h>
 
+#include <filesystem>
+
 namespace
 {
 constexpr std::array<const char*, 12> kMonthNames = {"January",   "February", "March",    "April",
@@ -116,6 +118,12 @@ void ScheduledScanEditorModel::SetReportToUpdate(const std::string& path, const 
     m_siteURL = siteURL;
     m_siteTitle = HostOf(siteURL);
     m_pathText = StringMethods::BuildStringByShorteningString(path, kMiddle, 54);
+}
+
+bool ScheduledScanEditorModel::ReportToUpdateCanBeDisplayedInFileManager() const
+{
+    std::error_code error;
+    return m_reportLocation && std::filesystem::exists(*m_reportLocation, error);
 }
 
 void ScheduledScanEditorModel::SelectTab(Tab tab)

@@ -44,6 +44,8 @@ public:
     const std::string& GetReportToUpdateFilePathText() const { return m_pathText; }
     const std::optional<std::string>& GetReportLocation() const { return m_reportLocation; }
     bool IsDeleteShown() const { return m_deleteShown; }
+    // A report is set and a file or folder is at its path.
+    bool ReportToUpdateCanBeDisplayedInFileManager() const;
 
     // Tabs and days.
     Tab GetSelectedTab() const { return m_tab; }

@@ -1,9 +1,12 @@
 #include "Schedules/SetupScheduledScanWindowController.h"
 
+#include "Controls/CustomButtonCell.h"
 #include "Look/UserInterfaceColours.h"
 #include "Look/UserInterfaceFonts.h"
 #include "Look/WidgetStyle.h"
 
+#include <giomm/file.h>
+#include <gtkmm/gestureclick.h>
 #include <gtkmm/settings.h>
 
 namespace
@@ -36,6 +39,16 @@ Gtk::ToggleButton& MakeDayButton(const std::string& title, const std::string& na
     button->set_has_frame(false);
     SetAccessibleLabel(*button, accessible);
     return *button;
+}
+// A chosen day is filled, its text white; a day that cannot be chosen is light grey.
+void ShowDayState(Gtk::ToggleButton& button, bool selected)
+{
+    button.set_active(selected);
+    const bool enabled = button.is_sensitive();
+    const Gdk::RGBA strong = enabled ? CustomButtonCell::GetDarkGreyBorderColour()
+                                     : UserInterfaceColours::GetLightGreyLineColour();
+    SetWidgetBackground(button, selected ? strong : UserInterfaceColours::GetTransparentColour());
+    SetWidgetTextColour(button, selected ? UserInterfaceColours::GetWhiteColour() : strong);
 }
 } // namespace
 
@@ -90,6 +103,20 @@ void SetupScheduledScanWindowController::BuildContent()
     m_reportToUpdateFilePathLabel = Gtk::make_managed<Gtk::Label>();
     m_reportToUpdateFilePathLabel->set_name("reportToUpdateFilePathLabel");
     m_reportToUpdateFilePathLabel->set_margin_bottom(8);
+    // A click on an existing report shows its folder in the file manager.
+    auto click = Gtk::GestureClick::create();
+    click->signal_released().connect(
+        [this](int, double, double)
+        {
+            if (!m_model.ReportToUpdateCanBeDisplayedInFileManager())
+                return;
+            const Glib::RefPtr<Gio::File> folder =
+                Gio::File::create_for_path(*m_model.GetReportLocation())->get_parent();
+            if (folder)
+                g_app_info_launch_default_for_uri_async(folder->get_uri().c_str(), nullptr, nullptr, nullptr,
+                                                        nullptr);
+        });
+    m_reportToUpdateFilePathLabel->add_controller(click);
     column->append(*m_reportToUpdateFilePathLabel);
 
     SectionTitle(*column, "Scan Frequency").set_name("scanFrequencyTitleLabel");
@@ -156,9 +183,10 @@ void SetupScheduledScanWindowController::BuildContent()
     m_saveButton = &MakeButton("Save", "saveScheduledScanButton");
     for (Gtk::Button* const button : {m_deleteButton, m_cancelButton, m_saveButton})
         button->set_size_request(80, 32);
-    m_deleteButton->set_hexpand(true);
-    m_deleteButton->set_halign(Gtk::Align::START);
     buttons->append(*m_deleteButton);
+    auto* const gap = Gtk::make_managed<Gtk::Box>();
+    gap->set_hexpand(true);
+    buttons->append(*gap);
     buttons->append(*m_cancelButton);
     buttons->append(*m_saveButton);
     m_deleteButton->signal_clicked().connect([this]
@@ -284,6 +312,9 @@ void SetupScheduledScanWindowController::DefineColours()
     for (Gtk::Label* const label : {m_hoursLabel, m_colonLabel, m_minutesLabel})
         SetLabelFontAndColour(*label, UserInterfaceFonts::GetSizeTwentyLabelFont(),
                               UserInterfaceColours::GetDarkGreyTextColour());
+    // The days' colours follow the appearance too.
+    if (m_window.get_visible())
+        Refresh();
 }
 
 void SetupScheduledScanWindowController::Change(const std::function<void()>& change)
@@ -316,6 +347,8 @@ void SetupScheduledScanWindowController::Refresh()
 {
     m_refreshing = true;
     m_reportToUpdateFilePathLabel->set_text(m_model.GetReportToUpdateFilePathText());
+    m_reportToUpdateFilePathLabel->set_cursor(m_model.ReportToUpdateCanBeDisplayedInFileManager() ? "pointer"
+                                                                                                  : "");
     const int tab = static_cast<int>(m_model.GetSelectedTab());
     m_tabButtons[tab]->set_active(true);
     m_tabStack->set_visible_child(tab == 0 ? "once" : tab == 1 ? "weekly" : "monthly");
@@ -333,12 +366,12 @@ void SetupScheduledScanWindowController::Refresh()
         const int position = day - 1 + start;
         m_onceGrid->move(*button, position % 7 * kCellPitch, (1 + position / 7) * kRowPitch);
         button->set_sensitive(m_model.IsOnceDayEnabled(day));
-        button->set_active(m_model.IsOnceDaySelected(day));
+        ShowDayState(*button, m_model.IsOnceDaySelected(day));
     }
     for (int day = 1; day <= 7; ++day)
-        m_weeklyDayButtons[day - 1]->set_active(m_model.IsWeekdaySelected(day));
+        ShowDayState(*m_weeklyDayButtons[day - 1], m_model.IsWeekdaySelected(day));
     for (int day = 1; day <= 28; ++day)
-        m_monthlyDayButtons[day - 1]->set_active(m_model.IsMonthDaySelected(day));
+        ShowDayState(*m_monthlyDayButtons[day - 1], m_model.IsMonthDaySelected(day));
 
     m_hoursLabel->set_text(m_model.GetHoursText());
     m_minutesLabel->set_text(m_model.GetMinutesText());

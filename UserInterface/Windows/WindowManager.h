@@ -32,7 +32,7 @@ public:
     static constexpr Size kMainApplicationWindowMaximumSize{9000, 9000};
     static constexpr Size kAboutWindowSize{500, 310};
     static constexpr Size kOpenSaveProgressWindowSize{420, 100};
-    static constexpr Size kScanScheduleWindowSize{659, 420};
+    static constexpr Size kScanScheduleWindowSize{750, 510};
 
     WindowManager(AppDelegate& delegate, const Glib::RefPtr<Gtk::Application>& application);
     ~WindowManager();

@@ -329,5 +329,9 @@ TEST_F(EditorModelTest, ReportPathsAreShortenedInTheMiddle)
     EXPECT_EQ(*m_model.GetReportLocation(), path);
     m_model.SetReportToUpdate("/home/u/reports/a-report-of-forty-chars.site", "");
     EXPECT_EQ(m_model.GetReportToUpdateFilePathText(), "/home/u/reports/a-report-of-forty-chars.site");
+    // Only a report that is there can be shown in the file manager.
+    EXPECT_FALSE(m_model.ReportToUpdateCanBeDisplayedInFileManager());
+    m_model.SetReportToUpdate(QUORV_TEST_SOURCE_DIR "/Gui/damaged.site", "");
+    EXPECT_TRUE(m_model.ReportToUpdateCanBeDisplayedInFileManager());
 }
 } // namespace
