@@ -26,6 +26,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/textview.h>
+#include <gtkmm/togglebutton.h>
 #include <gtkmm/widgetpaintable.h>
 #include <gtkmm/window.h>
 
@@ -613,7 +614,12 @@ void SelfTest::BuildSchedules()
           });
     Activate("weeklyDay1");
     Activate("weeklyDay5");
-    Check("a weekday enables Save", [] { return FindWidget("saveScheduledScanButton")->is_sensitive(); });
+    Check("both weekdays chosen and Save enabled",
+          []
+          {
+              auto* const friday = dynamic_cast<Gtk::ToggleButton*>(FindWidget("weeklyDay5"));
+              return friday && friday->get_active() && FindWidget("saveScheduledScanButton")->is_sensitive();
+          });
     Screenshots("SetupScheduledScanWindow", "scheduled-scan-editor-weekly");
     Activate("saveScheduledScanButton");
     WaitGone("SetupScheduledScanWindow");
@@ -634,6 +640,12 @@ void SelfTest::BuildSchedules()
     Activate("monthlyScanFrequencyTabButton");
     Activate("monthlyDay1");
     Activate("monthlyDay15");
+    Check("two days of the month chosen",
+          []
+          {
+              auto* const day = dynamic_cast<Gtk::ToggleButton*>(FindWidget("monthlyDay15"));
+              return day && day->get_active() && FindWidget("saveScheduledScanButton")->is_sensitive();
+          });
     Screenshots("SetupScheduledScanWindow", "scheduled-scan-editor-monthly");
     Activate("saveScheduledScanButton");
     WaitGone("SetupScheduledScanWindow");

@@ -40,15 +40,18 @@ Gtk::ToggleButton& MakeDayButton(const std::string& title, const std::string& na
     SetAccessibleLabel(*button, accessible);
     return *button;
 }
-// A chosen day is filled, its text white; a day that cannot be chosen is light grey.
+// A chosen day is filled (the theme's accent), its text white; a day that cannot be chosen is light grey.
 void ShowDayState(Gtk::ToggleButton& button, bool selected)
 {
     button.set_active(selected);
-    const bool enabled = button.is_sensitive();
-    const Gdk::RGBA strong = enabled ? CustomButtonCell::GetDarkGreyBorderColour()
-                                     : UserInterfaceColours::GetLightGreyLineColour();
-    SetWidgetBackground(button, selected ? strong : UserInterfaceColours::GetTransparentColour());
-    SetWidgetTextColour(button, selected ? UserInterfaceColours::GetWhiteColour() : strong);
+    if (selected)
+        button.add_css_class("suggested-action");
+    else
+        button.remove_css_class("suggested-action");
+    button.set_has_frame(selected);
+    SetWidgetTextColour(button, selected                ? Gdk::RGBA("white")
+                                : button.is_sensitive() ? CustomButtonCell::GetDarkGreyBorderColour()
+                                                        : UserInterfaceColours::GetLightGreyLineColour());
 }
 } // namespace
 
