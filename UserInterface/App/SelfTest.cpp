@@ -12,6 +12,8 @@
 #include "Look/UserInterfaceColours.h"
 #include "Look/UserInterfaceFonts.h"
 #include "Platform/AppHost.h"
+#include "Schedules/ScanScheduleWindowController.h"
+#include "Schedules/UserConfigFolder.h"
 #include "Settings/Prefs.h"
 #include "Windows/AboutWindowController.h"
 #include "Windows/AttachedSheetWindowController.h"
@@ -24,6 +26,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/textview.h>
+#include <gtkmm/togglebutton.h>
 #include <gtkmm/widgetpaintable.h>
 #include <gtkmm/window.h>
 
@@ -79,6 +82,8 @@ SelfTest::SelfTest(AppDelegate& delegate, std::string scenario)
         BuildCrash();
     else if (m_scenario == "hold")
         BuildHold();
+    else if (m_scenario == "schedules")
+        BuildSchedules();
     else
         Add("a known scenario", [] { return false; });
 }
@@ -582,4 +587,95 @@ void SelfTest::BuildHold()
                 m_delegate.GetApplication()->activate_action("about");
             return false;
         });
+}
+
+void SelfTest::BuildSchedules()
+{
+    AcceptAgreementIfShown();
+    WaitShown("MainAppWindow");
+    const auto schedules = [this]
+    { return m_delegate.GetWindowManager()->GetScanScheduleWindowController(); };
+    Do("scan schedule opened", [this] { m_delegate.GetWindowManager()->OpenScanScheduleWindow(); });
+    WaitShown("ScanScheduleWindow");
+    Check("no schedule: the empty text and no table",
+          [] { return IsShown("emptyScheduleTextField") && !IsShown("scheduledScansTableView"); });
+    Screenshots("ScanScheduleWindow", "scan-schedule-empty");
+
+    const std::string report =
+        (UserConfigFolder().parent_path() / "My \"Reports\" 100%" / "example site.site").string();
+    Do("a new schedule for a report",
+       [schedules, report] { schedules()->OpenScheduledScanWindow(report, "https://www.example.org/"); });
+    WaitShown("SetupScheduledScanWindow");
+    Check("a new schedule: Weekly, no Delete, Save disabled",
+          []
+          {
+              return IsShown("weeklyDay1") && !IsShown("deleteScheduledScanButton") &&
+                     !FindWidget("saveScheduledScanButton")->is_sensitive();
+          });
+    Activate("weeklyDay1");
+    Activate("weeklyDay5");
+    Check("both weekdays chosen and Save enabled",
+          []
+          {
+              auto* const friday = dynamic_cast<Gtk::ToggleButton*>(FindWidget("weeklyDay5"));
+              return friday && friday->get_active() && FindWidget("saveScheduledScanButton")->is_sensitive();
+          });
+    Screenshots("SetupScheduledScanWindow", "scheduled-scan-editor-weekly");
+    Activate("saveScheduledScanButton");
+    WaitGone("SetupScheduledScanWindow");
+    Check("the schedule is the first row",
+          [schedules]
+          {
+              return schedules()->GetScheduledScans().size() == 1 && IsShown("scheduledScanRow0") &&
+                     !IsShown("emptyScheduleTextField");
+          });
+    Screenshots("ScanScheduleWindow", "scan-schedule-one");
+
+    Activate("scheduledScanRow0");
+    WaitShown("SetupScheduledScanWindow");
+    Check("an existing schedule shows Delete", [] { return IsShown("deleteScheduledScanButton"); });
+    Activate("onceScanFrequencyTabButton");
+    Check("the month calendar is shown", [] { return IsShown("monthAndYearOnceScanFrequencyLabel"); });
+    Screenshots("SetupScheduledScanWindow", "scheduled-scan-editor-once");
+    Activate("monthlyScanFrequencyTabButton");
+    Activate("monthlyDay1");
+    Activate("monthlyDay15");
+    Check("two days of the month chosen",
+          []
+          {
+              auto* const day = dynamic_cast<Gtk::ToggleButton*>(FindWidget("monthlyDay15"));
+              return day && day->get_active() && FindWidget("saveScheduledScanButton")->is_sensitive();
+          });
+    Screenshots("SetupScheduledScanWindow", "scheduled-scan-editor-monthly");
+    Activate("saveScheduledScanButton");
+    WaitGone("SetupScheduledScanWindow");
+    Check("the changed schedule keeps its row",
+          [schedules]
+          {
+              return schedules()->GetScheduledScans().size() == 1 &&
+                     schedules()->GetScheduledScans()[0].ScheduledScanHasMonthlyFrequency();
+          });
+
+    Activate("saveScanScheduleButton");
+    WaitGone("ScanScheduleWindow");
+    Check("the schedule is stored with its timer",
+          []
+          {
+              const std::filesystem::path config = UserConfigFolder();
+              return std::filesystem::exists(config / "quorv" / "LaunchAgents" /
+                                             "com.quorvane.Quorv.scheduledscan01.plist") &&
+                     std::filesystem::exists(config / "systemd" / "user" /
+                                             "com.quorvane.Quorv.scheduledscan01.timer");
+          });
+    Do("scan schedule opened again", [this] { m_delegate.GetWindowManager()->OpenScanScheduleWindow(); });
+    WaitShown("ScanScheduleWindow");
+    Check("the stored schedule is read back",
+          [schedules, report]
+          {
+              return schedules() && schedules()->GetScheduledScans().size() == 1 &&
+                     schedules()->GetScheduledScans()[0].GetFullStringForScheduledScanReportLocation() ==
+                         report;
+          });
+    Activate("cancelScanScheduleButton");
+    WaitGone("ScanScheduleWindow");
 }

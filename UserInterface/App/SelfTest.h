@@ -65,6 +65,7 @@ private:
     void BuildControls();
     void BuildCrash();
     void BuildHold();
+    void BuildSchedules();
 
     AppDelegate& m_delegate;
     std::string m_scenario;

@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.h"
 #include "Platform/AppHost.h"
+#include "Schedules/ScanScheduleWindowController.h"
 #include "Settings/Prefs.h"
 #include "Settings/PrefsStore.h"
 #include "Windows/AboutWindowController.h"
@@ -151,6 +152,32 @@ void WindowManager::CloseOpenSaveProgressWindow()
 void WindowManager::CloseNonRunningWindows()
 {
     CloseOpenSaveProgressWindow();
+    CloseScanScheduleWindow();
+}
+
+void WindowManager::OpenScanScheduleWindow()
+{
+    if (m_scanScheduleWindowController)
+    {
+        m_scanScheduleWindowController->GetWindow().present();
+        return;
+    }
+    m_scanScheduleWindowController = std::make_unique<ScanScheduleWindowController>(
+        *this, LaunchAgentStore::ForCurrentUser(m_application->get_id()),
+        std::make_unique<SystemScheduleClock>());
+    ConfigureWindowToShow(*m_scanScheduleWindowController, kScanScheduleWindowSize, "Scan Schedule", false);
+    Gtk::Window& window = m_scanScheduleWindowController->GetWindow();
+    window.set_modal(true);
+    if (m_mainApplicationWindowController)
+        window.set_transient_for(m_mainApplicationWindowController->GetWindow());
+    window.present();
+}
+
+void WindowManager::CloseScanScheduleWindow()
+{
+    if (m_scanScheduleWindowController)
+        m_scanScheduleWindowController->GetSetupWindowController().GetWindow().hide();
+    Forget(m_scanScheduleWindowController);
 }
 
 void WindowManager::TerminateApplication()

@@ -17,6 +17,7 @@ class EULAWindowController;
 class MainAppWindowController;
 class AboutWindowController;
 class OpenSaveProgressWindowController;
+class ScanScheduleWindowController;
 
 class WindowManager
 {
@@ -31,6 +32,7 @@ public:
     static constexpr Size kMainApplicationWindowMaximumSize{9000, 9000};
     static constexpr Size kAboutWindowSize{500, 310};
     static constexpr Size kOpenSaveProgressWindowSize{420, 100};
+    static constexpr Size kScanScheduleWindowSize{750, 510};
 
     WindowManager(AppDelegate& delegate, const Glib::RefPtr<Gtk::Application>& application);
     ~WindowManager();
@@ -54,6 +56,15 @@ public:
     // Modal over the main window; does nothing while one is open.
     void OpenOpenSaveProgressWindow(const std::string& operation, const std::string& fileName);
     void CloseOpenSaveProgressWindow();
+    // Modal over the main window; a second request brings it to the front.
+    // The list is read from disk at each opening.
+    void OpenScanScheduleWindow();
+    // Also closes its editor; nothing is saved.
+    void CloseScanScheduleWindow();
+    ScanScheduleWindowController* GetScanScheduleWindowController()
+    {
+        return m_scanScheduleWindowController.get();
+    }
     // Closes the windows that belong to no running work.
     void CloseNonRunningWindows();
 
@@ -84,5 +95,6 @@ private:
     std::unique_ptr<MainAppWindowController> m_mainApplicationWindowController;
     std::unique_ptr<AboutWindowController> m_abWindowController;
     std::unique_ptr<OpenSaveProgressWindowController> m_osWindowController;
+    std::unique_ptr<ScanScheduleWindowController> m_scanScheduleWindowController;
     std::vector<std::unique_ptr<CustomWindowController>> m_closing;
 };

@@ -22,6 +22,15 @@ chmod 700 "$home/runtime"
 export HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME="$home/config" \
     XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" TMPDIR="$home/tmp"
 export QUORV_SELF_TEST_SHOTS="$shots"
+# The user's service manager is never asked: a stand-in systemctl first on
+# PATH records what the scheduled scans tell it.
+mkdir -p "$home/bin"
+cat >"$home/bin/systemctl" <<STUB
+#!/bin/sh
+printf '%s\\n' "\$*" >>"$home/systemctl.log"
+STUB
+chmod +x "$home/bin/systemctl"
+export PATH="$home/bin:$PATH"
 # Xvfb has no graphics card: GTK's cairo renderer draws the same windows
 # without compiling shaders in software first.
 export GSK_RENDERER="${GSK_RENDERER:-cairo}"

@@ -1,0 +1,411 @@
+#include "Schedules/SetupScheduledScanWindowController.h"
+
+#include "Controls/CustomButtonCell.h"
+#include "Look/UserInterfaceColours.h"
+#include "Look/UserInterfaceFonts.h"
+#include "Look/WidgetStyle.h"
+
+#include <giomm/file.h>
+#include <gtkmm/gestureclick.h>
+#include <gtkmm/settings.h>
+
+namespace
+{
+using Tab = ScheduledScanEditorModel::Tab;
+using TimeButton = ScheduledScanEditorModel::TimeButton;
+
+constexpr std::array<const char*, 7> kDayFullNames = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                                      "Friday", "Saturday", "Sunday"};
+constexpr std::array<const char*, 7> kDayShortNames = {"M", "T", "W", "T", "F", "S", "S"};
+constexpr std::array<const char*, 3> kTabNames = {"Once", "Weekly", "Monthly"};
+constexpr int kCellSize = 26;
+constexpr int kCellPitch = 34;
+constexpr int kRowPitch = 30;
+
+Gtk::Button& MakeButton(const char* title, const char* name, const char* accessible = nullptr)
+{
+    auto* const button = Gtk::make_managed<Gtk::Button>(title);
+    button->set_name(name);
+    if (accessible)
+        SetAccessibleLabel(*button, accessible);
+    return *button;
+}
+
+Gtk::ToggleButton& MakeDayButton(const std::string& title, const std::string& name,
+                                 const std::string& accessible)
+{
+    auto* const button = Gtk::make_managed<Gtk::ToggleButton>(title);
+    button->set_name(name);
+    button->set_has_frame(false);
+    SetAccessibleLabel(*button, accessible);
+    return *button;
+}
+// A chosen day is filled (the theme's accent), its text white; a day that cannot be chosen is light grey.
+void ShowDayState(Gtk::ToggleButton& button, bool selected)
+{
+    button.set_active(selected);
+    if (selected)
+        button.add_css_class("suggested-action");
+    else
+        button.remove_css_class("suggested-action");
+    button.set_has_frame(selected);
+    SetWidgetTextColour(button, selected                ? Gdk::RGBA("white")
+                                : button.is_sensitive() ? CustomButtonCell::GetDarkGreyBorderColour()
+                                                        : UserInterfaceColours::GetLightGreyLineColour());
+}
+} // namespace
+
+SetupScheduledScanWindowController::SetupScheduledScanWindowController(const ScheduleClock& clock,
+                                                                       ResultHandler onResult,
+                                                                       std::function<void()> onClosed)
+    : m_model(clock), m_onResult(std::move(onResult)), m_onClosed(std::move(onClosed))
+{
+    m_window.set_name("SetupScheduledScanWindow");
+    m_window.set_title("Scheduled Scan");
+    m_window.set_modal(true);
+    m_window.set_resizable(false);
+    m_window.set_hide_on_close(true);
+    BuildContent();
+    m_window.signal_close_request().connect(
+        [this]
+        {
+            CloseSetupScheduledScanWindow();
+            return true;
+        },
+        false);
+    if (const Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_default())
+        m_appearanceChanged = settings->property_gtk_application_prefer_dark_theme().signal_changed().connect(
+            [this] { DefineColours(); });
+    DefineColours();
+}
+
+SetupScheduledScanWindowController::~SetupScheduledScanWindowController()
+{
+    m_appearanceChanged.disconnect();
+    m_window.hide();
+}
+
+Gtk::Label& SetupScheduledScanWindowController::SectionTitle(Gtk::Box& column, const char* text)
+{
+    auto* const label = Gtk::make_managed<Gtk::Label>(text);
+    label->set_margin_top(12);
+    m_titleLabels.push_back(label);
+    column.append(*label);
+    return *label;
+}
+
+void SetupScheduledScanWindowController::BuildContent()
+{
+    auto* const column = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
+    column->set_margin_start(20);
+    column->set_margin_end(20);
+    column->set_margin_bottom(16);
+    m_window.set_child(*column);
+
+    SectionTitle(*column, "Sitemap to Update").set_name("reportToUpdateTitleLabel");
+    m_reportToUpdateFilePathLabel = Gtk::make_managed<Gtk::Label>();
+    m_reportToUpdateFilePathLabel->set_name("reportToUpdateFilePathLabel");
+    m_reportToUpdateFilePathLabel->set_margin_bottom(8);
+    // A click on an existing report shows its folder in the file manager.
+    auto click = Gtk::GestureClick::create();
+    click->signal_released().connect(
+        [this](int, double, double)
+        {
+            if (!m_model.ReportToUpdateCanBeDisplayedInFileManager())
+                return;
+            const Glib::RefPtr<Gio::File> folder =
+                Gio::File::create_for_path(*m_model.GetReportLocation())->get_parent();
+            if (folder)
+                g_app_info_launch_default_for_uri_async(folder->get_uri().c_str(), nullptr, nullptr, nullptr,
+                                                        nullptr);
+        });
+    m_reportToUpdateFilePathLabel->add_controller(click);
+    column->append(*m_reportToUpdateFilePathLabel);
+
+    SectionTitle(*column, "Scan Frequency").set_name("scanFrequencyTitleLabel");
+    auto* const tabs = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    tabs->add_css_class("linked");
+    tabs->set_halign(Gtk::Align::CENTER);
+    m_tabStack = Gtk::make_managed<Gtk::Stack>();
+    m_tabStack->set_size_request(252, 290);
+    const std::array<const char*, 3> tabNames = {"onceScanFrequencyTabButton", "weeklyScanFrequencyTabButton",
+                                                 "monthlyScanFrequencyTabButton"};
+    for (int i = 0; i < 3; ++i)
+    {
+        m_tabButtons[i] = Gtk::make_managed<Gtk::ToggleButton>(kTabNames[i]);
+        m_tabButtons[i]->set_name(tabNames[i]);
+        m_tabButtons[i]->set_size_request(i == 1 ? 80 : 70, 25);
+        if (i > 0)
+            m_tabButtons[i]->set_group(*m_tabButtons[0]);
+        m_tabButtons[i]->signal_toggled().connect(
+            [this, i]
+            {
+                if (m_tabButtons[i]->get_active())
+                    Change([this, i] { m_model.SelectTab(static_cast<Tab>(i)); });
+            });
+        tabs->append(*m_tabButtons[i]);
+    }
+    column->append(*tabs);
+    m_tabStack->add(BuildOnceTab(), "once");
+    m_tabStack->add(BuildWeeklyTab(), "weekly");
+    m_tabStack->add(BuildMonthlyTab(), "monthly");
+    column->append(*m_tabStack);
+
+    SectionTitle(*column, "Scan Start Time (24h)").set_name("scanStartTimeTitleLabel");
+    auto* const time = Gtk::make_managed<Gtk::Grid>();
+    time->set_halign(Gtk::Align::CENTER);
+    time->set_column_spacing(4);
+    m_hoursPlusButton = &MakeButton("\u25b4", "scanStartTimeHoursPlusButton", "Later hour");
+    m_hoursMinusButton = &MakeButton("\u25be", "scanStartTimeHoursMinusButton", "Earlier hour");
+    m_minutesPlusButton = &MakeButton("\u25b4", "scanStartTimeMinutesPlusButton", "Later minutes");
+    m_minutesMinusButton = &MakeButton("\u25be", "scanStartTimeMinutesMinusButton", "Earlier minutes");
+    m_hoursLabel = Gtk::make_managed<Gtk::Label>();
+    m_hoursLabel->set_name("scanStartTimeHoursLabel");
+    m_hoursLabel->set_size_request(34, -1);
+    m_minutesLabel = Gtk::make_managed<Gtk::Label>();
+    m_minutesLabel->set_name("scanStartTimeMinutesLabel");
+    m_minutesLabel->set_size_request(34, -1);
+    m_colonLabel = Gtk::make_managed<Gtk::Label>(":");
+    time->attach(*m_hoursPlusButton, 0, 0);
+    time->attach(*m_hoursLabel, 0, 1);
+    time->attach(*m_hoursMinusButton, 0, 2);
+    time->attach(*m_colonLabel, 1, 1);
+    time->attach(*m_minutesPlusButton, 2, 0);
+    time->attach(*m_minutesLabel, 2, 1);
+    time->attach(*m_minutesMinusButton, 2, 2);
+    m_hoursPlusButton->signal_clicked().connect([this] { Change([this] { m_model.ChangeHours(1); }); });
+    m_hoursMinusButton->signal_clicked().connect([this] { Change([this] { m_model.ChangeHours(-1); }); });
+    m_minutesPlusButton->signal_clicked().connect([this] { Change([this] { m_model.ChangeMinutes(5); }); });
+    m_minutesMinusButton->signal_clicked().connect([this] { Change([this] { m_model.ChangeMinutes(-5); }); });
+    column->append(*time);
+
+    auto* const buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    buttons->set_margin_top(16);
+    m_deleteButton = &MakeButton("Delete", "deleteScheduledScanButton");
+    m_cancelButton = &MakeButton("Cancel", "cancelSetupScheduledScanButton");
+    m_saveButton = &MakeButton("Save", "saveScheduledScanButton");
+    for (Gtk::Button* const button : {m_deleteButton, m_cancelButton, m_saveButton})
+        button->set_size_request(80, 32);
+    buttons->append(*m_deleteButton);
+    auto* const gap = Gtk::make_managed<Gtk::Box>();
+    gap->set_hexpand(true);
+    buttons->append(*gap);
+    buttons->append(*m_cancelButton);
+    buttons->append(*m_saveButton);
+    m_deleteButton->signal_clicked().connect([this]
+                                             { CloseSetupScheduledScanWindowAndDeleteScheduledScan(); });
+    m_cancelButton->signal_clicked().connect([this] { CloseSetupScheduledScanWindow(); });
+    m_saveButton->signal_clicked().connect([this] { CloseSetupScheduledScanWindowAndSaveScheduledScan(); });
+    column->append(*buttons);
+}
+
+Gtk::Box& SetupScheduledScanWindowController::BuildOnceTab()
+{
+    auto* const view = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
+    view->set_name("onceScanFrequencyView");
+    auto* const select = Gtk::make_managed<Gtk::Label>("Select date:");
+    m_descriptionLabels.push_back(select);
+    view->append(*select);
+    auto* const month = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    month->set_halign(Gtk::Align::CENTER);
+    m_previousMonthButton = &MakeButton("\u25c2", "previousMonthOnceScanFrequencyButton", "Previous month");
+    m_nextMonthButton = &MakeButton("\u25b8", "nextMonthOnceScanFrequencyButton", "Next month");
+    m_monthAndYearLabel = Gtk::make_managed<Gtk::Label>();
+    m_monthAndYearLabel->set_name("monthAndYearOnceScanFrequencyLabel");
+    m_monthAndYearLabel->set_size_request(120, -1);
+    for (Gtk::Button* const button : {m_previousMonthButton, m_nextMonthButton})
+        button->set_has_frame(false);
+    month->append(*m_previousMonthButton);
+    month->append(*m_monthAndYearLabel);
+    month->append(*m_nextMonthButton);
+    m_previousMonthButton->signal_clicked().connect([this] { Change([this] { m_model.ChangeMonth(-1); }); });
+    m_nextMonthButton->signal_clicked().connect([this] { Change([this] { m_model.ChangeMonth(1); }); });
+    view->append(*month);
+
+    // The month grid: columns 34 apart, the heads above six rows of days.
+    m_onceGrid = Gtk::make_managed<Gtk::Fixed>();
+    m_onceGrid->set_halign(Gtk::Align::CENTER);
+    m_onceGrid->set_size_request(6 * kCellPitch + kCellSize, 7 * kRowPitch);
+    for (int column = 0; column < 7; ++column)
+    {
+        m_onceDayLabels[column] = Gtk::make_managed<Gtk::Label>(kDayShortNames[column]);
+        m_onceDayLabels[column]->set_size_request(kCellSize, kCellSize);
+        m_onceGrid->put(*m_onceDayLabels[column], column * kCellPitch, 0);
+    }
+    for (int day = 1; day <= 31; ++day)
+    {
+        Gtk::ToggleButton& button =
+            MakeDayButton(std::to_string(day), "onceDay" + std::to_string(day), "Day " + std::to_string(day));
+        button.set_size_request(26, 26);
+        button.signal_toggled().connect([this, day] { Change([this, day] { m_model.ClickOnceDay(day); }); });
+        m_onceDayButtons[day - 1] = &button;
+        m_onceGrid->put(button, 0, 0);
+    }
+    view->append(*m_onceGrid);
+    return *view;
+}
+
+Gtk::Box& SetupScheduledScanWindowController::BuildWeeklyTab()
+{
+    auto* const view = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 5);
+    view->set_name("weeklyScanFrequencyView");
+    auto* const select = Gtk::make_managed<Gtk::Label>("Select day(s):");
+    m_descriptionLabels.push_back(select);
+    view->append(*select);
+    for (int day = 1; day <= 7; ++day)
+    {
+        Gtk::ToggleButton& button =
+            MakeDayButton(kDayFullNames[day - 1], "weeklyDay" + std::to_string(day), kDayFullNames[day - 1]);
+        button.set_size_request(106, 23);
+        button.set_halign(Gtk::Align::CENTER);
+        button.signal_toggled().connect([this, day] { Change([this, day] { m_model.ToggleWeekday(day); }); });
+        m_weeklyDayButtons[day - 1] = &button;
+        view->append(button);
+    }
+    return *view;
+}
+
+Gtk::Box& SetupScheduledScanWindowController::BuildMonthlyTab()
+{
+    auto* const view = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 6);
+    view->set_name("monthlyScanFrequencyView");
+    auto* const select = Gtk::make_managed<Gtk::Label>("Select day(s):");
+    select->set_margin_top(13);
+    m_descriptionLabels.push_back(select);
+    view->append(*select);
+    auto* const grid = Gtk::make_managed<Gtk::Grid>();
+    grid->set_halign(Gtk::Align::CENTER);
+    grid->set_row_spacing(8);
+    grid->set_column_spacing(2);
+    for (int day = 1; day <= 28; ++day)
+    {
+        Gtk::ToggleButton& button = MakeDayButton(std::to_string(day), "monthlyDay" + std::to_string(day),
+                                                  "Day " + std::to_string(day) + " of the month");
+        button.set_size_request(32, 32);
+        button.signal_toggled().connect([this, day]
+                                        { Change([this, day] { m_model.ToggleMonthDay(day); }); });
+        m_monthlyDayButtons[day - 1] = &button;
+        grid->attach(button, (day - 1) % 7, (day - 1) / 7);
+    }
+    view->append(*grid);
+    return *view;
+}
+
+void SetupScheduledScanWindowController::DefineColours()
+{
+    SetWidgetBackground(m_window, UserInterfaceColours::GetWhiteColour());
+    for (Gtk::Label* const label : m_titleLabels)
+        SetLabelFontAndColour(*label, UserInterfaceFonts::GetSizeElevenExtraBoldLabelFont(),
+                              UserInterfaceColours::GetDarkBlueTextColour());
+    const Gdk::RGBA description = UserInterfaceColours::IsDarkMode()
+                                      ? UserInterfaceColours::GetGreyTextColour()
+                                      : UserInterfaceColours::GetLightBlackTextColour();
+    for (Gtk::Label* const label : m_descriptionLabels)
+        SetLabelFontAndColour(*label, UserInterfaceFonts::GetSmallerSizeThirteenLabelFont(), description);
+    SetLabelFontAndColour(*m_reportToUpdateFilePathLabel, UserInterfaceFonts::GetSizeElevenLabelFont(),
+                          UserInterfaceColours::IsDarkMode()
+                              ? UserInterfaceColours::GetGreyTextColour()
+                              : UserInterfaceColours::GetDarkestGreyTextColour());
+    SetLabelFontAndColour(*m_monthAndYearLabel,
+                          UserInterfaceFonts::GetSmallerSizeThirteenExtraBoldLabelFont(),
+                          UserInterfaceColours::GetDarkGreyTextColour());
+    for (Gtk::Label* const label : m_onceDayLabels)
+        SetLabelFontAndColour(*label, UserInterfaceFonts::GetSizeElevenExtraBoldLabelFont(),
+                              UserInterfaceColours::GetLighterBlackTextColour());
+    for (Gtk::Label* const label : {m_hoursLabel, m_colonLabel, m_minutesLabel})
+        SetLabelFontAndColour(*label, UserInterfaceFonts::GetSizeTwentyLabelFont(),
+                              UserInterfaceColours::GetDarkGreyTextColour());
+    // The days' colours follow the appearance too.
+    if (m_window.get_visible())
+        Refresh();
+}
+
+void SetupScheduledScanWindowController::Change(const std::function<void()>& change)
+{
+    // The refresh itself sets the toggles: those changes are no one's.
+    if (m_refreshing)
+        return;
+    change();
+    Refresh();
+}
+
+void SetupScheduledScanWindowController::ShowSetupScheduledScanWindowContentForScheduledScan(
+    Gtk::Window& parent, const std::optional<ScheduledScan>& scan, const std::string& reportPath,
+    const std::string& siteURL)
+{
+    m_model.OpenForScheduledScan(scan);
+    if (!scan)
+        m_model.SetReportToUpdate(reportPath, siteURL);
+    Refresh();
+    m_window.set_transient_for(parent);
+    m_window.present();
+}
+
+bool SetupScheduledScanWindowController::IsOpen() const
+{
+    return m_window.get_visible();
+}
+
+void SetupScheduledScanWindowController::Refresh()
+{
+    m_refreshing = true;
+    m_reportToUpdateFilePathLabel->set_text(m_model.GetReportToUpdateFilePathText());
+    m_reportToUpdateFilePathLabel->set_cursor(m_model.ReportToUpdateCanBeDisplayedInFileManager() ? "pointer"
+                                                                                                  : "");
+    const int tab = static_cast<int>(m_model.GetSelectedTab());
+    m_tabButtons[tab]->set_active(true);
+    m_tabStack->set_visible_child(tab == 0 ? "once" : tab == 1 ? "weekly" : "monthly");
+
+    m_monthAndYearLabel->set_text(m_model.GetDisplayedMonthText());
+    m_previousMonthButton->set_sensitive(m_model.IsPreviousMonthEnabled());
+    // The month grid: day d at position d + first column, a week a row under the column heads.
+    const int start = m_model.GetFirstDayColumnOfDisplayedMonth();
+    for (int day = 1; day <= 31; ++day)
+    {
+        Gtk::ToggleButton* const button = m_onceDayButtons[day - 1];
+        button->set_visible(m_model.IsOnceDayShown(day));
+        if (!m_model.IsOnceDayShown(day))
+            continue;
+        const int position = day - 1 + start;
+        m_onceGrid->move(*button, position % 7 * kCellPitch, (1 + position / 7) * kRowPitch);
+        button->set_sensitive(m_model.IsOnceDayEnabled(day));
+        ShowDayState(*button, m_model.IsOnceDaySelected(day));
+    }
+    for (int day = 1; day <= 7; ++day)
+        ShowDayState(*m_weeklyDayButtons[day - 1], m_model.IsWeekdaySelected(day));
+    for (int day = 1; day <= 28; ++day)
+        ShowDayState(*m_monthlyDayButtons[day - 1], m_model.IsMonthDaySelected(day));
+
+    m_hoursLabel->set_text(m_model.GetHoursText());
+    m_minutesLabel->set_text(m_model.GetMinutesText());
+    m_hoursPlusButton->set_sensitive(m_model.IsTimeButtonEnabled(TimeButton::HoursPlus));
+    m_hoursMinusButton->set_sensitive(m_model.IsTimeButtonEnabled(TimeButton::HoursMinus));
+    m_minutesPlusButton->set_sensitive(m_model.IsTimeButtonEnabled(TimeButton::MinutesPlus));
+    m_minutesMinusButton->set_sensitive(m_model.IsTimeButtonEnabled(TimeButton::MinutesMinus));
+
+    m_saveButton->set_sensitive(m_model.IsSaveEnabled());
+    m_deleteButton->set_visible(m_model.IsDeleteShown());
+    m_refreshing = false;
+}
+
+void SetupScheduledScanWindowController::CloseSetupScheduledScanWindow()
+{
+    m_window.hide();
+    if (m_onClosed)
+        m_onClosed();
+}
+
+void SetupScheduledScanWindowController::CloseSetupScheduledScanWindowAndSaveScheduledScan()
+{
+    std::optional<ScheduledScan> scan = m_model.BuildScheduledScan();
+    if (!scan)
+        return;
+    CloseSetupScheduledScanWindow();
+    m_onResult(std::move(scan));
+}
+
+void SetupScheduledScanWindowController::CloseSetupScheduledScanWindowAndDeleteScheduledScan()
+{
+    CloseSetupScheduledScanWindow();
+    m_onResult(std::nullopt);
+}
