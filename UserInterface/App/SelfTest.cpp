@@ -79,6 +79,8 @@ SelfTest::SelfTest(AppDelegate& delegate, std::string scenario)
         BuildCrash();
     else if (m_scenario == "hold")
         BuildHold();
+    else if (m_scenario == "browser")
+        BuildBrowser();
     else
         Add("a known scenario", [] { return false; });
 }

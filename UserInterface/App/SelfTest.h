@@ -65,6 +65,10 @@ private:
     void BuildControls();
     void BuildCrash();
     void BuildHold();
+    // The main window as a browser, over the loopback site of the test (SelfTestBrowser.cpp).
+    void BuildBrowser();
+    void WaitForTitle(const std::string& title);
+    void LoadInMainWindow(const std::string& address);
 
     AppDelegate& m_delegate;
     std::string m_scenario;
