@@ -69,6 +69,8 @@ private:
     void BuildBrowser();
     void WaitForTitle(const std::string& title);
     void LoadInMainWindow(const std::string& address);
+    // Writes a PNG of the main web view's page as WebKit draws it.
+    void PageScreenshot(const std::string& fileStem);
 
     AppDelegate& m_delegate;
     std::string m_scenario;

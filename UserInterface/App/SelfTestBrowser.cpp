@@ -61,7 +61,52 @@ void AskCookieCount(WebKitWebView* view, const std::shared_ptr<CookieCount>& ans
         new std::shared_ptr<CookieCount>(answer));
 }
 
+// A picture of the page as WebKit draws it (the window's own pictures show
+// the view's frame only); done once it is written.
+struct PageSnapshot
+{
+    bool done = false;
+    bool saved = false;
+    std::string path;
+};
+
+void TakePageSnapshot(WebKitWebView* view, const std::shared_ptr<PageSnapshot>& snapshot)
+{
+    webkit_web_view_get_snapshot(
+        view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data)
+        {
+            std::unique_ptr<std::shared_ptr<PageSnapshot>> holder(
+                static_cast<std::shared_ptr<PageSnapshot>*>(data));
+            GdkTexture* const texture =
+                webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+            if (texture)
+            {
+                (*holder)->saved = gdk_texture_save_to_png(texture, (*holder)->path.c_str());
+                g_object_unref(texture);
+            }
+            (*holder)->done = true;
+        },
+        new std::shared_ptr<PageSnapshot>(snapshot));
+}
+
 } // namespace
+
+void SelfTest::PageScreenshot(const std::string& fileStem)
+{
+    auto snapshot = std::make_shared<PageSnapshot>();
+    snapshot->path = (m_shots / (fileStem + "-page.png")).string();
+    Do("page picture " + fileStem,
+       [this, snapshot]
+       {
+           TakePageSnapshot(m_delegate.GetWindowManager()
+                                ->GetMainApplicationWindowController()
+                                ->GetWebView()
+                                ->GetWebKitView(),
+                            snapshot);
+       });
+    Add("page picture " + fileStem + " written", [snapshot] { return snapshot->done && snapshot->saved; });
+}
 
 void SelfTest::WaitForTitle(const std::string& title)
 {
@@ -104,6 +149,7 @@ void SelfTest::BuildBrowser()
                      !IsShown("stopLoadingButton");
           });
     Screenshots("MainAppWindow", "main-window-welcome");
+    PageScreenshot("welcome");
 
     // History.
     LoadInMainWindow(server + "/a.html");
@@ -136,6 +182,7 @@ void SelfTest::BuildBrowser()
        [] { dynamic_cast<Gtk::SearchEntry*>(FindWidget("textFinderSearchField"))->set_text("apple"); });
     Check("the first of three matches", [] { return LabelText("textFinderResultsLabel") == "1/3"; });
     Screenshots("MainAppWindow", "main-window-find");
+    PageScreenshot("find");
     for (const char* counter : {"2/3", "3/3", "1/3"})
     {
         Activate("findNextButton");
@@ -161,6 +208,7 @@ void SelfTest::BuildBrowser()
               return uri && uri == closed;
           });
     Screenshots("MainAppWindow", "main-window-load-error");
+    PageScreenshot("load-error");
 
     // A cookie.
     LoadInMainWindow(server + "/cookie.html");

@@ -37,6 +37,7 @@ MainAppWindowController::MainAppWindowController(WindowManager& manager)
         m_helpFolderURL += '/';
     m_errorPagePath = helpFolder + "common/linux/loaderror/index.html";
     m_certificateErrorPagePath = helpFolder + "common/linux/loadcertificateerror/index.html";
+    m_errorPageStylePath = helpFolder + "common/linux/css/error.css";
     m_quickStartPage = m_helpFolderURL + "App/quickstartpage.htm";
 }
 

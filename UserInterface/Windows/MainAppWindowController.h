@@ -93,6 +93,8 @@ protected:
 
 private:
     void DocumentOpened(const std::string& path, bool opened);
+    // A frameless button showing an icon, with its tooltip and accessible name.
+    static Gtk::Button* MakeIconButton(const char* name, const char* icon, const char* label);
     void BuildBrowserBar(Gtk::Box& content);
     void BuildTextFinder();
     void BuildStatusBar(Gtk::Box& content);
@@ -152,6 +154,7 @@ private:
     std::string m_helpFolderURL;
     std::string m_errorPagePath;
     std::string m_certificateErrorPagePath;
+    std::string m_errorPageStylePath;
     std::string m_quickStartPage;
     // The main-frame address being loaded; none while the view is idle.
     std::optional<std::string> m_urlBeingLoaded;

@@ -22,17 +22,6 @@
 namespace
 {
 
-Gtk::Button* MakeBarButton(const char* name, const char* icon, const char* label)
-{
-    auto* const button = Gtk::make_managed<Gtk::Button>();
-    button->set_name(name);
-    button->set_icon_name(icon);
-    button->set_tooltip_text(label);
-    button->set_has_frame(false);
-    SetAccessibleLabel(*button, label);
-    return button;
-}
-
 std::string EscapedForPage(const std::string& text)
 {
     return Glib::Markup::escape_text(text);
@@ -47,16 +36,27 @@ void ReplaceAll(std::string& text, const std::string& placeholder, const std::st
 
 } // namespace
 
+Gtk::Button* MainAppWindowController::MakeIconButton(const char* name, const char* icon, const char* label)
+{
+    auto* const button = Gtk::make_managed<Gtk::Button>();
+    button->set_name(name);
+    button->set_icon_name(icon);
+    button->set_tooltip_text(label);
+    button->set_has_frame(false);
+    SetAccessibleLabel(*button, label);
+    return button;
+}
+
 void MainAppWindowController::BuildBrowserBar(Gtk::Box& content)
 {
     auto* const bar = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
     bar->set_name("addressBarView");
     bar->set_margin(6);
-    m_backButton = MakeBarButton("backButton", "go-previous-symbolic", "Back");
-    m_forwardButton = MakeBarButton("forwardButton", "go-next-symbolic", "Forward");
-    m_refreshButton = MakeBarButton("refreshButton", "view-refresh-symbolic", "Reload");
-    m_stopLoadingButton = MakeBarButton("stopLoadingButton", "process-stop-symbolic", "Stop");
-    m_homepageButton = MakeBarButton("homepageButton", "go-home-symbolic", "Home");
+    m_backButton = MakeIconButton("backButton", "go-previous-symbolic", "Back");
+    m_forwardButton = MakeIconButton("forwardButton", "go-next-symbolic", "Forward");
+    m_refreshButton = MakeIconButton("refreshButton", "view-refresh-symbolic", "Reload");
+    m_stopLoadingButton = MakeIconButton("stopLoadingButton", "process-stop-symbolic", "Stop");
+    m_homepageButton = MakeIconButton("homepageButton", "go-home-symbolic", "Home");
     m_backButton->signal_clicked().connect([this] { NavigateBackwards(); });
     m_forwardButton->signal_clicked().connect([this] { NavigateForward(); });
     m_refreshButton->signal_clicked().connect([this] { RefreshPage(); });
@@ -388,6 +388,16 @@ void MainAppWindowController::ShowErrorPage(const std::string& failingUri, const
     {
         page = "<!DOCTYPE html><title>Page not loaded</title><p>{{address}}</p><p>{{reason}}</p>";
     }
+    // The page stands under a web address, where it may not load local files: its style comes inline.
+    std::string style;
+    try
+    {
+        style = Glib::file_get_contents(m_errorPageStylePath);
+    }
+    catch (const Glib::Error&)
+    {
+    }
+    ReplaceAll(page, "{{style}}", style);
     ReplaceAll(page, "{{address}}", EscapedForPage(failingUri));
     ReplaceAll(page, "{{reason}}", EscapedForPage(reason));
     // Shown under the failing address, so that reloading tries it again.

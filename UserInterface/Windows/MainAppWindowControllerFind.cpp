@@ -40,19 +40,9 @@ void MainAppWindowController::BuildTextFinder()
     m_textFinderResultsLabel = Gtk::make_managed<Gtk::Label>();
     m_textFinderResultsLabel->set_name("textFinderResultsLabel");
     m_textFinderResultsLabel->set_width_chars(7);
-    const auto makeButton = [](const char* name, const char* icon, const char* label)
-    {
-        auto* const button = Gtk::make_managed<Gtk::Button>();
-        button->set_name(name);
-        button->set_icon_name(icon);
-        button->set_has_frame(false);
-        button->set_tooltip_text(label);
-        SetAccessibleLabel(*button, label);
-        return button;
-    };
-    Gtk::Button* const previous = makeButton("findPreviousButton", "go-up-symbolic", "Find previous");
-    Gtk::Button* const next = makeButton("findNextButton", "go-down-symbolic", "Find next");
-    Gtk::Button* const close = makeButton("closeFindButton", "window-close-symbolic", "Close find bar");
+    Gtk::Button* const previous = MakeIconButton("findPreviousButton", "go-up-symbolic", "Find previous");
+    Gtk::Button* const next = MakeIconButton("findNextButton", "go-down-symbolic", "Find next");
+    Gtk::Button* const close = MakeIconButton("closeFindButton", "window-close-symbolic", "Close find bar");
     previous->signal_clicked().connect([this] { FindItemInWebView(false, true); });
     next->signal_clicked().connect([this] { FindItemInWebView(true, true); });
     close->signal_clicked().connect([this] { HideTextFinder(); });
