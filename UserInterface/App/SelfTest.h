@@ -69,6 +69,8 @@ private:
     void BuildBrowser();
     void WaitForTitle(const std::string& title);
     void LoadInMainWindow(const std::string& address);
+    // Clicks the element of the main web view's page with that id.
+    void ClickInPage(const std::string& elementId);
     // Writes a PNG of the main web view's page as WebKit draws it.
     void PageScreenshot(const std::string& fileStem);
 

@@ -14,6 +14,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/searchentry.h>
+#include <gtkmm/window.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -106,6 +107,15 @@ void SelfTest::PageScreenshot(const std::string& fileStem)
                             snapshot);
        });
     Add("page picture " + fileStem + " written", [snapshot] { return snapshot->done && snapshot->saved; });
+}
+
+void SelfTest::ClickInPage(const std::string& elementId)
+{
+    // A click by the program counts as the user's, as a real click would.
+    const std::string script = "document.getElementById('" + elementId + "').click();";
+    webkit_web_view_evaluate_javascript(
+        m_delegate.GetWindowManager()->GetMainApplicationWindowController()->GetWebView()->GetWebKitView(),
+        script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void SelfTest::WaitForTitle(const std::string& title)
@@ -209,6 +219,25 @@ void SelfTest::BuildBrowser()
           });
     Screenshots("MainAppWindow", "main-window-load-error");
     PageScreenshot("load-error");
+
+    // A mail link goes to the mail program and leaves the page; a link for a new window opens here.
+    LoadInMainWindow(server + "/links.html");
+    WaitForTitle("Links - Quorvane");
+    Do("the mail link clicked", [this] { ClickInPage("mail"); });
+    Do("then the new-window link clicked", [this] { ClickInPage("window"); });
+    WaitForTitle("Page B - Quorvane");
+    Check("the mail link never became the page, and no second window opened",
+          [view, server]
+          {
+              WebKitBackForwardList* const history = webkit_web_view_get_back_forward_list(view());
+              WebKitBackForwardListItem* const back = webkit_back_forward_list_get_back_item(history);
+              int windows = 0;
+              for (Gtk::Window* const window : Gtk::Window::list_toplevels())
+                  windows += window->get_mapped() ? 1 : 0;
+              return back &&
+                     std::string(webkit_back_forward_list_item_get_uri(back)) == server + "/links.html" &&
+                     windows == 1;
+          });
 
     // A cookie.
     LoadInMainWindow(server + "/cookie.html");

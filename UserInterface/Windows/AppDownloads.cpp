@@ -37,6 +37,9 @@ AppDownloads::~AppDownloads()
         g_signal_handlers_disconnect_by_data(download, this);
         webkit_download_cancel(download);
     }
+    // Downloads cut short leave no half file behind.
+    for (const auto& [download, status] : m_downloadsInProgress)
+        g_unlink(status.partPath.c_str());
 }
 
 void AppDownloads::Watch(WebKitWebView* view)

@@ -69,9 +69,22 @@ void MainAppWindowController::BuildBrowserBar(Gtk::Box& content)
     m_addressTextField->set_placeholder_text("Enter a web address or search");
     m_addressTextField->set_input_purpose(Gtk::InputPurpose::URL);
     SetAccessibleLabel(*m_addressTextField, "Address Bar");
-    m_addressTextField->signal_activate().connect([this] { SubmitAddressBarContents(); });
+    m_addressTextField->signal_activate().connect(
+        [this]
+        {
+            m_currentlyEditingAddressTextField = false;
+            SubmitAddressBarContents();
+        });
+    // What the user is typing is not replaced by the address of a page that loads meanwhile.
+    m_addressTextField->signal_changed().connect(
+        [this]
+        {
+            // The focus is on the entry's own text widget.
+            const Gtk::Widget* const focus = m_window->get_focus();
+            if (focus && (focus == m_addressTextField || focus->is_ancestor(*m_addressTextField)))
+                m_currentlyEditingAddressTextField = true;
+        });
     auto focus = Gtk::EventControllerFocus::create();
-    focus->signal_enter().connect([this] { m_currentlyEditingAddressTextField = true; });
     focus->signal_leave().connect([this] { m_currentlyEditingAddressTextField = false; });
     m_addressTextField->add_controller(focus);
 
@@ -269,6 +282,7 @@ void MainAppWindowController::SetURLInAddressBar()
     // The program's own pages show the field's hint instead of their address.
     const std::string address = uri;
     m_addressTextField->set_text(address.starts_with(m_helpFolderURL) ? "" : address);
+    m_currentlyEditingAddressTextField = false;
 }
 
 void MainAppWindowController::WebViewIsNoLongerLoading()
@@ -313,8 +327,7 @@ bool MainAppWindowController::DecidePolicy(WebKitPolicyDecision* decision, WebKi
         webkit_policy_decision_ignore(decision);
         return true;
     }
-    const std::string address = uri;
-    if (g_str_has_prefix(uri, "mailto:") || g_str_has_prefix(uri, "MAILTO:"))
+    if (g_ascii_strncasecmp(uri, "mailto:", 7) == 0)
     {
         // The user's mail program writes the message; the page stays.
         g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);

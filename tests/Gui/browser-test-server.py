@@ -24,6 +24,8 @@ PAGES = {
     "/a.html": page("Page A", "<p>First page.</p><a id='b' href='/b.html'>to B</a>"),
     "/b.html": page("Page B", "<p>An apple, a banana, an Apple pie and an apple tree.</p>"),
     "/alert.html": page("Alert", "<script>alert('Hello from the page');</script>"),
+    "/links.html": page("Links", "<a id='mail' href='mailto:someone@example.invalid'>mail</a> "
+                        "<a id='window' target='_blank' href='/b.html'>new window</a>"),
 }
 
 
