@@ -84,6 +84,8 @@ SelfTest::SelfTest(AppDelegate& delegate, std::string scenario)
         BuildHold();
     else if (m_scenario == "schedules")
         BuildSchedules();
+    else if (m_scenario == "browser")
+        BuildBrowser();
     else
         Add("a known scenario", [] { return false; });
 }

@@ -66,6 +66,14 @@ private:
     void BuildCrash();
     void BuildHold();
     void BuildSchedules();
+    // The main window as a browser, over the loopback site of the test (SelfTestBrowser.cpp).
+    void BuildBrowser();
+    void WaitForTitle(const std::string& title);
+    void LoadInMainWindow(const std::string& address);
+    // Clicks the element of the main web view's page with that id.
+    void ClickInPage(const std::string& elementId);
+    // Writes a PNG of the main web view's page as WebKit draws it.
+    void PageScreenshot(const std::string& fileStem);
 
     AppDelegate& m_delegate;
     std::string m_scenario;

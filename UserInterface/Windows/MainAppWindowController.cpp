@@ -1,17 +1,21 @@
 #include "Windows/MainAppWindowController.h"
 
 #include "App/MainThread.h"
-#include "Controls/CustomWebView.h"
+#include "Controls/MainAppWindowWebView.h"
 #include "Foundation/Error.h"
 #include "Look/UserInterfaceColours.h"
 #include "Look/UserInterfaceFonts.h"
 #include "Look/WidgetStyle.h"
 #include "Maps/SiteMap.h"
 #include "Platform/AppHost.h"
+#include "Settings/Prefs.h"
 #include "Text/StringConversionMethods.h"
+#include "Windows/AppDownloads.h"
+#include "Windows/SignInDialog.h"
 #include "Windows/WindowManager.h"
 
 #include <giomm/menu.h>
+#include <glibmm/convert.h>
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/headerbar.h>
@@ -23,6 +27,18 @@
 MainAppWindowController::MainAppWindowController(WindowManager& manager)
     : CustomWindowController(manager, "MainAppWindow")
 {
+    // The application's own pages: the welcome page, and beside it in the
+    // help folder the quick start and the error pages.
+    const std::string welcome = StringConversionMethods::ConvertOsStringToString(g_thePrefs.m_welcomePage);
+    m_homepage = Glib::filename_to_uri(welcome);
+    const std::string helpFolder = welcome.substr(0, welcome.rfind("App/welcome.htm"));
+    m_helpFolderURL = Glib::filename_to_uri(helpFolder);
+    if (!m_helpFolderURL.ends_with('/'))
+        m_helpFolderURL += '/';
+    m_errorPagePath = helpFolder + "common/linux/loaderror/index.html";
+    m_certificateErrorPagePath = helpFolder + "common/linux/loadcertificateerror/index.html";
+    m_errorPageStylePath = helpFolder + "common/linux/css/error.css";
+    m_quickStartPage = m_helpFolderURL + "App/quickstartpage.htm";
 }
 
 MainAppWindowController::~MainAppWindowController()
@@ -30,6 +46,8 @@ MainAppWindowController::~MainAppWindowController()
     // An open still running finishes before the window goes.
     if (m_openJob.joinable())
         m_openJob.join();
+    m_signIn.reset();
+    m_downloads.reset();
 }
 
 void MainAppWindowController::WindowDidLoad()
@@ -41,23 +59,51 @@ void MainAppWindowController::WindowDidLoad()
     menuButton->set_tooltip_text("Main menu");
     SetAccessibleLabel(*menuButton, "Main menu");
     auto menu = Gio::Menu::create();
-    menu->append("About Quorvane", "app.about");
-    menu->append("Quit", "app.quit");
+    auto browsing = Gio::Menu::create();
+    browsing->append("Home", "win.home");
+    browsing->append("Quick Start", "win.quick-start");
+    browsing->append("Find…", "win.find");
+    browsing->append("Zoom In", "win.zoom-in");
+    browsing->append("Zoom Out", "win.zoom-out");
+    browsing->append("Actual Size", "win.zoom-reset");
+    browsing->append("Clear Browsing Data…", "win.clear-browsing-data");
+    menu->append_section(browsing);
+    auto application = Gio::Menu::create();
+    application->append("About Quorvane", "app.about");
+    application->append("Quit", "app.quit");
+    menu->append_section(application);
     menuButton->set_menu_model(menu);
     header->pack_end(*menuButton);
     m_window->set_titlebar(*header);
+    m_window->set_title(BuildMainWindowTitle(""));
 
     // Sheets lie over the content.
     m_contentOverlay = Gtk::make_managed<Gtk::Overlay>();
     m_window->set_child(*m_contentOverlay);
     auto* const content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 0);
     m_contentOverlay->set_child(*content);
-    m_webView = Gtk::make_managed<CustomWebView>();
-    m_webView->set_name("mainWebView");
-    m_webView->set_vexpand(true);
-    content->append(*m_webView);
+    BuildBrowserBar(*content);
+    // The find bar lies over the top of the web view.
+    m_webViewOverlay = Gtk::make_managed<Gtk::Overlay>();
+    m_webViewOverlay->set_vexpand(true);
+    content->append(*m_webViewOverlay);
+    BuildTextFinder();
+    BuildStatusBar(*content);
 
+    m_downloads = std::make_unique<AppDownloads>(
+        *m_window, [this] { UpdateDownloadProgressWindow(); },
+        [this](const AppDownloadStatus& status) { NotifyDownloadFinished(status); });
+    CreateMainAppWindowWebView();
+    SetWebViewUserAgent();
+    AddActions();
+    ShowRefreshButtonOrStopLoadingButton();
+    LoadHomePage();
+}
+
+void MainAppWindowController::BuildStatusBar(Gtk::Box& content)
+{
     auto* const statusBar = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
+    statusBar->set_name("statusBarView");
     statusBar->set_margin(6);
     m_documentLabel = Gtk::make_managed<Gtk::Label>("No document");
     m_documentLabel->set_name("documentLabel");
@@ -67,19 +113,38 @@ void MainAppWindowController::WindowDidLoad()
     m_statusLabel->set_name("statusLabel");
     m_statusLabel->set_xalign(1);
     m_statusLabel->set_hexpand(true);
+    m_statusLabel->set_ellipsize(Pango::EllipsizeMode::END);
+    m_downloadProgressView = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
+    m_downloadProgressView->set_name("downloadProgressView");
+    auto* const heading = Gtk::make_managed<Gtk::Label>("Downloading");
+    heading->set_name("downloadInProgressLabel");
+    m_downloadInfoLabel = Gtk::make_managed<Gtk::Label>();
+    m_downloadInfoLabel->set_name("downloadInfoLabel");
+    m_downloadProgressView->append(*heading);
+    m_downloadProgressView->append(*m_downloadInfoLabel);
+    m_downloadProgressView->set_visible(false);
     statusBar->append(*m_documentLabel);
     statusBar->append(*m_statusLabel);
-    content->append(*statusBar);
+    statusBar->append(*m_downloadProgressView);
+    content.append(*statusBar);
 }
 
 void MainAppWindowController::DefineColours()
 {
     CustomWindowController::DefineColours();
     SetWidgetBackground(*m_window, UserInterfaceColours::GetAddressBarGreyColour());
-    for (Gtk::Label* const label : {m_documentLabel, m_statusLabel})
+    if (m_textFinderWindowView)
+        SetWidgetBackground(*m_textFinderWindowView, UserInterfaceColours::GetAddressBarGreyColour());
+    for (Gtk::Label* const label :
+         {m_documentLabel, m_statusLabel, m_downloadInfoLabel, m_textFinderResultsLabel})
         if (label)
             SetLabelFontAndColour(*label, UserInterfaceFonts::GetSizeTwelveLabelFont(),
                                   UserInterfaceColours::GetLightestBlackTextColour());
+}
+
+void MainAppWindowController::SetStatusText(const std::string& text)
+{
+    m_statusLabel->set_text(ShortenStatusText(text));
 }
 
 void MainAppWindowController::SaveUnsavedChangesWithPromptMessage(const std::string& message,
@@ -167,11 +232,11 @@ void MainAppWindowController::UpdateProgressIndicator(double percent)
 
 void MainAppWindowController::UpdateScanProgressStatus(const std::string& text)
 {
-    m_statusLabel->set_text(text);
+    SetStatusText(text);
 }
 
 void MainAppWindowController::UpdateCounts(const std::string& scanned, const std::string& found,
                                            const std::string& secondsLeft)
 {
-    m_statusLabel->set_text("Scanned " + scanned + " of " + found + ", about " + secondsLeft + " s left");
+    SetStatusText("Scanned " + scanned + " of " + found + ", about " + secondsLeft + " s left");
 }
