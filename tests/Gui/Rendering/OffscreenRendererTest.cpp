@@ -331,11 +331,3 @@ TEST_F(OffscreenRenderer, CookiesNeedAMainView)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    gtk_init();
-    RecordMainThread();
-    return RUN_ALL_TESTS();
-}

@@ -297,7 +297,8 @@ bool CValidator::StoreRenderedDom()
     utfstring text;
     if (!browser->GetDomSnapshot(request, PageNeedsRendering(this), text))
         return false;
-    CWebViewHtmlSnapshot snapshot(!text.empty(), std::move(text), this);
+    const bool delivered = !text.empty();
+    CWebViewHtmlSnapshot snapshot(delivered, std::move(text), this);
     return snapshot.GetDomSnapshot();
 }
 
