@@ -4,6 +4,7 @@
 #include "Checking/HtmlSnapshot.h"
 #include "CheckedPageFixture.h"
 #include "Checking/Validator.h"
+#include "Foundation/LogTestSupport.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
 #include "WebAccess/Http/BrowserControl.h"
@@ -12,7 +13,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,14 +20,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class HtmlSnapshot : public RuleCheckedPageFixture
 {
@@ -136,7 +128,7 @@ TEST_F(HtmlSnapshot, StoredFileStartsWithThePagesOwnDeclaration)
         CWebViewHtmlSnapshot snapshot(true, markup, &validator);
         ASSERT_TRUE(snapshot.GetDomSnapshot());
         EXPECT_TRUE(snapshot.PageHasScripts());
-        const std::string stored = ReadFile(OsToUtf8(CBrowserControl::GetLocalFile(page, 2)));
+        const std::string stored = ReadWholeFile(OsToUtf8(CBrowserControl::GetLocalFile(page, 2)));
         EXPECT_EQ(stored, test.stored + markup);
     }
 }
@@ -176,7 +168,7 @@ TEST_F(HtmlSnapshot, TidiedOutputRoundTripsAndErrorsAreStoredAsTheyCame)
                                  "<b>here</b></p><my-widget data-x=\"1\"></my-widget><p></p></div>"
                                  "<br><span class=\"a  b\" class=\"c\">s</span></body></html>";
     ASSERT_TRUE(CHtmlSnapshot::SaveTidiedDom(rendered, target));
-    const std::string once = ReadFile(path);
+    const std::string once = ReadWholeFile(path);
     EXPECT_NE(once.find("<my-widget data-x=\"1\">"), std::string::npos) << once;
     EXPECT_NE(once.find("<p></p>"), std::string::npos) << once;
     EXPECT_NE(once.find("class=\"a  b\""), std::string::npos) << once;
@@ -184,23 +176,23 @@ TEST_F(HtmlSnapshot, TidiedOutputRoundTripsAndErrorsAreStoredAsTheyCame)
     EXPECT_EQ(once.find("HTML Tidy"), std::string::npos) << once;
     EXPECT_NE(once, rendered);
     ASSERT_TRUE(CHtmlSnapshot::SaveTidiedDom(once, target));
-    EXPECT_EQ(ReadFile(path), once);
+    EXPECT_EQ(ReadWholeFile(path), once);
 
     // A text tidy reports errors in is kept byte for byte.
     const std::string broken = "<html><body><x:y>z</x:y>\r\n</body></html>";
     ASSERT_TRUE(CHtmlSnapshot::SaveTidiedDom(broken, target));
-    EXPECT_EQ(ReadFile(path), broken);
+    EXPECT_EQ(ReadWholeFile(path), broken);
 
     // So is a text with a NUL, which tidy would cut short.
     const std::string withNul("<html><body><p>a\0b</p></body></html>", 36);
     ASSERT_TRUE(CHtmlSnapshot::SaveTidiedDom(withNul, target));
-    EXPECT_EQ(ReadFile(path), withNul);
+    EXPECT_EQ(ReadWholeFile(path), withNul);
     ASSERT_TRUE(CHtmlSnapshot::SaveTidiedDom(broken, target));
 
     // A folder that is not there: nothing written, the old file untouched.
     EXPECT_FALSE(
         CHtmlSnapshot::SaveTidiedDom(rendered, Utf8ToOs((m_folder.Root() / "none" / "x.dom").string())));
-    EXPECT_EQ(ReadFile(path), broken);
+    EXPECT_EQ(ReadWholeFile(path), broken);
 }
 
 } // namespace

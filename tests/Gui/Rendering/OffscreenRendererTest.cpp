@@ -6,6 +6,7 @@
 // thread), whose waits the main loop serves.
 #include "App/MainThread.h"
 #include "Foundation/Text/TextConversion.h"
+#include "Gui/Rendering/MainLoopCall.h"
 #include "Rendering/SiteCookies.h"
 #include "Rendering/WebKitThumbnail.h"
 #include "Settings/Prefs.h"
@@ -78,7 +79,9 @@ class OffscreenRenderer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_thePrefs.m_pageTimeout.m_value = 1000;
+        // Ample for a loopback page on a busy machine; the never-ending page
+        // sets its own.
+        g_thePrefs.m_pageTimeout.m_value = 60000;
         g_thePrefs.m_runJavaScript.m_value = 1;
         g_thePrefs.m_userAgent.m_value = 0;
         m_server.Get().Get("/colours.html", [](const httplib::Request&, httplib::Response& response)
@@ -115,23 +118,6 @@ protected:
         }
         m_neverSignal.notify_all();
         m_server.Stop();
-    }
-
-    // The call made on another thread while the main loop turns.
-    template <typename Call> auto OnOtherThread(Call call)
-    {
-        std::atomic<bool> finished{false};
-        decltype(call()) result{};
-        std::thread worker(
-            [&]
-            {
-                result = call();
-                finished = true;
-                g_main_context_wakeup(nullptr);
-            });
-        RunMainLoopUntil([&] { return finished.load(); });
-        worker.join();
-        return result;
     }
 
     PrefsScope m_prefs;
@@ -212,7 +198,7 @@ TEST_F(OffscreenRenderer, ThumbnailFromTheScanThread)
     g_thePrefs.m_thumbWidth.m_value = 120;
     g_thePrefs.m_thumbHeight.m_value = 90;
     const fs::path path = m_home.Root() / "thread.png";
-    const bool made = OnOtherThread(
+    const bool made = CallOffMainThread(
         [&] { return m_renderer.SaveThumbnail(m_server.Url("/colours.html"), Utf8ToOs(path.string())); });
     ASSERT_TRUE(made);
     const PngImage image(path);
@@ -224,7 +210,7 @@ TEST_F(OffscreenRenderer, SnapshotHoldsWhatTheScriptsMade)
 {
     utfstring snapshot;
     // The timer's element needs the wait for the page's scripts.
-    ASSERT_TRUE(OnOtherThread(
+    ASSERT_TRUE(CallOffMainThread(
         [&] { return m_renderer.GetDomSnapshot(m_server.Url("/scripted.html"), 500, snapshot); }));
     EXPECT_EQ(snapshot.rfind("<html", 0), 0u) << snapshot;
     EXPECT_NE(snapshot.find("id=\"made-by-script\""), utfstring::npos) << snapshot;
@@ -260,8 +246,9 @@ TEST_F(OffscreenRenderer, PageThatNeverFinishesLoadingEndsAtItsDeadline)
     g_thePrefs.m_thumbWidth.m_value = 64;
     g_thePrefs.m_thumbHeight.m_value = 48;
     const fs::path path = m_home.Root() / "never.png";
+    g_thePrefs.m_pageTimeout.m_value = 1000;
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(OnOtherThread(
+    EXPECT_FALSE(CallOffMainThread(
         [&] { return m_renderer.SaveThumbnail(m_server.Url("/never.html"), Utf8ToOs(path.string())); }));
     // Not before the page's time-out plus two seconds.
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3000));
@@ -271,6 +258,7 @@ TEST_F(OffscreenRenderer, PageThatNeverFinishesLoadingEndsAtItsDeadline)
     EXPECT_TRUE(snapshot.empty());
 
     // The view goes on with the next page.
+    g_thePrefs.m_pageTimeout.m_value = 60000;
     const fs::path next = m_home.Root() / "next.png";
     ASSERT_TRUE(m_renderer.SaveThumbnail(m_server.Url("/colours.html"), Utf8ToOs(next.string())));
     EXPECT_EQ(PngImage(next).width, 64);

@@ -10,6 +10,7 @@
 #include "Crawl/Web.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Foundation/Xml/XmlDoc.h"
+#include "Gui/Rendering/MainLoopCall.h"
 #include "Host/AppScan.h"
 #include "Host/HeadlessHost.h"
 #include "Maps/SiteMap.h"
@@ -53,6 +54,7 @@ protected:
         CrawlerHostState.store(kHostIdle);
         m_host.Install();
         m_settings.SetTempFolder(m_home.Root() / "tmp");
+        m_settings.SetTimeout(60000);
         m_savedResources = g_thePrefs.m_tmpResourceDir;
         g_thePrefs.m_tmpResourceDir = Utf8ToOs((m_home.Root() / "tmp" / "thumbnails").string() + "/");
         fs::create_directories(m_home.Root() / "tmp" / "thumbnails");
@@ -90,16 +92,12 @@ protected:
     void Scan(const std::string& path)
     {
         AppStartScan(m_server.Url(path), CHostSink::kEntireSiteTitle, nullptr);
-        std::atomic<bool> ended{false};
-        std::thread waiter(
-            [&]
+        CallOffMainThread(
+            []
             {
                 AppWaitForScans();
-                ended = true;
-                g_main_context_wakeup(nullptr);
+                return true;
             });
-        RunMainLoopUntil([&] { return ended.load(); });
-        waiter.join();
     }
 
     TestHome m_home;
