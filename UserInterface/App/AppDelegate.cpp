@@ -6,7 +6,10 @@
 #include "App/MainThread.h"
 #include "App/SelfTest.h"
 #include "Foundation/Error.h"
+#include "Controls/CustomWebView.h"
+#include "Host/BrowserControlMaker.h"
 #include "Platform/AppHost.h"
+#include "Rendering/GtkBrowserControl.h"
 #include "Settings/Prefs.h"
 #include "Settings/PrefsStore.h"
 #include "Text/StringConversionMethods.h"
@@ -120,7 +123,17 @@ int AppDelegate::Run()
 
 void AppDelegate::InitBeforeAppMode()
 {
-    // 1. The engine.
+    // 1. The engine, with the browser control over the program's web views.
+    AppSetBrowserControlMaker(
+        [this]
+        {
+            return std::make_unique<CGtkBrowserControl>(
+                [this]() -> WebKitWebView*
+                {
+                    MainAppWindowController* const main = m_mainApplicationWindowController;
+                    return main && main->GetWebView() ? main->GetWebView()->GetWebKitView() : nullptr;
+                });
+        });
     try
     {
         AppInit();
@@ -250,6 +263,8 @@ void AppDelegate::ApplicationWillTerminate()
         try
         {
             AppTerm();
+            // The off-screen view goes while the main loop still exists.
+            AppGetBrowserControl()->Term();
         }
         catch (CError* error)
         {

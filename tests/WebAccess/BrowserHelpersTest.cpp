@@ -255,7 +255,7 @@ TEST(BrowserHelpersTest, HeadlessControlRendersNothing)
     EXPECT_FALSE(control.CanDisplayFile(page.path, "text/html"));
     EXPECT_FALSE(control.SaveThumbnail(page, headers, 0, page.path + L".png"));
     utfstring snapshot;
-    EXPECT_FALSE(control.GetDomSnapshot(page, snapshot));
+    EXPECT_FALSE(control.GetDomSnapshot(page, true, snapshot));
     EXPECT_EQ(control.ViewUrl("http://host.example/", 0).m_status, kStatusUnvisited);
     control.Term();
 }

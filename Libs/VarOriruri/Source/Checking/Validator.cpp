@@ -2,6 +2,7 @@
 // the type validator factory and the guarded runs of type validators.
 #include "Checking/Validator.h"
 
+#include "Checking/HtmlSnapshot.h"
 #include "Checking/PageCheckWatch.h"
 #include "Checking/TimedScope.h"
 #include "Crawl/MimeTypeKind.h"
@@ -9,7 +10,6 @@
 #include "Crawl/PageRequest.h"
 #include "Crawl/Web.h"
 #include "Foundation/Error.h"
-#include "Foundation/Files/ReplacingFile.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
 #include "Foundation/Text/TextConversion.h"
@@ -288,29 +288,18 @@ bool CValidator::StoreRenderedDom()
         return false;
     // Only a page whose first copy shows scripts or load and click handlers
     // can differ once rendered.
-    const CXmlNode scripted = m_document.SelectSingleNode(
-        L"//*[translate(local-name(), 'SCRIPT', 'script') = 'script' or @onload or @onclick or @ONLOAD or "
-        L"@ONCLICK]");
-    if (scripted.IsEmpty())
+    if (!CHtmlSnapshot::CopyHasScripts(*this))
         return false;
     CBrowserControl* browser = AppGetBrowserControl();
     if (!browser)
         return false;
     CPageRequest request(*m_page);
-    utfstring snapshot;
-    if (!browser->GetDomSnapshot(request, snapshot))
+    utfstring text;
+    if (!browser->GetDomSnapshot(request, PageNeedsRendering(this), text))
         return false;
-    const OsString path = CBrowserControl::GetLocalFile(m_page, ValidatorPass::RenderedDom);
-    if (path.empty())
-        return false;
-    CReplacingFile file;
-    if (file.Create(path) != 0 || file.Write(snapshot.data(), snapshot.size()) != 0 || file.Commit() != 0)
-    {
-        g_theLog.Log(kLogError, "CValidator::CheckPage: cannot store the rendered document of %hs\n",
-                     m_page->Url().c_str());
-        return false;
-    }
-    return true;
+    const bool delivered = !text.empty();
+    CWebViewHtmlSnapshot snapshot(delivered, std::move(text), this);
+    return snapshot.GetDomSnapshot();
 }
 
 void CValidator::CheckPage(CPage* page)

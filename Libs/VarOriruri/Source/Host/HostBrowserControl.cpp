@@ -1,11 +1,28 @@
 // The host's one browser control, made and initialised on first use and kept
 // for the life of the process. Without a user interface it is the headless
 // control.
-#include "Platform/AppHost.h"
+#include "Host/BrowserControlMaker.h"
 #include "Host/HeadlessBrowserControl.h"
+#include "Platform/AppHost.h"
 
 #include <memory>
 #include <mutex>
+
+namespace
+{
+
+BrowserControlMaker& InstalledMaker()
+{
+    static BrowserControlMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void AppSetBrowserControlMaker(BrowserControlMaker maker)
+{
+    InstalledMaker() = std::move(maker);
+}
 
 CBrowserControl* AppGetBrowserControl()
 {
@@ -14,7 +31,10 @@ CBrowserControl* AppGetBrowserControl()
     std::call_once(once,
                    []
                    {
-                       control = std::make_unique<CHeadlessBrowserControl>();
+                       if (const BrowserControlMaker& maker = InstalledMaker())
+                           control = maker();
+                       if (!control)
+                           control = std::make_unique<CHeadlessBrowserControl>();
                        control->Init();
                    });
     return control.get();

@@ -3,6 +3,7 @@
 #include "Foundation/Text/TextConversion.h"
 #include "Platform/AppHost.h"
 #include "Platform/WinPort.h"
+#include "Settings/Prefs.h"
 #include "WebAccess/Http/BrowserSettings.h"
 #include "WebAccess/Http/ContentHash.h"
 #include "WebAccess/Http/CredentialStore.h"
@@ -488,9 +489,17 @@ bool CBrowserControl::CanDisplayFile(const OsString& path, const utfstring& mime
     return false;
 }
 
-bool CBrowserControl::GetDomSnapshot(CBrowserPage& page, utfstring& snapshot)
+int64_t CBrowserControl::GetScriptDelay(bool needsRendering)
+{
+    const int64_t delay = g_thePrefs.m_domReadyDelay.m_value;
+    if (delay > 0)
+        return delay;
+    return needsRendering ? 2000 : 0;
+}
+
+bool CBrowserControl::GetDomSnapshot(CBrowserPage& page, bool needsRendering, utfstring& snapshot)
 {
     if (AppGetState() != kHostMapping)
         return false;
-    return m_thumbnail->GetDomSnapshot(page.GetUrlWithoutFragment(), snapshot);
+    return m_thumbnail->GetDomSnapshot(page.GetUrlWithoutFragment(), GetScriptDelay(needsRendering), snapshot);
 }

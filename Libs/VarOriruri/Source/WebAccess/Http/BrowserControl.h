@@ -98,8 +98,12 @@ public:
     // type, the type must be plain text, HTML, XHTML or SVG, and the cache
     // file must look like text. Never without a web view.
     virtual bool CanDisplayFile(const OsString& path, const utfstring& mimeType);
-    // The document the page's scripts build, while a scan is mapping.
-    virtual bool GetDomSnapshot(CBrowserPage& page, utfstring& snapshot);
+    // The document the page's scripts build, while a scan is mapping. The
+    // scripts get "DomReadyDelay" milliseconds after the load; without
+    // that setting, 2 seconds for a page that needs rendering, else none.
+    virtual bool GetDomSnapshot(CBrowserPage& page, bool needsRendering, utfstring& snapshot);
+    // The wait for a page's scripts before its snapshot (milliseconds).
+    static int64_t GetScriptDelay(bool needsRendering);
     // Has the web view put its cookies for the site into the views' cookie
     // storage; when it did, the next request takes the crawl's cookies from
     // there (ImportSystemCookies). Without a web view nothing changes.

@@ -7,6 +7,7 @@
 #include "Platform/StringTypes.h"
 #include "WebAccess/Http/CookieJar.h"
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -23,9 +24,10 @@ public:
     // Renders the address and writes a PNG thumbnail to the path; false
     // when no thumbnail was made.
     virtual bool SaveThumbnail(const utfstring& address, const OsString& path) = 0;
-    // Loads the address, lets its scripts run and gives the rendered
-    // document as HTML; false when there is none.
-    virtual bool GetDomSnapshot(const utfstring& address, utfstring& snapshot) = 0;
+    // Loads the address, lets its scripts run for the delay (milliseconds)
+    // after the load and gives the rendered document as HTML; false when
+    // there is none.
+    virtual bool GetDomSnapshot(const utfstring& address, int64_t scriptDelayMs, utfstring& snapshot) = 0;
     // Whether the view can show documents of the MIME type.
     virtual bool CanShowMimeType(const utfstring& mimeType) = 0;
 
@@ -53,7 +55,7 @@ public:
     void UpdateSettings() override {}
     void ReleaseWebView() override {}
     bool SaveThumbnail(const utfstring&, const OsString&) override { return false; }
-    bool GetDomSnapshot(const utfstring&, utfstring&) override { return false; }
+    bool GetDomSnapshot(const utfstring&, int64_t, utfstring&) override { return false; }
     bool CanShowMimeType(const utfstring&) override { return false; }
     bool CopyCookies(const utfstring&) override { return false; }
     std::vector<CCookieRecord> GetCookiesForUrl(const utfstring&) override { return {}; }
