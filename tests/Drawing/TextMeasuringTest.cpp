@@ -146,4 +146,74 @@ TEST_F(TextMeasuringTest, LineBreaks)
     EXPECT_EQ(repaired[0].text, "okok");
     context->End();
 }
+
+// The lines' texts without the blanks a line ends with.
+std::vector<std::string> LineTexts(const std::vector<TextLine>& lines)
+{
+    std::vector<std::string> texts;
+    for (const TextLine& line : lines)
+    {
+        std::string text = line.text;
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// Lines break between words first; a word breaks inside only when it alone
+// is wider than the box, and then it starts a line of its own. The width of
+// each case is given by texts measured in the same font, so the cases hold
+// whatever the font's exact sizes.
+TEST_F(TextMeasuringTest, WrapsAtWordsBeforeBreakingOne)
+{
+    auto context = Begin(1.0);
+    const auto width = [&](const char* text)
+    { return static_cast<double>(context->MeasureText(text).width); };
+    struct Case
+    {
+        const char* text;
+        double width;
+        std::vector<std::string> lines; // empty: see the long-word checks
+    };
+    const Case cases[] = {
+        {"Chapter 48. Background",
+         std::max(width("Chapter 48."), width("Background")) + 1,
+         {"Chapter 48.", "Background"}},
+        {"Chapter 48. Background", width("Chapter 48. Background") + 2, {"Chapter 48. Background"}},
+        {"one two\nthree", width("one two three") + 2, {"one two", "three"}},
+        {"a bb ccc", width("a bb") + 1, {"a bb", "ccc"}},
+        {"Chapter Supercalifragilistic", width("Chapter") + 1, {}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.text);
+        const auto lines = context->BreakLines(test.text, kTextCentre, test.width);
+        const auto texts = LineTexts(lines);
+        if (!test.lines.empty())
+            EXPECT_EQ(texts, test.lines);
+        else
+        {
+            // The short word keeps its line; the long one starts the next
+            // and is cut only into pieces that each fit.
+            ASSERT_GE(texts.size(), 3u);
+            EXPECT_EQ(texts[0], "Chapter");
+            std::string joined;
+            for (size_t i = 1; i < texts.size(); ++i)
+            {
+                EXPECT_LE(width(texts[i].c_str()), test.width + 1) << texts[i];
+                joined += texts[i];
+            }
+            EXPECT_EQ(joined, "Supercalifragilistic");
+        }
+        // The measured rectangle holds exactly the lines drawn.
+        RECT rect{0, 0, static_cast<int64_t>(test.width), 0};
+        context->CalcTextRect(test.text, rect, true);
+        double height = 0;
+        for (const TextLine& line : lines)
+            height += line.ascent + line.descent;
+        EXPECT_NEAR(static_cast<double>(rect.bottom), height, 1.0);
+    }
+    context->End();
+}
 } // namespace

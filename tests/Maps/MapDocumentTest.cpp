@@ -3,11 +3,15 @@
 // and saves again alike; a damaged document gives a read error; a save
 // killed halfway leaves the previous document readable.
 #include "../Crawl/WebPersistenceTestSupport.h"
+#include "Crawl/Link.h"
+#include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Foundation/Error.h"
+#include "Foundation/PageStatus.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Maps/MapJobs.h"
 #include "Maps/SiteMap.h"
+#include "Platform/AppHost.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +126,78 @@ TEST_F(MapDocumentTest, ADocumentSavesOpensAsTheCurrentMapAndSavesAgainAlike)
     SaveMapOnThread(opened, second.wstring());
     EXPECT_EQ(FirstDifference(second, first), -1);
     EXPECT_EQ(FirstDifference(Path("maps/second/map.htm"), folder / "map.htm"), -1);
+}
+
+TEST_F(MapDocumentTest, SavingAndOpeningEndTheirProgressRanges)
+{
+    Crawl("/");
+    std::unique_ptr<CSiteMap> map = DrawnMap();
+    const OsString path = Path("progress.site").wstring();
+    int64_t low = 0;
+    int64_t high = 0;
+
+    // The document alone: its archive fills the range 0 to 30.
+    AppResetProgress();
+    map->CSiteMap::Save(&path, MapSave::Archive, 0);
+    AppGetProgressRange(&low, &high);
+    EXPECT_EQ(high, 30);
+    EXPECT_EQ(AppGetProgress(), high);
+
+    // A whole save ends at 100, its sub-maps and drawing included.
+    AppResetProgress();
+    SaveMapOnThread(map.get(), path);
+    EXPECT_EQ(AppGetProgress(), 100);
+    map.reset();
+
+    // Opening reads in its first range, finds the thumbnails and draws in
+    // the next one, and ends at that range's end.
+    AppResetProgress();
+    ASSERT_NE(OpenMapOnThread(path), nullptr);
+    AppGetProgressRange(&low, &high);
+    EXPECT_GT(low, 0);
+    EXPECT_LT(high, 100);
+    EXPECT_EQ(AppGetProgress(), high);
+    AppResetProgress();
+}
+
+TEST_F(MapDocumentTest, OpeningADocumentWithoutThumbnailsWritesEachPagesPicture)
+{
+    Crawl("/");
+    std::unique_ptr<CSiteMap> map = DrawnMap();
+    const fs::path document = Path("pictures.site");
+    SaveMapOnThread(map.get(), document.wstring());
+    map.reset();
+    const fs::path thumbnails = Path("pictures") / "thumbnails";
+    fs::remove_all(thumbnails);
+
+    g_theWeb.Clear();
+    ASSERT_NE(OpenMapOnThread(document.wstring()), nullptr);
+    ASSERT_TRUE(fs::is_directory(thumbnails));
+    size_t pages = 0;
+    for (const CPage* page : g_theWeb.GetStartSite()->GetPages())
+    {
+        ++pages;
+        const fs::path file = thumbnails / page->GetThumbnailFileName(false);
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+        EXPECT_EQ(FileBytes(file).substr(0, 4), "\x89PNG") << file;
+        EXPECT_FALSE(page->TestFlag(PageFlag::ThumbnailInWorkFolder));
+    }
+    EXPECT_GT(pages, 1u);
+
+    // Saved and opened again, the pictures are found where they were
+    // written (a failed page's reference is its status image instead).
+    SaveMapOnThread(CSiteMap::GetCurrentMap(), document.wstring());
+    g_theWeb.Clear();
+    ASSERT_NE(OpenMapOnThread(document.wstring()), nullptr);
+    size_t found = 0;
+    for (const CPage* page : g_theWeb.GetStartSite()->GetPages())
+        if (g_theWeb.GetMimeIconType(page->GetEffectiveMimeType().c_str()).empty() &&
+            page->m_link->m_type != CLink::typeUserPage && IsSuccessStatus(page->GetStatus()))
+        {
+            EXPECT_EQ(page->m_thumbnail, kThumbnailInFile) << page->Url();
+            ++found;
+        }
+    EXPECT_GT(found, 0u);
 }
 
 TEST_F(MapDocumentTest, ADamagedDocumentGivesAReadErrorAndKeepsTheCurrentMap)

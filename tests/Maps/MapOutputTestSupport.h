@@ -80,6 +80,8 @@ protected:
             page->m_headers.SetStatus(200);
             page->SetFlags(PageFlag::Visible, true);
             page->SetFlags(PageFlag::ThumbnailInWorkFolder, false);
+            // A crawl with a web view took each page's thumbnail.
+            page->SetFlags(PageFlag::ThumbnailTaken, true);
         }
         m_c->m_id = 501;
         m_d->m_id = 502;

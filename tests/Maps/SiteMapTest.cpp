@@ -204,6 +204,7 @@ TEST_F(SiteMapTest, ThumbnailReferencesFollowWhereTheThumbnailIs)
     const std::unique_ptr<CSiteMap> map = MapOfStyle(2);
     map->SetThumbnailFolder(L"/maps/site/thumbnails/");
     m_home->m_id = 7;
+    m_home->SetFlags(PageFlag::ThumbnailTaken, true);
     m_home->SetFlags(PageFlag::ThumbnailInWorkFolder, true);
     EXPECT_EQ(map->GetThumbnailPath(m_home, 0), OsToUtf8(g_thePrefs.m_tmpResourceDir) + "7.png")
         << "absolute while in the working folder, even without the temporary flag";

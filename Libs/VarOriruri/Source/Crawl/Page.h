@@ -28,6 +28,7 @@ class CBenchmark;
 class CLink;
 class CPageStruct;
 class CSite;
+class CSiteMap;
 class CTreePageStruct;
 class CValidator;
 class CXmlDoc;
@@ -185,6 +186,23 @@ public:
 
     // The page's issue tally, made when missing and asked to; not stored.
     CBenchmark* GetBenchmark(bool create);
+
+    // Thumbnails (Crawl/PageThumbnail.cpp; those that ask a site map in
+    // Maps/PageThumbnails.cpp). The file name of the page's picture: the
+    // icon of its MIME type, with status icons the image of a failed status,
+    // else its number with ".png" when a thumbnail was taken (".gif" when
+    // not). Made from registered names and numbers only, never from the
+    // page's own texts.
+    utfstring GetThumbnailFileName(bool useStatusIcons) const;
+    OsString GetWorkThumbnailPath(const OsString& folder) const;
+    // Whether the map names a thumbnail file of the page that exists and is
+    // not empty; false without a map.
+    bool HasThumbnailFile(const CSiteMap* map) const;
+    // An opened map's folder holds the page's thumbnail: it is loaded when
+    // drawn.
+    void FindThumbnailFile(const CSiteMap& map);
+    // Writes the page's map picture as PNG into the folder.
+    void SaveThumbnail(const OsString& folder);
 
     // Estimates.
     long CountObjects() const override;

@@ -496,9 +496,11 @@ void CPage::Collect(CValidator* validator)
                     local = m_localFile;
                 }
                 // A thumbnail needs a view that can show the page; a
-                // headless run has none.
-                if (TestFlag(PageFlag::RedirectAlias) || local.empty() ||
-                    g_thePrefs.m_tmpResourceDir.empty() || !browser->CanDisplayFile(local, mime))
+                // headless run has none. A type with a MIME icon is drawn
+                // with its icon.
+                if (TestFlag(PageFlag::RedirectAlias) || !g_theWeb.GetMimeIconType(mime.c_str()).empty() ||
+                    local.empty() || g_thePrefs.m_tmpResourceDir.empty() ||
+                    !browser->CanDisplayFile(local, mime))
                     g_theLog.Log(kLogTrace,
                                  "CPage::Collect not capturing thumbnail (meta redirect or not text/html)\n");
                 else

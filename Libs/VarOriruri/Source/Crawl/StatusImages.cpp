@@ -124,10 +124,17 @@ CDrawBitmap CWeb::GetStatusImageForStatus(int32_t status) const
 CDrawBitmap CWeb::GetMimeIcon(const char* mimeType) const
 {
     CCriticalSectionLock hold(const_cast<CThreadCriticalSection&>(m_lock));
+    const utfstring type = GetMimeIconType(mimeType);
+    return type.empty() ? CDrawBitmap() : m_mimeIcons.at(type);
+}
+
+utfstring CWeb::GetMimeIconType(const char* mimeType) const
+{
+    CCriticalSectionLock hold(const_cast<CThreadCriticalSection&>(m_lock));
     if (mimeType)
         for (const auto& [type, icon] : m_mimeIcons)
             if (StrStrI(mimeType, type.c_str()))
-                return icon;
+                return type;
     return {};
 }
 

@@ -109,6 +109,8 @@ public:
     CDrawBitmap GetStatusImage(int imageClass) const;
     CDrawBitmap GetStatusImageForStatus(int32_t status) const;
     CDrawBitmap GetMimeIcon(const char* mimeType) const;
+    // The registered type whose icon GetMimeIcon answers; empty when none.
+    utfstring GetMimeIconType(const char* mimeType) const;
     const std::array<CDrawBitmap, kStatusImageCount>& GetStatusImages() const { return m_statusImages; }
     const std::map<utfstring, CDrawBitmap>& GetMimeIcons() const { return m_mimeIcons; }
 

@@ -290,3 +290,13 @@ int64_t CCloudMap::GetSaveWeight() const
 {
     return SubMapSaveWeight(m_nodes);
 }
+
+// The root and every page below it that heads a sub-map: each page with
+// shown children, while the depth limit lets a level be drawn below it.
+void CCloudMap::PreparePrinting()
+{
+    if (GetDepthLimit() > 1)
+        CollectPrintPages([](const CTreePageStruct& node) { return node.CountShownChildren() > 0; });
+    else
+        CollectPrintPages([](const CTreePageStruct&) { return false; });
+}

@@ -14,6 +14,11 @@
 
 CDrawBitmap GetPageMapImage(const CSiteMap& map, const CPage* page, bool showErrors)
 {
+    return GetPageMapImage(&map, page, showErrors);
+}
+
+CDrawBitmap GetPageMapImage(const CSiteMap* map, const CPage* page, bool showErrors)
+{
     if (!page)
         return {};
     CDrawBitmap icon = g_theWeb.GetMimeIcon(page->GetEffectiveMimeType().c_str());
@@ -22,9 +27,14 @@ CDrawBitmap GetPageMapImage(const CSiteMap& map, const CPage* page, bool showErr
     const int32_t status = page->GetStatus();
     if (showErrors && !IsSuccessStatus(status))
         return g_theWeb.GetStatusImageForStatus(status);
-    if (page->TestFlag(PageFlag::ThumbnailTaken))
+    bool found = false;
     {
-        const OsString path = Utf8ToOs(map.GetThumbnailPath(page, MapSave::Temporary));
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        found = page->m_thumbnail == kThumbnailInFile;
+    }
+    if (map && (found || page->TestFlag(PageFlag::ThumbnailTaken)))
+    {
+        const OsString path = Utf8ToOs(map->GetThumbnailPath(page, MapSave::Temporary));
         std::error_code error;
         if (std::filesystem::is_regular_file(OsToUtf8(path), error))
         {

@@ -38,8 +38,10 @@ inline RECT InflateRectBy(const RECT& rect, int64_t by)
 
 // The picture drawn for a page: the icon of its MIME type when one is
 // registered; the image of its status when it failed and errors are shown;
-// its thumbnail when one was taken; else the image of its status.
+// its thumbnail when one was taken or found in the map's folder; else the
+// image of its status. Without a map no thumbnail is looked for.
 CDrawBitmap GetPageMapImage(const CSiteMap& map, const CPage* page, bool showErrors);
+CDrawBitmap GetPageMapImage(const CSiteMap* map, const CPage* page, bool showErrors);
 // Whether the page's last-modified time lies within the settings' new-page
 // days.
 bool IsRecentlyModified(const CPage* page);

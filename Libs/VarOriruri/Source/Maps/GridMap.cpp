@@ -237,3 +237,19 @@ int64_t CGridMap::GetSaveWeight() const
 {
     return SubMapSaveWeight(m_nodes);
 }
+
+// The root and every page below it that heads a sub-map: two or more shown
+// descendants and more descendants than children, while the depth limit
+// lets a level be drawn below it.
+void CGridMap::PreparePrinting()
+{
+    if (GetDepthLimit() > 1)
+        CollectPrintPages(
+            [](const CTreePageStruct& node)
+            {
+                const int descendants = node.CountShownDescendants();
+                return descendants >= 2 && descendants > node.CountShownChildren();
+            });
+    else
+        CollectPrintPages([](const CTreePageStruct&) { return false; });
+}

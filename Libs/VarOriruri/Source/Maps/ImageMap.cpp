@@ -1,6 +1,9 @@
 // The drawn maps' surface, drawing pass, extent, map page and SVG file.
 #include "Maps/ImageMap.h"
 
+#include "Crawl/Page.h"
+#include "Crawl/PageTree.h"
+#include "Crawl/Web.h"
 #include "Drawing/SvgDrawingContext.h"
 #include "Foundation/Error.h"
 #include "Foundation/Files/PathUtil.h"
@@ -170,4 +173,50 @@ void CImageMap::SaveSvg(const OsString& htmlPath, uint32_t flags)
                        if (flags & MapSave::Temporary)
                            RecordTempFile(path);
                    });
+}
+
+void CImageMap::CollectPrintPages(bool (*headsSubMap)(const CTreePageStruct& node))
+{
+    m_printList.clear();
+    CPage* root = GetRootPage();
+    if (!root)
+        return;
+    m_printList.push_back(root);
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    // Every page of the tree is listed at most once: it is the child of one
+    // node only.
+    for (size_t i = 0; i < m_printList.size(); ++i)
+    {
+        const CTreePageStruct* node = m_printList[i]->GetTreeNode();
+        for (CTreePageStruct* child = node ? node->FirstShownChild() : nullptr; child;
+             child = child->NextShownSibling())
+            if (child->GetPage() && headsSubMap(*child))
+                m_printList.push_back(child->GetPage());
+    }
+}
+
+int64_t CImageMap::GetPrintSheetCount() const
+{
+    return std::max<int64_t>(1, static_cast<int64_t>(m_printList.size()));
+}
+
+utfstring CImageMap::PrintSheet(int64_t sheet)
+{
+    if (sheet < 1 || sheet > GetPrintSheetCount())
+        return {};
+    utfstring svg;
+    CPage* page = m_printList.empty() ? nullptr : m_printList[static_cast<size_t>(sheet - 1)];
+    if (!page || page == GetRootPage() || !GetStyle())
+    {
+        m_svg.GetXml(svg);
+        return svg;
+    }
+    std::unique_ptr<CSiteMap> subMap = NewMap(GetStyle()->Clone());
+    subMap->SetRootPage(page);
+    subMap->SetParent(this);
+    subMap->SetMode(GetMode());
+    subMap->Create();
+    if (const auto* drawn = dynamic_cast<const CImageMap*>(subMap.get()))
+        drawn->m_svg.GetXml(svg);
+    return svg;
 }

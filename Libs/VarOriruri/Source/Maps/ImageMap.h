@@ -17,6 +17,8 @@
 #include <sstream>
 #include <vector>
 
+class CTreePageStruct;
+
 class CImageMap : public CSiteMap
 {
 public:
@@ -34,6 +36,14 @@ public:
     RECT GetDrawingBounds() const override { return m_bounds; }
     // Draws the map into the context; every drawn map has its own.
     virtual void Draw(CDrawingContext&) {}
+
+    // The sheets: one for each page of the print list, at least one. The
+    // sheet of the root page (or the only sheet) is this map's drawing; the
+    // sheet of another page is the drawing of the sub-map headed by it,
+    // made for the sheet and deleted again.
+    int64_t GetPrintSheetCount() const override;
+    utfstring PrintSheet(int64_t sheet) override;
+    const std::vector<CPage*>& GetPrintList() const { return m_printList; }
 
     void ResetExtent();
     // Grows the extent by the rectangle and sizes the page setup to it.
@@ -73,6 +83,10 @@ public:
     void SaveSvg(const OsString& htmlPath, uint32_t flags);
 
 protected:
+    // Fills the print list: the root page, then, for each listed page in
+    // order (pages added on the way included), each of its shown children
+    // that heads a sub-map by the style's rule.
+    void CollectPrintPages(bool (*headsSubMap)(const CTreePageStruct& node));
     // Saves the sub-maps of the nodes that carry one, in node order, while
     // the map page is open.
     virtual void SaveSubMaps(uint32_t, int) {}

@@ -6,6 +6,7 @@
 #include "Foundation/Archive/ObjOStream.h"
 #include "Maps/DrawnMapSupport.h"
 #include "Maps/IsoMapStyle.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 
 #include <algorithm>
@@ -208,6 +209,10 @@ void CIsoMap::Draw(CDrawingContext& dc)
             if (style.showWhatsNew.m_value != 0)
                 dc.ExcludeClipRect(GetWhatsNewRect(m_nodes[j]));
         }
+        // Drawing into a bitmap takes long enough to be shown.
+        if (!dc.IsVector())
+            AppProgress(static_cast<int64_t>(m_nodes.size() - i) * 100 /
+                        static_cast<int64_t>(m_nodes.size()));
     }
     OnEndDraw();
 }
@@ -313,4 +318,10 @@ void CIsoMap::Save(const OsString* path, uint32_t flags, int depth)
 int64_t CIsoMap::GetSaveWeight() const
 {
     return SubMapSaveWeight(m_nodes);
+}
+
+// The root and every page below it with two or more shown descendants.
+void CIsoMap::PreparePrinting()
+{
+    CollectPrintPages([](const CTreePageStruct& node) { return node.CountShownDescendants() >= 2; });
 }

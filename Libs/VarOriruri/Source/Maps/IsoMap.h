@@ -52,6 +52,8 @@ public:
     uint16_t GetSchema() const override { return kSchema; }
 
     void Create() override { Redraw(); }
+    // The sheets of a printout (CImageMap::PrintSheet).
+    void PreparePrinting() override;
     void Redraw() override;
     void Draw(CDrawingContext& dc) override;
     void Save(const OsString* path, uint32_t flags, int depth) override;

@@ -5,17 +5,17 @@
 #include "Crawl/Web.h"
 #include "Foundation/Archive/ArchiveFile.h"
 #include "Foundation/Archive/ArchiveHeader.h"
+#include "Foundation/Archive/ObjIStream.h"
 #include "Foundation/Error.h"
 #include "Foundation/Files/FolderUtilities.h"
-#include "Foundation/Text/FormatString.h"
-#include "Foundation/LogContext.h"
-#include "Foundation/Archive/ObjIStream.h"
 #include "Foundation/Files/PathUtil.h"
+#include "Foundation/LogContext.h"
+#include "Foundation/Text/FormatString.h"
 #include "Foundation/Text/TextConversion.h"
-#include "Platform/WinPort.h"
-#include "Platform/AppHost.h"
 #include "Maps/MapJobs.h"
 #include "Maps/SiteMap.h"
+#include "Platform/AppHost.h"
+#include "Platform/WinPort.h"
 #include "Settings/Prefs.h"
 #include "WebAccess/Http/BrowserControl.h"
 #include "WebAccess/Url/UrlParser.h"
@@ -50,6 +50,25 @@ bool SameFolderNoCase(const OsString& a, const OsString& b)
 
 void ClearWorkFolderFlag(CPage* page, void*)
 {
+    page->SetFlags(PageFlag::ThumbnailInWorkFolder, false);
+}
+
+// The share of the objects written or read, in the current progress range.
+void ReportArchiveProgress(int64_t done, int64_t total)
+{
+    if (total > 0)
+        AppProgress(std::clamp<int64_t>(done, 0, total) * 100 / total);
+}
+
+void FindPageThumbnail(CPage* page, void* map)
+{
+    page->SetFlags(PageFlag::ThumbnailInWorkFolder, false);
+    page->FindThumbnailFile(*static_cast<const CSiteMap*>(map));
+}
+
+void SavePageThumbnail(CPage* page, void* folder)
+{
+    page->SaveThumbnail(*static_cast<const OsString*>(folder));
     page->SetFlags(PageFlag::ThumbnailInWorkFolder, false);
 }
 
@@ -139,7 +158,9 @@ void CSiteMap::Save(const OsString* pathArgument, uint32_t flags, int)
         return;
     try
     {
-        SaveArchive(path, kSiteDocumentCodes, this, {}, L"SIT");
+        AppSetProgressRange(0, 30);
+        SaveArchive(path, kSiteDocumentCodes, this, &ReportArchiveProgress, L"SIT");
+        AppProgress(100);
     }
     catch (long code)
     {
@@ -178,13 +199,14 @@ void CSiteMap::CopyThumbnails(const OsString& path, uint32_t flags)
     m_thumbnailFolder = target;
 }
 
-// A thumbnail's file name is made from the page's number alone, so no text
-// of the page can lead a reference out of its folder.
+// A thumbnail's file name is made from registered names and the page's
+// number only, so no text of the page can lead a reference out of its
+// folder.
 utfstring CSiteMap::GetThumbnailPath(const CPage* page, uint32_t flags) const
 {
     if (!page)
         return {};
-    const utfstring name = FormatString("%ld.png", static_cast<long>(page->m_id));
+    const utfstring name = page->GetThumbnailFileName(m_style && m_style->showErrors.m_value != 0);
     if (page->TestFlag(PageFlag::ThumbnailInWorkFolder))
         return OsToUtf8(g_thePrefs.m_tmpResourceDir) + name;
     if (flags & MapSave::Temporary)
@@ -292,7 +314,8 @@ CSiteMap* CSiteMap::Open(const OsString& path)
     {
         CObjIStream in;
         in.SetExpectedCodes(kSiteDocumentCodes);
-        in.Open(path);
+        AppSetProgressRange(0, 40);
+        in.Open(path, &ReportArchiveProgress);
         const uint32_t build = in.GetHeader().m_build;
         if (build >= kFirstResFolderBuild && build <= kLastResFolderBuild)
             MoveOldThumbnailFolder(path);
@@ -306,14 +329,23 @@ CSiteMap* CSiteMap::Open(const OsString& path)
         g_theLog.Log(kLogError, "CSiteMap::Open failed err=%ld\n", code);
         throw new CReadError(path, code, __FILE__, __LINE__);
     }
+    AppProgress(100);
     CSiteMap* opened = map.get();
     SetCurrentMap(std::move(map));
+    AppSetProgressRange(40, 70);
     opened->SetPaths(path, true);
     opened->m_thumbnailFolder = GetMapFolder(path, true) + L"/thumbnails/";
-    if (!FileExists(opened->m_thumbnailFolder.c_str()))
+    if (FileExists(opened->m_thumbnailFolder.c_str()))
+        g_theWeb.ForEachPage(&FindPageThumbnail, opened);
+    else
+    {
+        // A document saved without its thumbnails: each page's picture is
+        // written into a new folder.
         CreateDirectory(opened->m_thumbnailFolder.c_str());
-    g_theWeb.ForEachPage(&ClearWorkFolderFlag, nullptr);
+        g_theWeb.ForEachPage(&SavePageThumbnail, &opened->m_thumbnailFolder);
+    }
     opened->Create();
+    AppProgress(100);
     return opened;
 }
 

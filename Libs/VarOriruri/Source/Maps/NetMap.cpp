@@ -410,3 +410,9 @@ void CNetMap::Save(const OsString* path, uint32_t flags, int depth)
                      AppProgress(100);
                  });
 }
+
+// The whole map on one sheet.
+void CNetMap::PreparePrinting()
+{
+    CollectPrintPages([](const CTreePageStruct&) { return false; });
+}

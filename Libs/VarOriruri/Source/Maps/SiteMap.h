@@ -95,6 +95,16 @@ public:
     // Writes the XML site map of the crawl to the path (MapSave and
     // XmlMapFlag flags; XmlMap.h). Throws CWriteError with the path.
     virtual void WriteXml(const OsString& path, uint32_t flags);
+    // Printing: a printout is a run of sheets, each one drawing (SVG text)
+    // that the printing layer renders onto one page. PreparePrinting chooses
+    // the sheets between BeginPrinting and EndPrinting; the maps that are
+    // not drawn (the list maps) have none.
+    virtual void BeginPrinting() {}
+    virtual void PreparePrinting() {}
+    virtual void EndPrinting() {}
+    virtual int64_t GetPrintSheetCount() const { return 0; }
+    // The drawing of sheet n (1-based); empty when there is no such sheet.
+    virtual utfstring PrintSheet(int64_t) { return {}; }
 
     // The map object for the style by its number; the map takes the style.
     // No style throws the engine's static out-of-memory error.

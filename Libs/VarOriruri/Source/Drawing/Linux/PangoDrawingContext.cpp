@@ -82,10 +82,74 @@ CPangoDrawingContext::Layout CPangoDrawingContext::MakeLayout(const utfstring& t
     {
         const double units = std::min(width * PANGO_SCALE, static_cast<double>(G_MAXINT));
         pango_layout_set_width(layout.get(), static_cast<int>(units));
-        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD);
     }
     pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    if (width >= 0)
+    {
+        const utfstring broken = BreakWideWords(layout.get(), text);
+        if (broken != text)
+            pango_layout_set_text(layout.get(), broken.data(), static_cast<int>(broken.size()));
+    }
     return layout;
+}
+
+// Lines break between words; a word wider than the box alone starts a line
+// of its own and only then breaks between its characters, so a label never
+// reads "Chapter 48. Ba" above "ckground". The layout is wrapped at word
+// boundaries; each line still wider than the box is broken again by
+// characters on its own, and those breaks are written into the text.
+utfstring CPangoDrawingContext::BreakWideWords(PangoLayout* layout, const utfstring& text) const
+{
+    const int width = pango_layout_get_width(layout);
+    bool overflow = false;
+    for (GSList* item = pango_layout_get_lines_readonly(layout); item && !overflow; item = item->next)
+    {
+        PangoRectangle logical;
+        pango_layout_line_get_extents(static_cast<PangoLayoutLine*>(item->data), nullptr, &logical);
+        overflow = logical.width > width;
+    }
+    if (!overflow)
+        return text;
+
+    utfstring result;
+    size_t copied = 0;
+    for (GSList* item = pango_layout_get_lines_readonly(layout); item; item = item->next)
+    {
+        auto* line = static_cast<PangoLayoutLine*>(item->data);
+        const auto start = static_cast<size_t>(line->start_index);
+        const auto length = static_cast<size_t>(line->length);
+        // What lies between two lines (a paragraph's line break) stays.
+        result.append(text, copied, start - copied);
+        copied = start + length;
+        PangoRectangle logical;
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        const utfstring lineText = text.substr(start, length);
+        if (logical.width <= width || length == 0)
+        {
+            result += lineText;
+            if (item->next &&
+                static_cast<size_t>(static_cast<PangoLayoutLine*>(item->next->data)->start_index) == copied)
+                result += '\n';
+            continue;
+        }
+        Layout pieces(pango_layout_copy(layout));
+        pango_layout_set_wrap(pieces.get(), PANGO_WRAP_CHAR);
+        pango_layout_set_text(pieces.get(), lineText.data(), static_cast<int>(lineText.size()));
+        for (GSList* piece = pango_layout_get_lines_readonly(pieces.get()); piece; piece = piece->next)
+        {
+            const auto* part = static_cast<PangoLayoutLine*>(piece->data);
+            result.append(lineText, static_cast<size_t>(part->start_index),
+                          static_cast<size_t>(part->length));
+            if (piece->next)
+                result += '\n';
+        }
+        if (item->next &&
+            static_cast<size_t>(static_cast<PangoLayoutLine*>(item->next->data)->start_index) == copied)
+            result += '\n';
+    }
+    result.append(text, std::min(copied, text.size()), utfstring::npos);
+    return result;
 }
 
 void CPangoDrawingContext::GetLayoutSize(PangoLayout* layout, double& width, double& height)
@@ -133,14 +197,16 @@ std::vector<TextLine> CPangoDrawingContext::BreakLines(const char* text, int fla
     if (clean.empty())
         return lines;
     const Layout layout = MakeLayout(clean, flags, std::max(0.0, width));
+    // The laid-out text, with the breaks written into words too wide.
+    const std::string_view laidText = pango_layout_get_text(layout.get());
     for (GSList* item = pango_layout_get_lines_readonly(layout.get()); item; item = item->next)
     {
         const auto* line = static_cast<PangoLayoutLine*>(item->data);
         PangoRectangle logical;
         pango_layout_line_get_extents(const_cast<PangoLayoutLine*>(line), nullptr, &logical);
         TextLine laidOut;
-        laidOut.text =
-            clean.substr(static_cast<size_t>(line->start_index), static_cast<size_t>(line->length));
+        laidOut.text = utfstring(
+            laidText.substr(static_cast<size_t>(line->start_index), static_cast<size_t>(line->length)));
         laidOut.ascent = static_cast<double>(-logical.y) / PANGO_SCALE;
         laidOut.descent = static_cast<double>(logical.height + logical.y) / PANGO_SCALE;
         lines.push_back(std::move(laidOut));

@@ -62,6 +62,10 @@ private:
     // A layout of the text in the current font with the alignment of the
     // flags; wrapped at the width in points when it is not negative.
     Layout MakeLayout(const utfstring& text, int flags, double width) const;
+    // The text with line breaks written in where a word wider than the
+    // layout's width had to be broken between its characters; the text
+    // itself when every line fits.
+    utfstring BreakWideWords(_PangoLayout* layout, const utfstring& text) const;
     // The layout's suggested size in points.
     static void GetLayoutSize(_PangoLayout* layout, double& width, double& height);
 
