@@ -8,6 +8,8 @@
 #include "Support/TestHome.h"
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 class CheckedPageFixture : public CrawlFixture
 {
@@ -54,7 +56,19 @@ protected:
         CheckedPageFixture::TearDown();
     }
 
+    // A page of the site whose downloaded file holds the markup.
+    CPage* MarkupPage(const char* path, const std::string& markup)
+    {
+        CPage* page = Page(path, 200, "text/html");
+        const std::filesystem::path file =
+            m_folder.Root() / (std::string("page") + std::to_string(++m_files) + ".html");
+        std::ofstream(file, std::ios::binary) << markup;
+        page->m_localFile = Utf8ToOs(file.string());
+        return page;
+    }
+
     TestHome m_folder;
     BuiltRuleSetScope m_rules;
     OsString m_savedTmpDir;
+    int m_files = 0;
 };
