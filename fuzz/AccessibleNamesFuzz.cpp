@@ -1,8 +1,9 @@
 // libFuzzer target for the accessible names of a page's copy: arbitrary
 // bytes read as HTML make the tree (any nesting, ids, labels and
-// aria-labelledby references, loops among them included), and every
-// element's role and name are computed and written. Whatever the tree, the
-// computation must end, never crash, hang, leak or trip a sanitizer.
+// aria-labelledby references, loops among them included, tables with any
+// spans), and every element's role and name and every cell's headers are
+// computed and written. Whatever the tree, the computation must end, never
+// crash, hang, leak or trip a sanitizer.
 #include "Checking/AccessibleNames.h"
 
 #include <libxml/HTMLparser.h>

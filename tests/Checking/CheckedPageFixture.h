@@ -8,6 +8,8 @@
 #include "Support/TestHome.h"
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 class CheckedPageFixture : public CrawlFixture
 {
@@ -54,7 +56,25 @@ protected:
         CheckedPageFixture::TearDown();
     }
 
+    // A page of the site whose downloaded file holds the content.
+    CPage* FilePage(const char* path, const char* mimeType, const std::string& content)
+    {
+        CPage* page = Page(path, 200, mimeType);
+        const std::filesystem::path file =
+            m_folder.Root() / (std::string("file") + std::to_string(++m_files));
+        std::ofstream(file, std::ios::binary) << content;
+        page->m_localFile = Utf8ToOs(file.string());
+        return page;
+    }
+    CPage* MarkupPage(const char* path, const std::string& markup)
+    {
+        return FilePage(path, "text/html", markup);
+    }
+
+    std::filesystem::path TmpDir() const { return m_folder.Root() / "tmp"; }
+
     TestHome m_folder;
     BuiltRuleSetScope m_rules;
     OsString m_savedTmpDir;
+    int m_files = 0;
 };

@@ -18,6 +18,7 @@
 #include "FrontEnds/HtmlCompiler.h"
 #include "Settings/ParseLinkRule.h"
 #include "Settings/Prefs.h"
+#include "Settings/RuleSet.h"
 #include "Settings/RuleTestSupport.h"
 #include "ValidatorTestSupport.h"
 
@@ -29,8 +30,6 @@
 
 namespace
 {
-
-namespace fs = std::filesystem;
 
 TEST(HtmlElementClass, CodesFollowTheTableInOrder)
 {
@@ -111,27 +110,24 @@ TEST(AccessibleNames, ADeepTreeAndLabelLoopsEnd)
     EXPECT_EQ(doc.SelectSingleNode(L"//a[@href='y']/@qvx-acc-name").GetText(), "");
 }
 
+// The page's issue of the rule, or null.
+const CIssue* FindPageIssue(const CPage& page, const char* ruleId)
+{
+    for (const CIssue& issue : page.m_issues)
+        if (GetIssueRule(issue) && GetIssueRule(issue)->m_id == ruleId)
+            return &issue;
+    return nullptr;
+}
+
 class HtmlElementEvents : public RuleCheckedPageFixture
 {
 protected:
-    // A page of the site whose downloaded file holds the markup.
-    CPage* MarkupPage(const char* path, const std::string& markup)
-    {
-        CPage* page = Page(path, 200, "text/html");
-        const fs::path file = m_folder.Root() / (std::string("page") + std::to_string(++m_files) + ".html");
-        std::ofstream(file, std::ios::binary) << markup;
-        page->m_localFile = Utf8ToOs(file.string());
-        return page;
-    }
-
     static utfstring CopyXml(const CValidator& validator)
     {
         utfstring xml;
         validator.GetDocument().GetXml(xml);
         return xml;
     }
-
-    int m_files = 0;
 };
 
 constexpr const char* kEventsPage =
@@ -236,16 +232,41 @@ TEST_F(HtmlElementEvents, PredicatesGiveIssuesAtTheirNodes)
                                           "</body></html>\n");
     CValidator validator;
     validator.CheckPage(page);
-    const CIssue* found = nullptr;
-    for (const CIssue& issue : page->m_issues)
-        if (GetIssueRule(issue) && GetIssueRule(issue)->m_id == "AccImgAlt")
-            found = &issue;
+    const CIssue* found = FindPageIssue(*page, "AccImgAlt");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->GetLocations(),
               (std::vector<uint64_t>{MakeLocationId(3, 4, 0), MakeLocationId(5, 4, 0)}));
     // The page has a language and a title: those rules find nothing.
     for (const CIssue& issue : page->m_issues)
         EXPECT_NE(GetIssueRule(issue) ? GetIssueRule(issue)->m_id : "", "AccPageTitle");
+}
+
+TEST_F(HtmlElementEvents, ARuleGivesTheTextsOfItsMessagesThatHold)
+{
+    CRule* rule = g_theRuleSet.FindRule("AccImgAlt");
+    ASSERT_NE(rule, nullptr);
+    // description, help, detail, test
+    const CRuleMessage messages[] = {
+        {"", "<p>Impact on users:</p><ul></ul>", "", L"/doc"},
+        {"First image", "", "An image without alt: a.png", L"//img[@src='a.png']"},
+        {"Video", "", "A video", L"//video"},
+        {"Many images", "", "", L"count(//img) > 2"},
+        {"Broken test", "", "Never", L"//img[@src="},
+        {"Few images", "", "", L"count(//img) < 2"},
+    };
+    for (const CRuleMessage& message : messages)
+        rule->AddMessage(message);
+    CPage* page =
+        MarkupPage("/messages.html", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+                                     "<html><head><title>t</title></head><body>\n"
+                                     "<p><img src=\"a.png\"> <img src=\"b.png\"> <img src=\"c.png\"></p>\n"
+                                     "</body></html>\n");
+    CValidator validator;
+    validator.CheckPage(page);
+    const CIssue* found = FindPageIssue(*page, "AccImgAlt");
+    ASSERT_NE(found, nullptr);
+    EXPECT_FALSE(found->GetLocations().empty());
+    EXPECT_EQ(found->m_texts, (std::vector<utfstring>{"An image without alt: a.png", "Many images"}));
 }
 
 TEST_F(HtmlElementEvents, AddLinkDropsAnUnescapedAddress)

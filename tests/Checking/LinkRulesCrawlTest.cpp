@@ -9,6 +9,7 @@
 #include "Crawl/Site.h"
 #include "Crawl/WebPersistenceTestSupport.h"
 #include "Foundation/Xml/XmlNodeList.h"
+#include "Settings/RuleSet.h"
 #include "Settings/RuleTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,66 @@ TEST_F(LinkRulesCrawl, LinkRecordsMarkBrokenAnchors)
     EXPECT_EQ(count(L"//qvx-link[not(@ignored)][@anchor='nowhere'][@broken-anchor='nowhere']"), 1);
     EXPECT_EQ(count(L"//qvx-link[not(@ignored)][not(@anchor)][@referrer-pageid]"), 1);
     EXPECT_EQ(count(L"//qvx-link[@ignored]"), 4);
+}
+
+// The start site's robots.txt names a site map; its last Sitemap line
+// reaches the rule model, on the rule that reports site maps.
+class LinkRulesCrawlWithRobots : public LinkRulesCrawl
+{
+protected:
+    void SetUp() override
+    {
+        m_server.Get().Get("/robots.txt",
+                           [](const httplib::Request&, httplib::Response& response)
+                           {
+                               response.set_content("User-agent: *\nDisallow: /private/\n\n"
+                                                    "Sitemap: http://example.com/old-sitemap.xml\n"
+                                                    "Sitemap: http://example.com/sitemap.xml\n",
+                                                    "text/plain");
+                           });
+        LinkRulesCrawl::SetUp();
+    }
+};
+
+TEST_F(LinkRulesCrawlWithRobots, RobotsSitemapReachesTheRuleModel)
+{
+    CRule* rule = g_theRuleSet.FindRule("SeoSitemapOrg");
+    ASSERT_NE(rule, nullptr);
+    rule->m_sitemapUrl = "left from an earlier crawl";
+    Crawl("/ck/index.html");
+    EXPECT_EQ(m_requests["/robots.txt"], 1);
+    EXPECT_EQ(rule->m_sitemapUrl, "http://example.com/sitemap.xml");
+}
+
+TEST_F(LinkRulesCrawl, ACrawlWithoutRobotsSitemapLeavesNoSitemapAddress)
+{
+    CRule* rule = g_theRuleSet.FindRule("SeoSitemapOrg");
+    ASSERT_NE(rule, nullptr);
+    rule->m_sitemapUrl = "left from an earlier crawl";
+    Crawl("/ck/index.html");
+    EXPECT_EQ(rule->m_sitemapUrl, "");
+}
+
+// The rule file's statistics rules sum over the checked pages of one crawl:
+// the fixture site's pages hold 4 images and 6 links with addresses; a
+// second crawl starts from zero again.
+TEST_F(LinkRulesCrawl, StatisticsRulesSumOverTheCrawl)
+{
+    const auto totals = []
+    {
+        std::map<std::string, int64_t> byId;
+        for (const auto& rule : g_theRuleSet.GetStatsRules())
+            byId[rule->m_ruleId] = rule->m_total;
+        return byId;
+    };
+    Crawl("/ck/index.html");
+    const std::map<std::string, int64_t> first = totals();
+    EXPECT_EQ(first.at("StatsImages"), 4);
+    EXPECT_EQ(first.at("StatsLinks"), 6);
+    EXPECT_GT(first.at("StatsWords"), 0);
+    g_theWeb.Clear();
+    Crawl("/ck/index.html");
+    EXPECT_EQ(totals(), first);
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // run: no file beyond the page, no network, bounded expansion and time.
 #include "Checking/OpenSpRun.h"
 #include "Checking/CheckingTestSupport.h"
+#include "Checking/Linux/NetworkSandbox.h"
 #include "Checking/OpenSpMessage.h"
 #include "Foundation/Text/TextConversion.h"
-#include "Checking/Linux/NetworkSandbox.h"
 #include "Settings/PrefsStore.h"
 #include "Support/TestHome.h"
 

@@ -19,43 +19,22 @@ namespace
 
 namespace fs = std::filesystem;
 
-class ScriptValidator : public CheckedPageFixture
+class ScriptValidator : public RuleCheckedPageFixture
 {
 protected:
     void SetUp() override
     {
-        CheckedPageFixture::SetUp();
-        m_rules.Load();
-        m_savedTmpDir = g_thePrefs.m_tmpDir;
+        RuleCheckedPageFixture::SetUp();
         m_savedJavaScript = g_thePrefs.m_useJavaScript.m_value;
-        fs::create_directories(TmpDir());
-        g_thePrefs.m_tmpDir = Utf8ToOs(TmpDir().string() + "/");
         g_thePrefs.m_useJavaScript.m_value = 1;
     }
     void TearDown() override
     {
-        g_thePrefs.m_tmpDir = m_savedTmpDir;
         g_thePrefs.m_useJavaScript.m_value = m_savedJavaScript;
-        m_rules.Unload();
-        CheckedPageFixture::TearDown();
+        RuleCheckedPageFixture::TearDown();
     }
 
-    fs::path TmpDir() const { return m_folder.Root() / "tmp"; }
-
-    CPage* FilePage(const char* path, const char* mimeType, const std::string& content)
-    {
-        CPage* page = Page(path, 200, mimeType);
-        const fs::path file = m_folder.Root() / (std::string("file") + std::to_string(++m_files));
-        std::ofstream(file, std::ios::binary) << content;
-        page->m_localFile = Utf8ToOs(file.string());
-        return page;
-    }
-
-    TestHome m_folder;
-    BuiltRuleSetScope m_rules;
-    OsString m_savedTmpDir;
     int64_t m_savedJavaScript = 0;
-    int m_files = 0;
 };
 
 TEST_F(ScriptValidator, AScriptResourceGivesItsScriptTree)

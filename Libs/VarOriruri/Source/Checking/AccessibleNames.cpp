@@ -2,6 +2,8 @@
 
 #include "Checking/AttributeValues.h"
 #include "Checking/HtmlElementClass.h"
+#include "Checking/TableCellHeaders.h"
+#include "Checking/XmlTreeWalk.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -33,16 +35,6 @@ std::string_view NameOf(xmlNodePtr element)
 bool HasAttribute(xmlNodePtr element, const char* name)
 {
     return xmlHasProp(element, reinterpret_cast<const xmlChar*>(name)) != nullptr;
-}
-
-utfstring Attribute(xmlNodePtr element, const char* name)
-{
-    xmlChar* value = xmlGetProp(element, reinterpret_cast<const xmlChar*>(name));
-    if (!value)
-        return {};
-    utfstring text(reinterpret_cast<const char*>(value));
-    xmlFree(value);
-    return text;
 }
 
 bool IsSpace(char c)
@@ -111,7 +103,7 @@ private:
         {
             if (IsElement(node) && m_ids.size() < 100000)
             {
-                const utfstring id = Attribute(node, "id");
+                const utfstring id = GetNodeAttribute(node, "id");
                 if (!id.empty())
                     m_ids.emplace(id, node);
             }
@@ -136,9 +128,9 @@ private:
 
     static bool IsHidden(xmlNodePtr element)
     {
-        if (HasAttribute(element, "hidden") || Lower(Attribute(element, "aria-hidden")) == "true")
+        if (HasAttribute(element, "hidden") || Lower(GetNodeAttribute(element, "aria-hidden")) == "true")
             return true;
-        utfstring style = Lower(Attribute(element, "style"));
+        utfstring style = Lower(GetNodeAttribute(element, "style"));
         std::erase_if(style, IsSpace);
         return style.find("display:none") != utfstring::npos ||
                style.find("visibility:hidden") != utfstring::npos;
@@ -147,7 +139,7 @@ private:
     utfstring Labels(xmlNodePtr element)
     {
         utfstring text;
-        const utfstring id = Attribute(element, "id");
+        const utfstring id = GetNodeAttribute(element, "id");
         // Labels that name the control by id, then the label around it.
         if (!id.empty())
         {
@@ -172,7 +164,7 @@ private:
         for (xmlNodePtr node = root; node; node = Next(node, root, true))
             if (IsElement(node) && NameOf(node) == "label" && m_labels.size() < 100000)
             {
-                const utfstring target = Attribute(node, "for");
+                const utfstring target = GetNodeAttribute(node, "for");
                 if (!target.empty())
                     m_labels.emplace(target, node);
             }
@@ -213,7 +205,7 @@ private:
 
         if (!referenced)
         {
-            const std::vector<utfstring> ids = SplitOnWhiteSpace(Attribute(node, "aria-labelledby"));
+            const std::vector<utfstring> ids = SplitOnWhiteSpace(GetNodeAttribute(node, "aria-labelledby"));
             utfstring joined;
             for (const utfstring& id : ids)
                 if (const auto found = m_ids.find(id); found != m_ids.end())
@@ -221,21 +213,21 @@ private:
             if (!Collapse(joined).empty())
                 return joined;
         }
-        if (const utfstring label = Attribute(node, "aria-label"); !Collapse(label).empty())
+        if (const utfstring label = GetNodeAttribute(node, "aria-label"); !Collapse(label).empty())
             return label;
-        const utfstring role = Lower(Attribute(node, "role"));
-        const utfstring type = Lower(Attribute(node, "type"));
+        const utfstring role = Lower(GetNodeAttribute(node, "role"));
+        const utfstring type = Lower(GetNodeAttribute(node, "type"));
         if (role == "presentation" || role == "none")
             return inContent ? ContentOf(node) : utfstring();
         if (name == "img" || name == "area" || (name == "input" && type == "image"))
         {
             if (HasAttribute(node, "alt"))
-                return Attribute(node, "alt");
+                return GetNodeAttribute(node, "alt");
         }
         else if (name == "input" && (type == "submit" || type == "reset" || type == "button"))
         {
             if (HasAttribute(node, "value"))
-                return Attribute(node, "value");
+                return GetNodeAttribute(node, "value");
             if (type != "button")
                 return type == "submit" ? "Submit" : "Reset";
         }
@@ -243,7 +235,7 @@ private:
                  name == "progress" || name == "output")
         {
             if (inContent && name == "input")
-                return Attribute(node, "value");
+                return GetNodeAttribute(node, "value");
             if (const utfstring labels = Labels(node); !Collapse(labels).empty())
                 return labels;
         }
@@ -272,10 +264,10 @@ private:
         if (inContent || referenced || NamedFromContent(ownRole))
             if (const utfstring content = ContentOf(node); !Collapse(content).empty())
                 return content;
-        if (const utfstring title = Attribute(node, "title"); !Collapse(title).empty())
+        if (const utfstring title = GetNodeAttribute(node, "title"); !Collapse(title).empty())
             return title;
         if (name == "input" || name == "textarea")
-            return Attribute(node, "placeholder");
+            return GetNodeAttribute(node, "placeholder");
         return {};
     }
 
@@ -314,7 +306,7 @@ utfstring GetImplicitRole(xmlNodePtr element)
     if (!IsElement(element))
         return {};
     const std::string_view name = NameOf(element);
-    const utfstring type = Lower(Attribute(element, "type"));
+    const utfstring type = Lower(GetNodeAttribute(element, "type"));
     if ((name == "a" || name == "area") && HasAttribute(element, "href"))
         return "link";
     if (name == "button")
@@ -339,13 +331,14 @@ utfstring GetImplicitRole(xmlNodePtr element)
         return "textbox";
     if (name == "select")
     {
-        const utfstring size = Attribute(element, "size");
+        const utfstring size = GetNodeAttribute(element, "size");
         return HasAttribute(element, "multiple") || (!size.empty() && std::atoi(size.c_str()) > 1)
                    ? "listbox"
                    : "combobox";
     }
     if (name == "img")
-        return HasAttribute(element, "alt") && Attribute(element, "alt").empty() ? "presentation" : "img";
+        return HasAttribute(element, "alt") && GetNodeAttribute(element, "alt").empty() ? "presentation"
+                                                                                        : "img";
     if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')
         return "heading";
     // Elements whose role does not depend on their attributes.
@@ -375,9 +368,9 @@ void AnnotateAccessibleNames(xmlNodePtr root)
     {
         if (IsElement(node) && !NameOf(node).starts_with("qvx-"))
         {
-            utfstring role = SplitOnWhiteSpace(Lower(Attribute(node, "role"))).empty()
+            utfstring role = SplitOnWhiteSpace(Lower(GetNodeAttribute(node, "role"))).empty()
                                  ? GetImplicitRole(node)
-                                 : SplitOnWhiteSpace(Lower(Attribute(node, "role"))).front();
+                                 : SplitOnWhiteSpace(Lower(GetNodeAttribute(node, "role"))).front();
             if (!role.empty() && role != "presentation" && role != "none")
             {
                 const utfstring name = computer.Name(node);
@@ -385,20 +378,14 @@ void AnnotateAccessibleNames(xmlNodePtr root)
                            reinterpret_cast<const xmlChar*>(role.c_str()));
                 xmlSetProp(node, reinterpret_cast<const xmlChar*>("qvx-acc-name"),
                            reinterpret_cast<const xmlChar*>(name.c_str()));
-                const utfstring title = Collapse(Attribute(node, "title"));
+                const utfstring title = Collapse(GetNodeAttribute(node, "title"));
                 if (!title.empty() && title != name)
                     xmlSetProp(node, reinterpret_cast<const xmlChar*>("qvx-acc-description"),
                                reinterpret_cast<const xmlChar*>(title.c_str()));
             }
         }
-        // Next in document order.
-        if (node->children && IsElement(node))
-            node = node->children;
-        else
-        {
-            while (node && node != root && !node->next)
-                node = node->parent;
-            node = node && node != root ? node->next : nullptr;
-        }
+        node = NextInDocumentOrder(node, root);
     }
+    AnnotateCellHeaders(
+        root, [&computer](xmlNodePtr cell) { return computer.Name(cell); }, kMaxNameBytes);
 }

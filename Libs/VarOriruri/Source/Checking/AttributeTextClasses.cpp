@@ -3,6 +3,7 @@
 // script analysis of its inline event handlers on the way.
 #include "Checking/HtmlValidator.h"
 #include "Checking/TextAnalysis.h"
+#include "Checking/XmlTreeWalk.h"
 #include "Foundation/Text/TextConversion.h"
 #include "FrontEnds/ScriptBehaviour.h"
 
@@ -76,14 +77,6 @@ void CHtmlValidator::ClassifyAccessibleNames(xmlNodePtr root)
             classify(node, L"qvx-acc-name", L"acc-name");
             classify(node, L"qvx-acc-description", L"acc-description");
         }
-        // Next in document order.
-        if (node->children && node->type == XML_ELEMENT_NODE)
-            node = node->children;
-        else
-        {
-            while (node && node != root && !node->next)
-                node = node->parent;
-            node = node && node != root ? node->next : nullptr;
-        }
+        node = NextInDocumentOrder(node, root);
     }
 }

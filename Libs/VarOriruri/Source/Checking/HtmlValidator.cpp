@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 
 extern CLogContext g_theLog;
@@ -33,6 +35,29 @@ namespace
 bool Contains(const utfstring& text, const char* part)
 {
     return text.find(part) != utfstring::npos;
+}
+
+// An iframe srcdoc document is an HTML document in no-quirks mode
+// (HTML Standard, 4.8.5 "The iframe element": "iframe srcdoc document"),
+// as if it began with this declaration.
+constexpr const char* kSrcdocDocType = "<!DOCTYPE html>";
+
+// Whether the file's text starts, after a byte order mark and white space,
+// with a document type declaration.
+bool StartsWithDocType(const OsString& file)
+{
+    std::ifstream in(OsToUtf8(file), std::ios::binary);
+    char buffer[512] = {};
+    in.read(buffer, sizeof buffer - 1);
+    std::string_view text(buffer, static_cast<size_t>(in.gcount()));
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
+                             text.front() == '\n' || text.front() == '\f'))
+        text.remove_prefix(1);
+    utfstring start(text.substr(0, 9));
+    LowerAscii(start);
+    return start == "<!doctype";
 }
 
 } // namespace
@@ -86,6 +111,8 @@ void CHtmlValidator::Validate(const OsString& file)
     std::error_code ignored;
     const uintmax_t size = std::filesystem::file_size(OsToUtf8(file), ignored);
     settings.m_expansionLimit = kExpansionAllowance + (ignored ? 0 : 8 * static_cast<uint64_t>(size));
+    settings.m_prefix = GetImpliedDocType(file);
+    m_firstLineShift = static_cast<int>(settings.m_prefix.size());
 
     m_startDepth = GetOpenElementCount();
     m_lastLine = 1;
@@ -174,6 +201,26 @@ void CHtmlValidator::GetLocation(Position position, int& line, int& column) cons
     const Location location(m_currentEntity, position);
     line = static_cast<int>(location.lineNumber);
     column = static_cast<int>(location.columnNumber);
+    ShiftFirstLine(line, column);
+}
+
+void CHtmlValidator::ShiftFirstLine(int line, int& column) const
+{
+    if (line == 1 && m_firstLineShift > 0)
+        column = std::max(column - m_firstLineShift, 1);
+}
+
+utfstring CHtmlValidator::GetImpliedDocType(const OsString& file) const
+{
+    const CPage* page = GetWorkPage();
+    if (!page)
+        return {};
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        if (!page->m_link || page->m_link->m_type != CLink::typeSrcDoc)
+            return {};
+    }
+    return StartsWithDocType(file) ? utfstring() : utfstring(kSrcdocDocType);
 }
 
 void CHtmlValidator::StopRecording()
@@ -260,6 +307,8 @@ void CHtmlValidator::error(const ErrorEvent& event)
         message.m_line = line;
         message.m_column = column;
     }
+    else
+        ShiftFirstLine(message.m_line, message.m_column);
     const CValidationMessageAction action = DecideValidationMessage(message, facts);
     if (action.m_stopRecording)
         StopRecording();

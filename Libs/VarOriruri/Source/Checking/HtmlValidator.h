@@ -109,6 +109,13 @@ private:
     // The end of a style or script element: its text parsed as CSS or script.
     void ParseInlineText(const utfstring& element);
 
+    // The document type declaration a srcdoc frame's markup is parsed
+    // under when it has none of its own; empty for other pages.
+    utfstring GetImpliedDocType(const OsString& file) const;
+    // A position of the page's own text: the implied declaration's
+    // characters taken off the first line's columns.
+    void ShiftFirstLine(int line, int& column) const;
+
     // The entity OpenSP reported last; empty outside a run.
     OpenEntityPtr m_currentEntity;
     // Set for a hash run: no validation messages are recorded.
@@ -118,6 +125,8 @@ private:
     bool m_sgmlMode = false;
     // The page validator's open-element count when the run began.
     int32_t m_startDepth = 0;
+    // Columns the implied document type takes on the first line.
+    int m_firstLineShift = 0;
     // The line of the last element or character data event.
     int m_lastLine = 0;
     // The position of the last start tag when its element is declared

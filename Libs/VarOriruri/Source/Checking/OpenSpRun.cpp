@@ -1,11 +1,12 @@
 #include "Checking/OpenSpRun.h"
 
 #include "Checking/EntityExpansion.h"
-#include "Foundation/Text/IconvConverter.h"
 #include "Checking/Linux/NetworkSandbox.h"
+#include "Foundation/Text/IconvConverter.h"
 #include "Settings/Linux/PrivateFolder.h"
 
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -57,6 +58,15 @@ public:
 private:
     std::string m_path;
 };
+
+constexpr const char* kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Encodings in which ASCII markup is not the bytes of its characters.
+bool IsWideEncoding(const std::string& encoding)
+{
+    return encoding.find("16") != std::string::npos || encoding.find("32") != std::string::npos ||
+           encoding.find("UCS") != std::string::npos;
+}
 
 // Reads the page, converted to UTF-8 when asked.
 bool ReadPage(const std::string& path, const std::string& convertFrom, std::string& content,
@@ -273,6 +283,9 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
     std::string content;
     if (!ReadPage(pagePath, settings.m_encoding.m_convertFrom, content, error))
         return OpenSpRunEnd::NotRun;
+    if (!settings.m_prefix.empty() && !IsWideEncoding(settings.m_encoding.m_encoding))
+        content.insert(content.starts_with(kUtf8ByteOrderMark) ? std::strlen(kUtf8ByteOrderMark) : 0,
+                       settings.m_prefix);
     if (EstimateEntityExpansion(content) > settings.m_expansionLimit)
         return OpenSpRunEnd::ExpansionLimit;
     CRunFolder folder(settings.m_workFolder, error);

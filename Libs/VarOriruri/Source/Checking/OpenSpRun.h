@@ -33,6 +33,9 @@ struct COpenSpRunSettings
     // Characters of data, attribute values and other event texts; also
     // the bound on what the page's own entities may expand to.
     uint64_t m_expansionLimit = 4u * 1024 * 1024;
+    // ASCII markup parsed in front of the page's own, on its first line
+    // (after a byte order mark); none for a page read as UTF-16 or UTF-32.
+    std::string m_prefix;
 };
 
 enum class OpenSpRunEnd

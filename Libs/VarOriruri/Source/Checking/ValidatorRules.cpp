@@ -2,19 +2,19 @@
 // the page's links (and fetch the resources a rule parses inline), the menu
 // check and the rules' predicates run over the copy, and the link records
 // close the check of the page's links.
-#include "Crawl/MimeTypeKind.h"
 #include "Checking/PageIssues.h"
 #include "Checking/TimedScope.h"
 #include "Checking/Validator.h"
 #include "Checking/XPathBudget.h"
 #include "Crawl/Link.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/Error.h"
-#include "Foundation/Text/Escaping.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
+#include "Foundation/Text/Escaping.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Foundation/TimeTicks.h"
 #include "Foundation/Xml/XmlNodeList.h"
@@ -108,6 +108,34 @@ private:
     std::unique_ptr<CLink> m_saved;
     bool m_notFollowed = false;
 };
+
+// Whether an expression holds on the copy: it selects a node, or its value
+// is true.
+bool ExpressionHolds(const CXmlDoc& document, const OsString& expression)
+{
+    const CXmlNodeList result = document.SelectNodes(expression);
+    const xmlXPathObjectPtr raw = result.GetResult();
+    if (!raw)
+        return false;
+    if (raw->type == XPATH_NODESET)
+        return result.GetCount() > 0;
+    return xmlXPathCastToBoolean(raw) != 0;
+}
+
+// The texts of the rule's messages whose test holds on the copy: each
+// message's detail, or its description when it has no detail. Messages with
+// neither (the impact message) only help the reader of the rule.
+std::vector<utfstring> MessageTexts(const CXmlDoc& document, const CRule& rule)
+{
+    std::vector<utfstring> texts;
+    for (const CRuleMessage& message : rule.m_messages)
+    {
+        const utfstring& text = message.m_detail.empty() ? message.m_description : message.m_detail;
+        if (!text.empty() && !message.m_test.empty() && ExpressionHolds(document, message.m_test))
+            texts.push_back(text);
+    }
+    return texts;
+}
 
 } // namespace
 
@@ -367,13 +395,13 @@ void CValidator::ApplyPredicateRules()
                            if (budget.Exhausted())
                                g_theLog.Log(kLogError, "CValidator::CheckRules: rule %hs stopped on %hs\n",
                                             checked->m_id.c_str(), m_page->Url().c_str());
+                           CIssue issue;
+                           issue.m_rule = checked;
+                           if (!locations.empty())
+                               issue.m_texts = MessageTexts(m_document, *checked);
                            pageSteps += budget.Used();
                            for (const uint64_t location : locations)
-                           {
-                               CIssue issue;
-                               issue.m_rule = checked;
                                MergeIssueInto(m_issueMap, issue, location);
-                           }
                        });
     }
 }

@@ -111,6 +111,7 @@ void CCrawler::Crawl(int32_t command, bool writeTemporary)
         if (const int code = InFlightCheck(1))
             throw new CError(code, __FILE__, __LINE__);
         g_theWeb.ClearLinkIndex();
+        g_theRuleSet.ResetCrawlResults();
         const int64_t start = GetTimeMs();
 
         auto* startLink = new CLink(nullptr, m_startUrl.c_str(), CLink::typeLink);

@@ -114,6 +114,10 @@ public:
     int64_t m_filteredChecks = 0;
     RuleFilterKeys m_filterKeys{};
     CLogTimer m_timer;
+    // The site map address the start site's robots.txt names (set on the
+    // rule SeoSitemapOrg only; the last Sitemap line wins). Kept for one
+    // crawl, not stored in documents.
+    utfstring m_sitemapUrl;
 
 private:
     std::vector<std::unique_ptr<CRuleCategoryRef>> m_categoryRefs;

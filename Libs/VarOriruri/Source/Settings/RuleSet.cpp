@@ -2,11 +2,11 @@
 // shut-down, and the choices kept in the settings.
 #include "Settings/RuleSet.h"
 
+#include "Foundation/Archive/ObjIStream.h"
+#include "Foundation/Archive/ObjOStream.h"
 #include "Foundation/Error.h"
 #include "Foundation/Files/FileFind.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/Archive/ObjIStream.h"
-#include "Foundation/Archive/ObjOStream.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
@@ -222,6 +222,15 @@ void CRuleSet::AddParseLink(const CParseLinkRule& rule)
 void CRuleSet::AddStatsRule(const CStatsRule& rule)
 {
     m_statsRules.push_back(std::make_unique<CStatsRule>(rule));
+}
+
+void CRuleSet::ResetCrawlResults()
+{
+    for (const auto& rule : m_statsRules)
+        rule->m_total = 0;
+    for (const auto& [id, rule] : m_rules)
+        if (rule)
+            rule->m_sitemapUrl.clear();
 }
 
 long CRuleSet::CountObjects() const

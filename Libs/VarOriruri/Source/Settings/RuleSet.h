@@ -103,6 +103,9 @@ public:
     utfstring ClassIdOfCategory(const utfstring& categoryId) const;
     void AddParseLink(const CParseLinkRule& rule);
     void AddStatsRule(const CStatsRule& rule);
+    // Forgets what the last crawl found: the statistics rules' totals and
+    // the site map address of robots.txt.
+    void ResetCrawlResults();
 
     // Presets: makes the preset current in its group and applies its
     // category settings (fixed categories excepted).

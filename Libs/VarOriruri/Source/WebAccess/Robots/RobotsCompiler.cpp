@@ -1,6 +1,7 @@
 #include "WebAccess/Robots/RobotsCompiler.h"
 
 #include "Foundation/LogContext.h"
+#include "Settings/RuleSet.h"
 
 #include <istream>
 
@@ -97,6 +98,8 @@ void CRepCompiler::Sitemap(const char* address)
     if (address[0] == '\0')
         return;
     m_sitemapUrl = address;
+    if (CRule* rule = g_theRuleSet.FindRule("SeoSitemapOrg"))
+        rule->m_sitemapUrl = m_sitemapUrl;
 }
 
 void CRepCompiler::Error(const CRepLocation& location, const char* message)
