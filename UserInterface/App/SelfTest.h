@@ -65,6 +65,9 @@ private:
     void BuildControls();
     void BuildCrash();
     void BuildHold();
+    void BuildScanOptions();
+    void BuildScanOptionsStored();
+    void OpenScanOptions();
 
     AppDelegate& m_delegate;
     std::string m_scenario;

@@ -17,6 +17,7 @@ class EULAWindowController;
 class MainAppWindowController;
 class AboutWindowController;
 class OpenSaveProgressWindowController;
+class PreferencesWindowController;
 
 class WindowManager
 {
@@ -31,6 +32,7 @@ public:
     static constexpr Size kMainApplicationWindowMaximumSize{9000, 9000};
     static constexpr Size kAboutWindowSize{500, 310};
     static constexpr Size kOpenSaveProgressWindowSize{420, 100};
+    static constexpr Size kScanOptionsWindowSize{900, 660};
 
     WindowManager(AppDelegate& delegate, const Glib::RefPtr<Gtk::Application>& application);
     ~WindowManager();
@@ -54,6 +56,20 @@ public:
     // Modal over the main window; does nothing while one is open.
     void OpenOpenSaveProgressWindow(const std::string& operation, const std::string& fileName);
     void CloseOpenSaveProgressWindow();
+    // The scan-options window, modal over the main window; a second request
+    // brings it to the front.
+    void OpenScanOptionsWindow();
+    void CloseScanOptionsWindow();
+    PreferencesWindowController* GetScanOptionsWindowController()
+    {
+        return m_scanOptionsWindowController.get();
+    }
+    // The scan-options tab shown last (rows as shown, Blocks 0).
+    int GetSelectedScanOptionsLeftTab() const { return m_selectedScanOptionsLeftTab; }
+    void SetSelectedScanOptionsLeftTab(int row) { m_selectedScanOptionsLeftTab = row; }
+    // Says that the settings are back at their factory defaults.
+    void ShowFactoryResetDone(Gtk::Window* parent);
+    Gtk::Window* GetFactoryResetDoneAlert() { return m_factoryResetDone.get(); }
     // Closes the windows that belong to no running work.
     void CloseNonRunningWindows();
 
@@ -84,5 +100,8 @@ private:
     std::unique_ptr<MainAppWindowController> m_mainApplicationWindowController;
     std::unique_ptr<AboutWindowController> m_abWindowController;
     std::unique_ptr<OpenSaveProgressWindowController> m_osWindowController;
+    std::unique_ptr<PreferencesWindowController> m_scanOptionsWindowController;
+    int m_selectedScanOptionsLeftTab = 0;
+    std::unique_ptr<Gtk::Window> m_factoryResetDone;
     std::vector<std::unique_ptr<CustomWindowController>> m_closing;
 };
