@@ -17,7 +17,7 @@ PreferencesLeftTabRadioGroupCell::PreferencesLeftTabRadioGroupCell(const Glib::u
     if (auto* const label = dynamic_cast<Gtk::Label*>(get_child()))
     {
         label->set_valign(Gtk::Align::END);
-        label->set_margin_bottom(2);
+        label->set_margin_bottom(0);
         Pango::AttrList attributes;
         auto font = Pango::Attribute::create_attr_font_desc(UserInterfaceFonts::GetSizeTwelveBoldLabelFont());
         attributes.insert(font);
@@ -27,14 +27,20 @@ PreferencesLeftTabRadioGroupCell::PreferencesLeftTabRadioGroupCell(const Glib::u
 
 void PreferencesLeftTabRadioGroupCell::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot)
 {
-    TabButton::snapshot_vfunc(snapshot);
+    // No bezel: the title and the icon alone, in the tab's colour.
+    const Gdk::RGBA colour = TabIsSelected() ? UserInterfaceColours::GetDarkCheckButtonBlueLineColour()
+                                             : UserInterfaceColours::GetDarkestGreyTextColour();
+    if (!(colour == m_titleColour))
+    {
+        m_titleColour = colour;
+        SetTextColourTo(colour);
+    }
+    Gtk::Button::snapshot_vfunc(snapshot);
     const double x = get_width() / 2.0 - kIconSize / 2;
-    const double y = 6;
+    const double y = 4;
     auto cairo = snapshot->append_cairo(Gdk::Rectangle(static_cast<int>(x) - 2, static_cast<int>(y) - 2,
                                                        static_cast<int>(kIconSize) + 4,
                                                        static_cast<int>(kIconSize) + 4));
-    const Gdk::RGBA colour = TabIsSelected() ? UserInterfaceColours::GetDarkCheckButtonBlueLineColour()
-                                             : UserInterfaceColours::GetDarkestGreyTextColour();
     cairo->set_source_rgba(colour.get_red(), colour.get_green(), colour.get_blue(), colour.get_alpha());
     DrawIcon(cairo, x, y, kIconSize);
 }

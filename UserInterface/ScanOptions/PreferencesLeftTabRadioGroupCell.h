@@ -29,4 +29,5 @@ private:
     void DrawIcon(const Cairo::RefPtr<Cairo::Context>& cairo, double x, double y, double size) const;
 
     Icon m_icon;
+    Gdk::RGBA m_titleColour;
 };
