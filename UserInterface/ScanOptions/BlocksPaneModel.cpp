@@ -15,10 +15,7 @@ void BlocksPaneModel::Save(CPrefs& prefs) const
 
 std::string BlocksPaneModel::Validate() const
 {
-    for (const utfstring& pattern : blockedLinks)
-        if (std::string problem = CheckPattern(pattern); !problem.empty())
-            return problem;
-    return {};
+    return TokenList::FirstProblem(blockedLinks, &CheckPattern);
 }
 
 std::string BlocksPaneModel::CheckPattern(const utfstring& pattern)

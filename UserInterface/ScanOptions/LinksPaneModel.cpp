@@ -35,10 +35,7 @@ void LinksPaneModel::Save(CPrefs& prefs) const
 
 std::string LinksPaneModel::Validate() const
 {
-    for (const utfstring& domain : additionalDomains)
-        if (std::string problem = CheckDomain(domain); !problem.empty())
-            return problem;
-    return {};
+    return TokenList::FirstProblem(additionalDomains, &CheckDomain);
 }
 
 std::string LinksPaneModel::CheckDomain(const utfstring& domain)

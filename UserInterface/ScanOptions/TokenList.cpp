@@ -73,3 +73,12 @@ std::string TokenList::Quoted(const utfstring& token)
         --cut;
     return "\u201c" + token.substr(0, cut) + "\u2026\u201d";
 }
+
+std::string TokenList::FirstProblem(const std::vector<utfstring>& tokens,
+                                    std::string (*check)(const utfstring& token))
+{
+    for (const utfstring& token : tokens)
+        if (std::string problem = check(token); !problem.empty())
+            return problem;
+    return {};
+}

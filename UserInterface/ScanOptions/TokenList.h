@@ -28,6 +28,9 @@ public:
     static std::string Join(const std::vector<utfstring>& tokens);
     // The list's entries in order; an entry that is not valid UTF-8 is left out.
     static std::vector<utfstring> FromList(const CPrefsUtfStrList& list);
+    // The first reason the check gives for a token, or empty when it gives none.
+    static std::string FirstProblem(const std::vector<utfstring>& tokens,
+                                    std::string (*check)(const utfstring& token));
     // The token in curly quotes for a message, cut after 60 bytes with an ellipsis.
     static std::string Quoted(const utfstring& token);
     // Empties the list, then hands each token to the settings' adder for
