@@ -4,24 +4,27 @@
 #include "Settings/RuleCategory.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 
 namespace
 {
 
 constexpr const char* kAndLater = " and later";
 
+// The version with one decimal, as "%.01f" writes it in the C locale, then " and later".
+std::string AndLaterTitle(double version)
+{
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, version, std::chars_format::fixed, 1);
+    return std::string(text, written.ec == std::errc() ? written.ptr : text) + kAndLater;
+}
+
 // "All versions", each version as "%.01f and later", then the latest.
 std::vector<std::string> Titles(std::initializer_list<double> versions, const char* latest)
 {
     std::vector<std::string> titles{CompatibilityPaneModel::kAllVersionsTitle};
     for (const double version : versions)
-    {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.01f%s", version, kAndLater);
-        titles.emplace_back(text);
-    }
+        titles.push_back(AndLaterTitle(version));
     titles.emplace_back(latest);
     return titles;
 }
@@ -59,9 +62,7 @@ std::string CompatibilityPaneModel::TitleForVersion(const Family& family, double
         title = kLatestVersionTitle;
     else
     {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.01f%s", versionFrom, kAndLater);
-        title = text;
+        title = AndLaterTitle(versionFrom);
         if (std::find(family.versionTitles.begin(), family.versionTitles.end(), title) ==
             family.versionTitles.end())
             title = kAllVersionsTitle;
@@ -74,7 +75,12 @@ std::string CompatibilityPaneModel::TitleForVersion(const Family& family, double
 double CompatibilityPaneModel::VersionForTitle(const Family& family, const std::string& title)
 {
     if (const size_t at = title.find(kAndLater); at != std::string::npos)
-        return std::strtod(title.substr(0, at).c_str(), nullptr);
+    {
+        // Read in the C locale, whatever the program's locale is.
+        double version = 0.0;
+        std::from_chars(title.data(), title.data() + at, version);
+        return version;
+    }
     if (title.starts_with(kLatestVersionTitle))
         return family.internetExplorer ? 11.0 : kLatestVersion;
     return 0.0;

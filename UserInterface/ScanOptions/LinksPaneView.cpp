@@ -1,5 +1,6 @@
 #include "ScanOptions/LinksPaneView.h"
 
+#include "Look/WidgetStyle.h"
 #include "ScanOptions/ScanOptionsWidgets.h"
 #include "ScanOptions/TokenList.h"
 
@@ -25,6 +26,7 @@ LinksPaneView::LinksPaneView(Gtk::Box& pane)
                         "Follow links this many clicks from the start page:", m_crawlDepthUnlimitedRadio);
     m_crawlDepthTextField = &Widgets::NumberField(pane, "crawlDepthTextField",
                                                   ScanOptionsFieldLimits::Field::CrawlDepth, 1, "", "");
+    SetAccessibleLabel(*m_crawlDepthTextField, "Crawl depth");
     m_crawlDepthTextField->set_margin_start(24);
     m_crawlDepthTextField->set_halign(Gtk::Align::START);
     m_crawlDepthLimitedRadio->signal_toggled().connect([this] { UpdateEnabling(); });

@@ -42,7 +42,10 @@ PreferencesWindowController::PreferencesWindowController(WindowManager& manager)
 {
 }
 
-PreferencesWindowController::~PreferencesWindowController() = default;
+PreferencesWindowController::~PreferencesWindowController()
+{
+    m_pendingReset.disconnect();
+}
 
 void PreferencesWindowController::WindowDidLoad()
 {
@@ -267,10 +270,14 @@ void PreferencesWindowController::ConfirmFactoryReset()
                 return;
             }
             m_alert->hide();
+            // Reset once the alert's handler has returned; "Cancel" resets nothing.
             if (response == kFactoryResetResponse)
-                Glib::signal_idle().connect_once([this] { PerformFactoryReset(); });
-            else
-                Glib::signal_idle().connect_once([this] { m_alert.reset(); });
+                m_pendingReset = Glib::signal_idle().connect(
+                    [this]
+                    {
+                        PerformFactoryReset();
+                        return false;
+                    });
         });
     m_alert->present();
 }
@@ -291,7 +298,7 @@ void PreferencesWindowController::PerformFactoryReset()
 
 void PreferencesWindowController::ShowExportSettingsWindow(Gtk::Window& parent)
 {
-    if (m_exportChooser)
+    if (m_exportChooser && m_exportChooser->get_visible())
         return;
     const std::string extension = std::string(".") + SettingsExport::kFileType;
     m_exportChooser = Gtk::FileChooserNative::create("Export Settings", parent,
@@ -314,7 +321,6 @@ void PreferencesWindowController::ShowExportSettingsWindow(Gtk::Window& parent)
                 if (std::string problem = SettingsExport::WriteSettingsFile(path); !problem.empty())
                     ShowProblem(problem);
             }
-            Glib::signal_idle().connect_once([this] { m_exportChooser.reset(); });
         });
     m_exportChooser->show();
 }

@@ -68,4 +68,5 @@ private:
     int m_selectedTab = 0;
     std::unique_ptr<Gtk::MessageDialog> m_alert;
     Glib::RefPtr<Gtk::FileChooserNative> m_exportChooser;
+    sigc::connection m_pendingReset;
 };

@@ -3,7 +3,11 @@
 // save stores.
 #include "Foundation/Text/TextConversion.h"
 #include "ScanOptions/ScanOptionsRuleAccess.h"
+#include "ScanOptions/SettingsExport.h"
 #include "UserInterface/ScanOptionsTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -399,4 +403,22 @@ TEST_F(ScanOptionsPanesTest, ClassSwitchesLeaveFixedAndMissingEntriesAlone)
     EXPECT_FALSE(rules.GetEnabledValueForRule("NoSuchRule"));
     EXPECT_EQ(rules.GetMaxPriorityForRuleCategory("Nothing", "ACC"), 0);
     EXPECT_DOUBLE_EQ(rules.GetVersionFromForRuleCategory("Nothing", "NOPE"), 0);
+}
+
+TEST_F(ScanOptionsPanesTest, SettingsExportWritesTheSettingsDocumentOrSaysWhyNot)
+{
+    const std::filesystem::path path = m_home.Root() / "Exported.sset";
+    std::ofstream(path) << "previous";
+    EXPECT_EQ(SettingsExport::WriteSettingsFile(path.string()), "");
+    std::ifstream in(path);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    utfstring expected;
+    g_theRuleSet.SaveSettings(expected);
+    EXPECT_EQ(written, expected);
+    EXPECT_NE(written.find("<prefs"), std::string::npos);
+
+    const std::string missing = (m_home.Root() / "no such folder" / "x.sset").string();
+    const std::string problem = SettingsExport::WriteSettingsFile(missing);
+    EXPECT_NE(problem.find("could not be written"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(missing), std::string::npos) << problem;
 }
