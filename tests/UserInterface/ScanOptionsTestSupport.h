@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 // The settings the window reads or writes, kept to be put back.
@@ -79,21 +81,37 @@ private:
 class ScanOptionsFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_rules.Load(); }
-    void TearDown() override { m_rules.Unload(); }
+    void SetUp() override
+    {
+        m_settingsBefore = SettingsText();
+        m_saved.emplace();
+        m_rules.Load();
+    }
+    void TearDown() override
+    {
+        m_rules.Unload();
+        m_saved.reset();
+        EXPECT_EQ(SettingsText(), m_settingsBefore) << "a setting was left changed";
+    }
+
+    static std::string SettingsText()
+    {
+        CDebugContext everything;
+        everything.m_level = -1;
+        return g_thePrefs.DumpChanged(&everything);
+    }
 
     // What the settings and the rule selection hold now, as text: equal
     // texts mean nothing the window edits has changed.
     static std::string Fingerprint()
     {
-        CDebugContext everything;
-        everything.m_level = -1;
         utfstring rules;
         g_theRuleSet.SaveSettings(rules);
-        return g_thePrefs.DumpChanged(&everything) + rules;
+        return SettingsText() + rules;
     }
 
     TestHome m_home;
-    SavedScanOptionSettings m_saved;
+    std::string m_settingsBefore;
+    std::optional<SavedScanOptionSettings> m_saved;
     BuiltRuleSetScope m_rules;
 };
