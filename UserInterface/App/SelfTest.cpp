@@ -23,12 +23,15 @@
 
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/spinbutton.h>
 #include <gtkmm/textview.h>
 #include <gtkmm/widgetpaintable.h>
 #include <gtkmm/window.h>
+#include <webkit/webkit.h>
 
 #include <cmath>
 #include <csignal>
@@ -674,9 +677,26 @@ void SelfTest::BuildScanOptions()
                      g_thePrefs.m_crawlDepth.m_value == 2147483646;
           });
     Screenshots("ScanOptionsWindow", "scan-options-problem");
-    Do("the pattern mended", [] { SetTokens("blockedLinksTokenField", "*/private/*"); });
+    Do("the pattern mended, a custom user agent typed",
+       []
+       {
+           SetTokens("blockedLinksTokenField", "*/private/*");
+           if (auto* const agent = Find<Gtk::ComboBoxText>("userAgentComboBox"))
+               agent->get_entry()->set_text("QuorvTestBot/1.0 (\"quoted\")");
+       });
     Activate("saveButton");
     WaitGone("ScanOptionsWindow");
+    Check("the custom agent, cleaned, reaches the settings and the main view",
+          [this]
+          {
+              CustomWebView* const view =
+                  m_delegate.GetWindowManager()->GetMainApplicationWindowController()->GetWebView();
+              const char* const agent =
+                  webkit_settings_get_user_agent(webkit_web_view_get_settings(view->GetWebKitView()));
+              return g_thePrefs.m_userAgent.m_value == 2 &&
+                     g_thePrefs.m_userAgentString.m_value == L"QuorvTestBot/1.0 ( quoted )" && agent &&
+                     std::string(agent) == "QuorvTestBot/1.0 ( quoted )";
+          });
     Check("the settings object holds the saved values",
           []
           {
