@@ -153,6 +153,10 @@ void AppDelegate::InitBeforeAppMode()
     about->signal_activate().connect([this](const Glib::VariantBase&)
                                      { m_applicationWindowManager->OpenAboutWindow(); });
     m_application->add_action(about);
+    auto scanOptions = Gio::SimpleAction::create("scan-options");
+    scanOptions->signal_activate().connect([this](const Glib::VariantBase&)
+                                           { m_applicationWindowManager->OpenScanOptionsWindow(); });
+    m_application->add_action(scanOptions);
     auto quit = Gio::SimpleAction::create("quit");
     quit->signal_activate().connect([this](const Glib::VariantBase&) { ApplicationShouldTerminate(); });
     m_application->add_action(quit);

@@ -14,7 +14,9 @@
 #include "Platform/AppHost.h"
 #include "Schedules/ScanScheduleWindowController.h"
 #include "Schedules/UserConfigFolder.h"
+#include "ScanOptions/PreferencesWindowController.h"
 #include "Settings/Prefs.h"
+#include "Settings/RuleSet.h"
 #include "Windows/AboutWindowController.h"
 #include "Windows/AttachedSheetWindowController.h"
 #include "Windows/MainAppWindowController.h"
@@ -23,12 +25,16 @@
 
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/messagedialog.h>
+#include <gtkmm/spinbutton.h>
 #include <gtkmm/textview.h>
 #include <gtkmm/togglebutton.h>
 #include <gtkmm/widgetpaintable.h>
 #include <gtkmm/window.h>
+#include <webkit/webkit.h>
 
 #include <cmath>
 #include <csignal>
@@ -86,6 +92,10 @@ SelfTest::SelfTest(AppDelegate& delegate, std::string scenario)
         BuildSchedules();
     else if (m_scenario == "browser")
         BuildBrowser();
+    else if (m_scenario == "scan-options")
+        BuildScanOptions();
+    else if (m_scenario == "scan-options-stored")
+        BuildScanOptionsStored();
     else
         Add("a known scenario", [] { return false; });
 }
@@ -680,4 +690,177 @@ void SelfTest::BuildSchedules()
           });
     Activate("cancelScanScheduleButton");
     WaitGone("ScanScheduleWindow");
+}
+
+namespace
+{
+
+template <typename Widget> Widget* Find(const std::string& name)
+{
+    return dynamic_cast<Widget*>(SelfTest::FindWidget(name));
+}
+
+void SetTokens(const std::string& name, const std::string& text)
+{
+    if (auto* const view = Find<Gtk::TextView>(name))
+        view->get_buffer()->set_text(text);
+}
+
+} // namespace
+
+void SelfTest::OpenScanOptions()
+{
+    Do("scan options requested", [this] { m_delegate.GetApplication()->activate_action("scan-options"); });
+    WaitShown("ScanOptionsWindow");
+}
+
+void SelfTest::BuildScanOptions()
+{
+    AcceptAgreementIfShown();
+    WaitShown("MainAppWindow");
+    Check("the settings start at their defaults",
+          [] {
+              return g_thePrefs.m_crawlDepth.m_value == 2147483646 &&
+                     g_thePrefs.m_blockedURLs.m_value.empty();
+          });
+    OpenScanOptions();
+    Check("the window opens on Blocks with its page alone shown",
+          [] { return IsShown("blocksTabView") && !IsShown("linksTabView") && !IsShown("advancedTabView"); });
+    Check("one window however often it is asked for",
+          [this]
+          {
+              m_delegate.GetApplication()->activate_action("scan-options");
+              return m_delegate.GetWindowManager()->GetScanOptionsWindowController() != nullptr;
+          });
+    // Each pane, drawn in both appearances.
+    const char* const cells[] = {"blocksRadioButtonCell", "linksRadioButtonCell", "reportRadioButtonCell",
+                                 "advancedRadioButtonCell"};
+    const char* const shots[] = {"scan-options-blocks", "scan-options-links", "scan-options-maps",
+                                 "scan-options-advanced"};
+    for (int tab = 3; tab >= 0; --tab)
+    {
+        Activate(cells[tab]);
+        Check(std::string("tab ") + cells[tab] + " remembered",
+              [this, tab] { return m_delegate.GetWindowManager()->GetSelectedScanOptionsLeftTab() == tab; });
+        Screenshots("ScanOptionsWindow", shots[tab]);
+    }
+    Activate("linksRadioButtonCell");
+    Check("an unlimited depth shows 3 in a disabled field",
+          []
+          {
+              auto* const field = Find<Gtk::SpinButton>("crawlDepthTextField");
+              return field && field->get_value_as_int() == 3 && !field->is_sensitive();
+          });
+    Activate("crawlDepthLimitedRadio");
+    Check("a limited depth enables the field",
+          [] { return Find<Gtk::SpinButton>("crawlDepthTextField")->is_sensitive(); });
+    Do("depth 12 typed, a pattern that blocks everything",
+       []
+       {
+           auto* const field = Find<Gtk::SpinButton>("crawlDepthTextField");
+           field->set_text("40");
+           field->update();
+           SetTokens("blockedLinksTokenField", "*/private/*\n*");
+       });
+    Check("typing beyond the range holds the depth at 12",
+          [] { return Find<Gtk::SpinButton>("crawlDepthTextField")->get_value_as_int() == 12; });
+    Activate("saveButton");
+    Check("the save is refused on the Blocks tab with the reason",
+          [this]
+          {
+              PreferencesWindowController* const window =
+                  m_delegate.GetWindowManager()->GetScanOptionsWindowController();
+              return window && IsShown("scanOptionsProblemLabel") && IsShown("blocksTabView") &&
+                     window->GetProblem().find("matches every address") != std::string::npos &&
+                     g_thePrefs.m_crawlDepth.m_value == 2147483646;
+          });
+    Screenshots("ScanOptionsWindow", "scan-options-problem");
+    Do("the pattern mended, a custom user agent typed",
+       []
+       {
+           SetTokens("blockedLinksTokenField", "*/private/*");
+           if (auto* const agent = Find<Gtk::ComboBoxText>("userAgentComboBox"))
+               agent->get_entry()->set_text("QuorvTestBot/1.0 (\"quoted\")");
+       });
+    Activate("saveButton");
+    WaitGone("ScanOptionsWindow");
+    Check("the custom agent, cleaned, reaches the settings and the main view",
+          [this]
+          {
+              CustomWebView* const view =
+                  m_delegate.GetWindowManager()->GetMainApplicationWindowController()->GetWebView();
+              const char* const agent =
+                  webkit_settings_get_user_agent(webkit_web_view_get_settings(view->GetWebKitView()));
+              return g_thePrefs.m_userAgent.m_value == 2 &&
+                     g_thePrefs.m_userAgentString.m_value == L"QuorvTestBot/1.0 ( quoted )" && agent &&
+                     std::string(agent) == "QuorvTestBot/1.0 ( quoted )";
+          });
+    Check("the settings object holds the saved values",
+          []
+          {
+              return g_thePrefs.m_crawlDepth.m_value == 12 &&
+                     g_thePrefs.m_blockedURLs.m_value == std::vector<utfstring>{"*/private/*"};
+          });
+
+    OpenScanOptions();
+    Check("reopened on the tab shown last, the depth of 12 shown as 12",
+          []
+          {
+              auto* const field = Find<Gtk::SpinButton>("crawlDepthTextField");
+              return IsShown("blocksTabView") && field && field->get_value_as_int() == 12 &&
+                     field->is_sensitive();
+          });
+    Activate("linksRadioButtonCell");
+    Activate("robotsTxtCheckBox");
+    Activate("cancelButton");
+    WaitGone("ScanOptionsWindow");
+    Check("cancel stores nothing", [] { return g_thePrefs.m_useREP.m_value == 1; });
+    ExpectQuit();
+    Do("quit requested", [this] { m_delegate.GetApplication()->activate_action("quit"); });
+    Add("the program quits", [] { return false; });
+}
+
+void SelfTest::BuildScanOptionsStored()
+{
+    WaitShown("MainAppWindow");
+    Check("the saved values came back from the settings file",
+          []
+          {
+              return g_thePrefs.m_crawlDepth.m_value == 12 &&
+                     g_thePrefs.m_blockedURLs.m_value == std::vector<utfstring>{"*/private/*"};
+          });
+    OpenScanOptions();
+    Activate("factoryResetButton");
+    WaitShown("factoryResetAlert");
+    Screenshots("factoryResetAlert", "scan-options-factory-reset");
+    Add("reset chosen",
+        [this]
+        {
+            PreferencesWindowController* const window =
+                m_delegate.GetWindowManager()->GetScanOptionsWindowController();
+            if (!window || !window->GetFactoryResetAlert())
+                return false;
+            window->GetFactoryResetAlert()->response(1000);
+            return true;
+        });
+    WaitShown("factoryResetDoneAlert");
+    WaitGone("ScanOptionsWindow");
+    Check("every setting and the rule selection are back at their defaults",
+          []
+          {
+              const CRuleClass* const errors = g_theRuleSet.FindClass("ERR");
+              return g_thePrefs.m_crawlDepth.m_value == 2147483646 &&
+                     g_thePrefs.m_blockedURLs.m_value.empty() && errors && errors->m_state == 0;
+          });
+    Activate("okButton");
+    WaitGone("factoryResetDoneAlert");
+    OpenScanOptions();
+    Check("reopened, the window shows the defaults",
+          []
+          {
+              auto* const field = Find<Gtk::SpinButton>("crawlDepthTextField");
+              return field && field->get_value_as_int() == 3 && !field->is_sensitive();
+          });
+    Activate("cancelButton");
+    WaitGone("ScanOptionsWindow");
 }

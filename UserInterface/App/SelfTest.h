@@ -74,6 +74,9 @@ private:
     void ClickInPage(const std::string& elementId);
     // Writes a PNG of the main web view's page as WebKit draws it.
     void PageScreenshot(const std::string& fileStem);
+    void BuildScanOptions();
+    void BuildScanOptionsStored();
+    void OpenScanOptions();
 
     AppDelegate& m_delegate;
     std::string m_scenario;

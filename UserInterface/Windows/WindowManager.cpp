@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "Platform/AppHost.h"
 #include "Schedules/ScanScheduleWindowController.h"
+#include "ScanOptions/PreferencesWindowController.h"
 #include "Settings/Prefs.h"
 #include "Settings/PrefsStore.h"
 #include "Windows/AboutWindowController.h"
@@ -11,6 +12,7 @@
 #include "Windows/OpenSaveProgressWindowController.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/messagedialog.h>
 
 WindowManager::WindowManager(AppDelegate& delegate, const Glib::RefPtr<Gtk::Application>& application)
     : m_delegate(delegate), m_application(application)
@@ -147,6 +149,46 @@ void WindowManager::OpenOpenSaveProgressWindow(const std::string& operation, con
 void WindowManager::CloseOpenSaveProgressWindow()
 {
     Forget(m_osWindowController);
+}
+
+void WindowManager::OpenScanOptionsWindow()
+{
+    if (m_scanOptionsWindowController)
+    {
+        m_scanOptionsWindowController->GetWindow().present();
+        return;
+    }
+    m_scanOptionsWindowController = std::make_unique<PreferencesWindowController>(*this);
+    ConfigureWindowToShow(*m_scanOptionsWindowController, kScanOptionsWindowSize, "Scan Options", false);
+    Gtk::Window& window = m_scanOptionsWindowController->GetWindow();
+    if (m_mainApplicationWindowController)
+        window.set_transient_for(m_mainApplicationWindowController->GetWindow());
+    window.set_modal(true);
+    window.present();
+}
+
+void WindowManager::CloseScanOptionsWindow()
+{
+    Forget(m_scanOptionsWindowController);
+}
+
+void WindowManager::ShowFactoryResetDone(Gtk::Window* parent)
+{
+    auto alert = std::make_unique<Gtk::MessageDialog>("Factory Reset Successful", false,
+                                                      Gtk::MessageType::INFO, Gtk::ButtonsType::NONE, true);
+    alert->set_name("factoryResetDoneAlert");
+    alert->set_secondary_text("All application settings have been reset back to their factory defaults.");
+    alert->add_button("OK", Gtk::ResponseType::OK)->set_name("okButton");
+    if (parent)
+        alert->set_transient_for(*parent);
+    alert->signal_response().connect(
+        [this](int)
+        {
+            m_factoryResetDone->hide();
+            Glib::signal_idle().connect_once([this] { m_factoryResetDone.reset(); });
+        });
+    m_factoryResetDone = std::move(alert);
+    m_factoryResetDone->present();
 }
 
 void WindowManager::CloseNonRunningWindows()

@@ -18,6 +18,7 @@ class MainAppWindowController;
 class AboutWindowController;
 class OpenSaveProgressWindowController;
 class ScanScheduleWindowController;
+class PreferencesWindowController;
 
 class WindowManager
 {
@@ -33,6 +34,7 @@ public:
     static constexpr Size kAboutWindowSize{500, 310};
     static constexpr Size kOpenSaveProgressWindowSize{420, 100};
     static constexpr Size kScanScheduleWindowSize{750, 510};
+    static constexpr Size kScanOptionsWindowSize{900, 660};
 
     WindowManager(AppDelegate& delegate, const Glib::RefPtr<Gtk::Application>& application);
     ~WindowManager();
@@ -65,6 +67,20 @@ public:
     {
         return m_scanScheduleWindowController.get();
     }
+    // The scan-options window, modal over the main window; a second request
+    // brings it to the front.
+    void OpenScanOptionsWindow();
+    void CloseScanOptionsWindow();
+    PreferencesWindowController* GetScanOptionsWindowController()
+    {
+        return m_scanOptionsWindowController.get();
+    }
+    // The scan-options tab shown last (rows as shown, Blocks 0).
+    int GetSelectedScanOptionsLeftTab() const { return m_selectedScanOptionsLeftTab; }
+    void SetSelectedScanOptionsLeftTab(int row) { m_selectedScanOptionsLeftTab = row; }
+    // Says that the settings are back at their factory defaults.
+    void ShowFactoryResetDone(Gtk::Window* parent);
+    Gtk::Window* GetFactoryResetDoneAlert() { return m_factoryResetDone.get(); }
     // Closes the windows that belong to no running work.
     void CloseNonRunningWindows();
 
@@ -96,5 +112,8 @@ private:
     std::unique_ptr<AboutWindowController> m_abWindowController;
     std::unique_ptr<OpenSaveProgressWindowController> m_osWindowController;
     std::unique_ptr<ScanScheduleWindowController> m_scanScheduleWindowController;
+    std::unique_ptr<PreferencesWindowController> m_scanOptionsWindowController;
+    int m_selectedScanOptionsLeftTab = 0;
+    std::unique_ptr<Gtk::Window> m_factoryResetDone;
     std::vector<std::unique_ptr<CustomWindowController>> m_closing;
 };
