@@ -163,7 +163,7 @@ OsString CBrowserControl::GetLocalFile(CPage* page, int kind)
     if (!page)
         return {};
     CCriticalSectionLock hold(g_theWeb.GetLock());
-    const CLink* link = page->m_link;
+    const CLink* link = page->m_link.get();
     if (page->m_localFile.empty() && link)
     {
         if (link->m_scheme == CLink::schemeFile && link->m_type != CLink::typeSrcDoc)
@@ -331,7 +331,7 @@ void CPage::AdoptServerCaseRule()
     if (m_site->m_ignoreCase == ignoresCase)
         return;
     m_site->m_ignoreCase = ignoresCase;
-    g_theWeb.IndexLink(m_link);
+    g_theWeb.IndexLink(m_link.get());
 }
 
 void CPage::Collect(CValidator* validator)
