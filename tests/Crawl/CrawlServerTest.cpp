@@ -16,11 +16,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -431,9 +431,9 @@ TEST_F(CrawlServer, AFileLinkOnAWebPageIsNeverRead)
         SCOPED_TRACE(static_cast<int>(scope));
         g_theWeb.Clear();
         AppSetStateMapping();
-        g_theWeb.Traverse(std::make_unique<CLink>(nullptr, m_server.Url("/links-to-file.html").c_str(),
-                                                  CLink::typeLink),
-                          {}, scope, ScanType::WholeSite, TraverseMode::NewCrawl);
+        g_theWeb.Traverse(
+            std::make_unique<CLink>(nullptr, m_server.Url("/links-to-file.html").c_str(), CLink::typeLink),
+            {}, scope, ScanType::WholeSite, TraverseMode::NewCrawl);
         EXPECT_EQ(PageAddresses(), std::vector<std::string>{m_server.Url("/links-to-file.html")});
         const auto requests = Requests();
         EXPECT_EQ(std::count(requests.begin(), requests.end(), "/from-local.html"), 0);
@@ -450,8 +450,8 @@ TEST_F(CrawlServer, ALocalScanStaysInsideItsStartFolder)
     WriteText(m_home.Root() / "local" / "outside.html", "<html><body>outside</body></html>");
     AppSetStateMapping();
     const std::string start = "file://" + (folder / "index.html").string();
-    g_theWeb.Traverse(std::make_unique<CLink>(nullptr, start.c_str(), CLink::typeLink), {}, CrawlScope::AllSites,
-                      ScanType::WholeSite, TraverseMode::NewCrawl);
+    g_theWeb.Traverse(std::make_unique<CLink>(nullptr, start.c_str(), CLink::typeLink), {},
+                      CrawlScope::AllSites, ScanType::WholeSite, TraverseMode::NewCrawl);
     EXPECT_EQ(PageAddresses(),
               (std::vector<std::string>{start, "file://" + (folder / "inside.html").string()}));
 }

@@ -307,7 +307,8 @@ TEST_F(PageTreeTest, SiteAndWebStructures)
     EXPECT_TRUE(web.IsValid());
     EXPECT_FALSE(CTreeWebStruct(nullptr).IsValid());
     std::unique_ptr<CSiteStruct> site(web.CreateSiteStruct(m_home->m_site));
-    m_home->SetPageStruct(std::unique_ptr<CTreePageStruct>(static_cast<CTreePageStruct*>(site->CreatePageStruct(m_home).release())));
+    m_home->SetPageStruct(std::unique_ptr<CTreePageStruct>(
+        static_cast<CTreePageStruct*>(site->CreatePageStruct(m_home).release())));
     a->SetPageStruct(std::make_unique<CTreePageStruct>(a));
     site->Build();
     EXPECT_EQ(ParentOf(a), "");

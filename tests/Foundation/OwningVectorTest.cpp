@@ -59,7 +59,8 @@ TEST(OwningVectorTest, ReadsAsARangeOfPlainPointers)
     for (const Counted* element : vector)
         sum += element->value;
     EXPECT_EQ(sum, 16);
-    const auto found = std::find_if(vector.begin(), vector.end(), [](const Counted* c) { return c->value == 3; });
+    const auto found =
+        std::find_if(vector.begin(), vector.end(), [](const Counted* c) { return c->value == 3; });
     ASSERT_NE(found, vector.end());
     EXPECT_EQ(found - vector.begin(), 1);
     EXPECT_EQ((*found)->value, 3);

@@ -97,7 +97,8 @@ bool IsWritten(const CPage* page, uint32_t flags)
 }
 
 template <class Links>
-void WriteLinkList(std::string& out, const char* element, const char* attribute, const Links& links, bool incoming)
+void WriteLinkList(std::string& out, const char* element, const char* attribute, const Links& links,
+                   bool incoming)
 {
     out += FormatString("<%s>\n", element);
     for (const CLink* link : links)
