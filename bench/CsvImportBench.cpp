@@ -30,7 +30,7 @@ void BM_ImportMapData(benchmark::State& state)
     for (int i = 0; i < pages; ++i)
     {
         auto* link = new CLink(home, ("/page" + std::to_string(i) + ".html").c_str(), CLink::typeLink);
-        home->m_linksOut.push_back(link);
+        home->m_linksOut.push_back(std::unique_ptr<CLink>(link));
         site->AddPage(*link);
     }
 

@@ -43,7 +43,7 @@ void MakeSite()
     auto link = [&](CPage* from, const std::string& to)
     {
         auto* out = new CLink(from, to.c_str(), CLink::typeLink);
-        from->m_linksOut.push_back(out);
+        from->m_linksOut.push_back(std::unique_ptr<CLink>(out));
         return site->AddPage(*out);
     };
     const int folders = kPages / kFolderSize;
@@ -69,7 +69,7 @@ void MakeSite()
                 link(page, Address(f, (p + i * 7) % kFolderSize));
         }
     }
-    g_theWeb.SetWebStruct(new CTreeWebStruct(&g_theWeb));
+    g_theWeb.SetWebStruct(std::make_unique<CTreeWebStruct>(&g_theWeb));
 }
 
 std::filesystem::path DocumentPath()

@@ -41,7 +41,7 @@ void MakeSite()
     {
         auto* out = new CLink(from, to.c_str(), CLink::typeLink);
         out->SetFlag(CLink::flagMenu, menu);
-        from->m_linksOut.push_back(out);
+        from->m_linksOut.push_back(std::unique_ptr<CLink>(out));
         return site->AddPage(*out);
     };
     std::vector<CPage*> folderPages;

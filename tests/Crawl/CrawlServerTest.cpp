@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -324,9 +325,10 @@ TEST_F(CrawlServer, StartOnlyAddsButVisitsNothing)
 {
     g_thePrefs.m_useREP.m_value = 0;
     AppSetStateMapping();
-    g_theWeb.Traverse(new CLink(nullptr, m_server.Url("/index.html").c_str(), CLink::typeLink),
-                      {new CLink(nullptr, m_server.Url("/a.html").c_str(), CLink::typeLink)},
-                      CrawlScope::StartOnly, ScanType::WholeSite, TraverseMode::NewCrawl);
+    std::vector<std::unique_ptr<CLink>> extras;
+    extras.push_back(std::make_unique<CLink>(nullptr, m_server.Url("/a.html").c_str(), CLink::typeLink));
+    g_theWeb.Traverse(std::make_unique<CLink>(nullptr, m_server.Url("/index.html").c_str(), CLink::typeLink),
+                      std::move(extras), CrawlScope::StartOnly, ScanType::WholeSite, TraverseMode::NewCrawl);
     EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(g_theWeb.CountPagesAtDepth(-1), 2);
     EXPECT_EQ(g_theWeb.CountPagesWithStatus(kStatusUnvisited), 2);
@@ -429,8 +431,9 @@ TEST_F(CrawlServer, AFileLinkOnAWebPageIsNeverRead)
         SCOPED_TRACE(static_cast<int>(scope));
         g_theWeb.Clear();
         AppSetStateMapping();
-        g_theWeb.Traverse(new CLink(nullptr, m_server.Url("/links-to-file.html").c_str(), CLink::typeLink),
-                          {}, scope, ScanType::WholeSite, TraverseMode::NewCrawl);
+        g_theWeb.Traverse(
+            std::make_unique<CLink>(nullptr, m_server.Url("/links-to-file.html").c_str(), CLink::typeLink),
+            {}, scope, ScanType::WholeSite, TraverseMode::NewCrawl);
         EXPECT_EQ(PageAddresses(), std::vector<std::string>{m_server.Url("/links-to-file.html")});
         const auto requests = Requests();
         EXPECT_EQ(std::count(requests.begin(), requests.end(), "/from-local.html"), 0);
@@ -447,8 +450,8 @@ TEST_F(CrawlServer, ALocalScanStaysInsideItsStartFolder)
     WriteText(m_home.Root() / "local" / "outside.html", "<html><body>outside</body></html>");
     AppSetStateMapping();
     const std::string start = "file://" + (folder / "index.html").string();
-    g_theWeb.Traverse(new CLink(nullptr, start.c_str(), CLink::typeLink), {}, CrawlScope::AllSites,
-                      ScanType::WholeSite, TraverseMode::NewCrawl);
+    g_theWeb.Traverse(std::make_unique<CLink>(nullptr, start.c_str(), CLink::typeLink), {},
+                      CrawlScope::AllSites, ScanType::WholeSite, TraverseMode::NewCrawl);
     EXPECT_EQ(PageAddresses(),
               (std::vector<std::string>{start, "file://" + (folder / "inside.html").string()}));
 }

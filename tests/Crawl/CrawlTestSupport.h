@@ -59,7 +59,7 @@ protected:
     CPage* AddPage(CPage* from, const char* url, int type = CLink::typeLink)
     {
         auto* link = new CLink(from, url, type);
-        from->m_linksOut.push_back(link);
+        from->m_linksOut.push_back(std::unique_ptr<CLink>(link));
         return from->m_site->AddPage(*link);
     }
 

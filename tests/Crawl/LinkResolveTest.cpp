@@ -307,7 +307,7 @@ TEST_F(AliasTest, NoRequestsForQueriesImagesOtherSitesAndIdleWebs)
 
 TEST_F(AliasTest, KnownAddressesTakeTheIndexedLinksAddresses)
 {
-    CLink* indexed = m_home->m_link;
+    CLink* indexed = m_home->m_link.get();
     CLink::SetPooled(indexed->m_aliasUrl, "http://example.com/index.html");
     g_theWeb.IndexLink(indexed);
     const CLink link(m_home, "index.html", CLink::typeLink);

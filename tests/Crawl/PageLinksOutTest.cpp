@@ -133,10 +133,10 @@ TEST_F(PageLinksOutTest, ARecheckFilesEachLinkOnceAndSweepsTheOnesNoLongerFound)
 
     const CLink probe(home, "gone.html", CLink::typeLink);
     home->RemoveStaleLinks();
-    EXPECT_EQ(home->GetLinksOut(), (std::vector<CLink*>{kept, added}));
+    EXPECT_EQ(home->GetLinksOut().Pointers(), (std::vector<CLink*>{kept, added}));
     EXPECT_FALSE(kept->HasFlag(CLink::flagSeen));
     EXPECT_TRUE(goneTarget->GetLinksIn().empty());
-    EXPECT_EQ(g_theWeb.FindLink(probe), goneTarget->m_link); // only the page's own link is left
+    EXPECT_EQ(g_theWeb.FindLink(probe), goneTarget->m_link.get()); // only the page's own link is left
     EXPECT_EQ(goneTarget->m_link->m_source, nullptr);
 }
 
@@ -214,7 +214,7 @@ TEST_F(PageLinksOutTest, ARemovedLinkTakesItsChildNodeOutOfThePageTree)
     CPage* kept = AddPage(home, "kept.html");
     CPage* gone = AddPage(home, "gone.html");
     AddPage(gone, "below.html");
-    g_theWeb.SetWebStruct(new CTreeWebStruct(&g_theWeb));
+    g_theWeb.SetWebStruct(std::make_unique<CTreeWebStruct>(&g_theWeb));
     ASSERT_EQ(gone->GetTreeNode()->GetParent(), home->GetTreeNode());
 
     home->RemoveLinkOut(home->GetLinksOut()[1]);
@@ -272,7 +272,7 @@ TEST_F(PageLinksOutTest, CanonicalLinksRedirectIdenticalPagesWhenTheSettingIsOn)
             page->AddLinkOut(link);
         }
         CLink* canonical = new CLink(copy, "main.html", CLink::typeCanonical);
-        copy->m_linksOut.push_back(canonical); // not yet resolved
+        copy->m_linksOut.push_back(std::unique_ptr<CLink>(canonical)); // not yet resolved
         copy->FixupLinks();
         EXPECT_EQ(canonical->m_target, main);
         EXPECT_EQ(copy->TestFlag(PageFlag::RedirectAlias), useCanonical != 0);

@@ -558,8 +558,8 @@ TEST_F(PagePersistenceTest, CrawledPagesWriteAndReadBackAlike)
     page->m_changes[0].m_value = 5;
     SharedStringPool().Assign(page->m_changes[1].m_text, "second");
     page->m_changes[1].m_position = 1;
-    home->SetPageStruct(new CTreePageStruct(home));
-    page->SetPageStruct(new CTreePageStruct(page));
+    home->SetPageStruct(std::make_unique<CTreePageStruct>(home));
+    page->SetPageStruct(std::make_unique<CTreePageStruct>(page));
 
     const auto path = PathOf("crawl.site");
     WriteDocument(path, *page);

@@ -25,7 +25,7 @@ protected:
     {
         auto* link = new CLink(from, (std::string(kSite) + path).c_str(), type);
         link->SetFlag(flags, true);
-        from->m_linksOut.push_back(link);
+        from->m_linksOut.push_back(std::unique_ptr<CLink>(link));
         return from->m_site->AddPage(*link);
     }
 
@@ -245,9 +245,9 @@ TEST_F(PageTreeTest, DetachingChildren)
     EXPECT_EQ(Node(m_home)->GetFirstChild(), nullptr);
 
     // A node that goes away leaves its neighbours consistent.
-    m_home->SetPageStruct(new CTreePageStruct(m_home));
+    m_home->SetPageStruct(std::make_unique<CTreePageStruct>(m_home));
     EXPECT_EQ(ParentOf(a1), "a.html");
-    a->SetPageStruct(new CTreePageStruct(a));
+    a->SetPageStruct(std::make_unique<CTreePageStruct>(a));
     EXPECT_EQ(ParentOf(a1), "-");
 }
 
@@ -307,8 +307,9 @@ TEST_F(PageTreeTest, SiteAndWebStructures)
     EXPECT_TRUE(web.IsValid());
     EXPECT_FALSE(CTreeWebStruct(nullptr).IsValid());
     std::unique_ptr<CSiteStruct> site(web.CreateSiteStruct(m_home->m_site));
-    m_home->SetPageStruct(static_cast<CTreePageStruct*>(site->CreatePageStruct(m_home)));
-    a->SetPageStruct(new CTreePageStruct(a));
+    m_home->SetPageStruct(std::unique_ptr<CTreePageStruct>(
+        static_cast<CTreePageStruct*>(site->CreatePageStruct(m_home).release())));
+    a->SetPageStruct(std::make_unique<CTreePageStruct>(a));
     site->Build();
     EXPECT_EQ(ParentOf(a), "");
     web.Build(0);

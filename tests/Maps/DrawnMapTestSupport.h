@@ -56,7 +56,7 @@ protected:
     {
         CPage* from = m_pages.at(parent);
         auto* link = new CLink(from, (std::string(kSite) + path).c_str(), CLink::typeLink);
-        from->m_linksOut.push_back(link);
+        from->m_linksOut.push_back(std::unique_ptr<CLink>(link));
         CPage* page = from->m_site->AddPage(*link);
         page->SetTitle(path.c_str());
         m_pages[path] = page;

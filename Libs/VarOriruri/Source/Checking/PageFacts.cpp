@@ -115,7 +115,7 @@ void CValidator::AnnotateDocument(CXmlElement& root)
         root.SetAttributeUtf8(name, value);
     };
 
-    const CLink* link = page->m_link;
+    const CLink* link = page->m_link.get();
     const CPageHeaders& headers = page->m_headers;
     CSite* site = page->m_site;
     const bool onStartSite = site && site == g_theWeb.GetStartSite();

@@ -90,13 +90,13 @@ public:
             !page.TestFlag(PageFlag::FollowLinks) && page.m_link && page.m_link->HasFlag(CLink::flagExists);
         page.SetFlags(PageFlag::FollowLinks, true);
         if (page.m_baseLink)
-            m_saved.reset(CLink::CopyWithKind(*page.m_baseLink, CLink::typeBase));
+            m_saved = CLink::CopyWithKind(*page.m_baseLink, CLink::typeBase);
         page.SetBaseLink(CLink::CopyWithKind(resource, CLink::typeBase));
     }
     ~CInlineBase()
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
-        m_page.SetBaseLink(m_saved.release());
+        m_page.SetBaseLink(std::move(m_saved));
         if (m_notFollowed)
             m_page.SetFlags(PageFlag::FollowLinks, false);
     }

@@ -74,7 +74,7 @@ public:
         CLink* link = MakeLink(found).release();
         m_page.AddLinkOut(link, 0);
     }
-    void SetBaseLink(const CHtmlFoundLink& found) override { m_page.SetBaseLink(MakeLink(found).release()); }
+    void SetBaseLink(const CHtmlFoundLink& found) override { m_page.SetBaseLink(MakeLink(found)); }
     bool IsThisPage(const utfstring& address) const override
     {
         const CLink probe(&m_page, address.c_str(), CLink::typeLinkElement);

@@ -57,43 +57,21 @@ CLink::CLink()
 {
 }
 
+// These constructors delegate to the plain one, so the destructor gives the
+// strings back when InitLink throws.
 CLink::CLink(CPage* source, const char* address, int type) : CLink()
 {
-    try
-    {
-        InitLink(source, address ? address : "", type);
-    }
-    catch (...)
-    {
-        ReleaseStrings();
-        throw;
-    }
+    InitLink(source, address ? address : "", type);
 }
 
 CLink::CLink(CPage* source, const char* address, int type, AliasCheck check) : CLink()
 {
-    try
-    {
-        InitLink(source, address ? address : "", type, check);
-    }
-    catch (...)
-    {
-        ReleaseStrings();
-        throw;
-    }
+    InitLink(source, address ? address : "", type, check);
 }
 
 CLink::CLink(CPage* source, const wchar_t* address, int type) : CLink()
 {
-    try
-    {
-        InitLink(source, OsToUtf8(address ? address : L"").c_str(), type);
-    }
-    catch (...)
-    {
-        ReleaseStrings();
-        throw;
-    }
+    InitLink(source, OsToUtf8(address ? address : L"").c_str(), type);
 }
 
 CLink::~CLink()
@@ -125,9 +103,9 @@ void CLink::SetPooled(PooledString& field, std::string_view text)
     SharedStringPool().Assign(field, text.data(), static_cast<ptrdiff_t>(text.size()));
 }
 
-CLink* CLink::CopyWithKind(const CLink& other, int type)
+std::unique_ptr<CLink> CLink::CopyWithKind(const CLink& other, int type)
 {
-    auto* link = new CLink;
+    auto link = std::make_unique<CLink>();
     link->m_source = other.m_source;
     link->m_target = other.m_target;
     link->m_position = other.m_position;

@@ -10,6 +10,7 @@
 #include "Platform/StringTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 class CPage;
@@ -114,7 +115,7 @@ public:
 
     // A new link equal to the other except for its type and its label: the
     // address texts share the other's pooled entries.
-    static CLink* CopyWithKind(const CLink& other, int type);
+    static std::unique_ptr<CLink> CopyWithKind(const CLink& other, int type);
 
     // Fills every field but the label and the target page from the source
     // page, the address text and the type.

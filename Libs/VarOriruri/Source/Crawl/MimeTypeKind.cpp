@@ -140,7 +140,7 @@ utfstring GetPageTypeClass(const CPage& page)
     if (const auto found = classes.find(mimeType); found != classes.end())
         typeClass = found->second;
 
-    if (const CLink* link = page.m_link)
+    if (const CLink* link = page.m_link.get())
     {
         if (link->m_type == CLink::typeSpecial || link->m_type == CLink::typeRobotsTxt)
             return succeeded ? "special" : "hidden";

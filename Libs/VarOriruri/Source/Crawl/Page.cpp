@@ -89,13 +89,8 @@ CPage::CPage(CSite* site, const CLink& link) : CPage()
 
 CPage::~CPage()
 {
-    for (CLink* link : m_linksOut)
-        delete link;
     m_linksOut.clear();
     m_linksIn.clear();
-    delete m_pageStruct;
-    delete m_link;
-    delete m_baseLink;
     SharedPool& pool = SharedStringPool();
     for (PooledString text : {m_title, m_shortTitle, m_docType, m_expectedMimeType})
         pool.Release(text);
@@ -225,13 +220,10 @@ void CPage::AddLinkIn(CLink* link)
     RecountMemory();
 }
 
-void CPage::SetBaseLink(CLink* link)
+void CPage::SetBaseLink(std::unique_ptr<CLink> link)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
-    if (link == m_baseLink)
-        return;
-    delete m_baseLink;
-    m_baseLink = link;
+    m_baseLink = std::move(link);
 }
 
 void CPage::DeleteOrphanLinksIn()

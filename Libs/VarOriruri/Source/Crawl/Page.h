@@ -10,6 +10,7 @@
 #include "Crawl/Change.h"
 #include "Crawl/Issue.h"
 #include "Foundation/Archive/PersistentObj.h"
+#include "Foundation/OwningVector.h"
 #include "Foundation/Text/StringPool.h"
 #include "Foundation/TimeTicks.h"
 #include "FrontEnds/ScriptPageSink.h"
@@ -113,7 +114,7 @@ public:
 
     // Links.
     void AddLinkIn(CLink* link);
-    void SetBaseLink(CLink* link);
+    void SetBaseLink(std::unique_ptr<CLink> link);
     void DeleteOrphanLinksIn();
     int32_t GetMinLinkInDepth() const;
     // Links out with the type and, unless 255, the destination.
@@ -122,7 +123,7 @@ public:
     const char* GetReferrerUrl() const;
     bool IsOnCurrentSite() const;
     const std::vector<CLink*>& GetLinksIn() const { return m_linksIn; }
-    const std::vector<CLink*>& GetLinksOut() const { return m_linksOut; }
+    const COwningVector<CLink>& GetLinksOut() const { return m_linksOut; }
 
     // Links out, redirects and canonical links (PageLinksOut.cpp). AddLinkOut
     // takes the link; the handle is null afterwards when it was dropped. A
@@ -180,7 +181,7 @@ public:
 
     // The page-tree node (under the web lock): a new node replaces and
     // deletes the old one; none changes nothing.
-    void SetPageStruct(CTreePageStruct* node);
+    void SetPageStruct(std::unique_ptr<CTreePageStruct> node);
     // The node as a tree node; none when there is none.
     CTreePageStruct* GetTreeNode() const;
 
@@ -229,10 +230,10 @@ public:
     bool CanPreCreate() const override { return true; }
 
     std::vector<CLink*> m_linksIn;  // not owned, except links without a source
-    std::vector<CLink*> m_linksOut; // owned
+    COwningVector<CLink> m_linksOut;
     CSite* m_site = nullptr;
-    CLink* m_link = nullptr;     // owned
-    CLink* m_baseLink = nullptr; // owned
+    std::unique_ptr<CLink> m_link;
+    std::unique_ptr<CLink> m_baseLink;
     PooledString m_title;
     PooledString m_shortTitle;
     PooledString m_docType;
@@ -250,7 +251,7 @@ public:
     std::vector<CIssue> m_issues;
     std::unique_ptr<CBenchmark> m_benchmark;
     std::vector<CChange> m_changes;
-    CPageStruct* m_pageStruct = nullptr; // owned
+    std::unique_ptr<CPageStruct> m_pageStruct;
     // The page's element as a page checked it inline (serialised XML), kept
     // for the next page that embeds it while fresh.
     TimeTicks m_linkRecordTime = 0;

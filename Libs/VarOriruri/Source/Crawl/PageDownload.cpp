@@ -169,7 +169,7 @@ OsString CBrowserControl::GetLocalFile(CPage* page, int kind)
     utfstring cacheExtension;
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
-        const CLink* link = page->m_link;
+        const CLink* link = page->m_link.get();
         if (page->m_localFile.empty() && link)
         {
             if (link->m_scheme == CLink::schemeFile && link->m_type != CLink::typeSrcDoc)
@@ -202,7 +202,7 @@ OsString CBrowserControl::GetLocalFile(CPage* page, int kind)
     }
 
     CCriticalSectionLock hold(g_theWeb.GetLock());
-    const CLink* link = page->m_link;
+    const CLink* link = page->m_link.get();
     if (kind == 2)
     {
         if (link && link->m_scheme == CLink::schemeFile)
@@ -356,7 +356,7 @@ void CPage::AdoptServerCaseRule()
     if (m_site->m_ignoreCase == ignoresCase)
         return;
     m_site->m_ignoreCase = ignoresCase;
-    g_theWeb.IndexLink(m_link);
+    g_theWeb.IndexLink(m_link.get());
 }
 
 void CPage::Collect(CValidator* validator)

@@ -121,7 +121,7 @@ CPage* CPage::AddLinkOut(CLink*& link, int64_t depthLimit)
         CPage* holder = this;
         if (m_link && !m_link->IsMapLink() && m_link->m_source)
             holder = m_link->m_source;
-        holder->m_linksOut.push_back(link);
+        holder->m_linksOut.push_back(std::unique_ptr<CLink>(link));
         holder->RecountMemory();
     }();
     WaitWhilePaused();
@@ -161,10 +161,9 @@ void CPage::RemoveLinkOut(CLink* link)
         target->RecountMemory();
     }
     g_theWeb.UnindexLink(link);
-    m_linksOut.erase(std::remove(m_linksOut.begin(), m_linksOut.end(), link), m_linksOut.end());
+    const std::unique_ptr<CLink> removed = m_linksOut.Release(link);
     if (m_pageStruct)
         m_pageStruct->UnlinkChildrenForLink(*link);
-    delete link;
     RecountMemory();
 }
 
@@ -236,8 +235,8 @@ CPage* CPage::SetRedirectURL(const char* address, bool fromCanonical)
                 m_link->SetFlag(CLink::flagIgnored, true);
             SetBaseLink(CLink::CopyWithKind(*known->m_link, CLink::typeBase));
             MoveLinksIn(known);
-            g_theWeb.UnindexLink(m_link);
-            g_theWeb.IndexLink(known->m_link);
+            g_theWeb.UnindexLink(m_link.get());
+            g_theWeb.IndexLink(known->m_link.get());
         }
         return known;
     }
@@ -275,7 +274,7 @@ CPage* CPage::SetRedirectURL(const char* address, bool fromCanonical)
             CLink::SetPooled(home->m_aliasUrl, home->Url());
             CLink::SetPooled(home->m_url, redirect);
         }
-    g_theWeb.IndexLink(m_link);
+    g_theWeb.IndexLink(m_link.get());
     return nullptr;
 }
 

@@ -12,6 +12,8 @@
 #include "Foundation/Archive/ObjOStream.h"
 
 #include <limits>
+#include <memory>
+#include <type_traits>
 
 extern CLogContext g_theLog;
 
@@ -45,9 +47,9 @@ int32_t StatusOfIndex(int16_t index)
 }
 
 // A collection of link references. Empty entries, and entries that are not
-// links, are left out; so is a link the collection is to own (owned) that
-// another owner took.
-void ReadLinkColl(CObjIStream& in, std::vector<CLink*>& links, bool owned)
+// links, are left out; so is a link for a collection that owns its links
+// that another owner took.
+template <class Links> void ReadLinkColl(CObjIStream& in, Links& links)
 {
     const uint32_t build = in.GetHeader().m_build;
     const bool checked = build >= kFirstBuildWithShortCollections && build <= kLastBuildWithShortCollections;
@@ -77,9 +79,14 @@ void ReadLinkColl(CObjIStream& in, std::vector<CLink*>& links, bool owned)
         auto* link = dynamic_cast<CLink*>(object);
         if (!link)
             ThrowArchiveError(kErrNewerOrCorrupt);
-        if (owned && !in.ClaimObject(link).release())
-            continue;
-        links.push_back(link);
+        if constexpr (std::is_same_v<Links, COwningVector<CLink>>)
+        {
+            std::unique_ptr<CPersistentObj> claimed = in.ClaimObject(link);
+            if (claimed)
+                links.push_back(std::unique_ptr<CLink>(static_cast<CLink*>(claimed.release())));
+        }
+        else
+            links.push_back(link);
     }
 }
 
@@ -159,10 +166,10 @@ void CPage::Write(CObjOStream& out)
     g_theLog.Log(kLogTrace, "CPage::Write '%hs'\n", Title().c_str());
     WriteColl(out, m_linksIn);
     WriteColl(out, m_linksOut);
-    out.WriteObject(m_pageStruct);
+    out.WriteObject(m_pageStruct.get());
     out.WriteObject(m_site);
-    out.WriteObject(m_link);
-    out.WriteObject(m_baseLink);
+    out.WriteObject(m_link.get());
+    out.WriteObject(m_baseLink.get());
     out.WriteByte(TestFlag(PageFlag::Visited) ? 1 : 0);
     out.WriteByte(TestFlag(PageFlag::FollowLinks) ? 1 : 0);
     out.WriteByte(TestFlag(PageFlag::Visible) ? 1 : 0);
@@ -202,16 +209,16 @@ void CPage::Read(CObjIStream& in)
     bool treeLinks = true;
     bool recheckRequested = false;
 
-    ReadLinkColl(in, m_linksIn, false);
-    ReadLinkColl(in, m_linksOut, true);
+    ReadLinkColl(in, m_linksIn);
+    ReadLinkColl(in, m_linksOut);
     // A node that stands for another page belongs to that page.
     CPageStruct* node = in.ReadObjectOf<CPageStruct>();
     if (const auto* tree = dynamic_cast<const CTreePageStruct*>(node);
         node && (!tree || !tree->GetPage() || tree->GetPage() == this))
-        m_pageStruct = static_cast<CPageStruct*>(in.ClaimObject(node).release());
+        m_pageStruct.reset(static_cast<CPageStruct*>(in.ClaimObject(node).release()));
     m_site = in.ReadObjectOf<CSite>();
-    m_link = in.ReadOwnedObjectOf<CLink>().release();
-    m_baseLink = in.ReadOwnedObjectOf<CLink>().release();
+    m_link = in.ReadOwnedObjectOf<CLink>();
+    m_baseLink = in.ReadOwnedObjectOf<CLink>();
 
     visited = in.ReadByte() != 0;
     followLinks = in.ReadByte() != 0;

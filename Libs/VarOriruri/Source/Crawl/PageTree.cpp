@@ -76,21 +76,18 @@ void CollectNode(CPage* page, void* data)
 
 // The page's node.
 
-void CPage::SetPageStruct(CTreePageStruct* node)
+void CPage::SetPageStruct(std::unique_ptr<CTreePageStruct> node)
 {
     if (!node)
         return;
     CCriticalSectionLock hold(g_theWeb.GetLock());
-    if (node == m_pageStruct)
-        return;
-    delete m_pageStruct;
-    m_pageStruct = node;
+    m_pageStruct = std::move(node);
     RecountMemory();
 }
 
 CTreePageStruct* CPage::GetTreeNode() const
 {
-    return dynamic_cast<CTreePageStruct*>(m_pageStruct);
+    return dynamic_cast<CTreePageStruct*>(m_pageStruct.get());
 }
 
 // The site's and the web's structures.
@@ -100,22 +97,22 @@ namespace
 // Gives the page the node the structure makes for it.
 void GiveNode(CPage* page, CSiteStruct& structure)
 {
-    CPageStruct* made = structure.CreatePageStruct(page);
-    if (auto* node = dynamic_cast<CTreePageStruct*>(made))
-        page->SetPageStruct(node);
-    else
-        delete made;
+    std::unique_ptr<CPageStruct> made = structure.CreatePageStruct(page);
+    if (auto* node = dynamic_cast<CTreePageStruct*>(made.get()))
+    {
+        made.release();
+        page->SetPageStruct(std::unique_ptr<CTreePageStruct>(node));
+    }
 }
 } // namespace
 
-void CSite::SetSiteStruct(CSiteStruct* structure)
+void CSite::SetSiteStruct(std::unique_ptr<CSiteStruct> structure)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
     ResetVisitFlags();
     if (structure)
     {
-        if (structure != m_siteStruct.get())
-            m_siteStruct.reset(structure);
+        m_siteStruct = std::move(structure);
         for (CPage* page : m_pages)
             if (page)
                 GiveNode(page, *m_siteStruct);
@@ -128,14 +125,15 @@ void CSite::SetSiteStruct(CSiteStruct* structure)
     }
 }
 
-void CWeb::SetWebStruct(CWebStruct* structure)
+void CWeb::SetWebStruct(std::unique_ptr<CWebStruct> structure)
 {
     CCriticalSectionLock hold(m_lock);
-    if (structure && structure != m_webStruct.get())
-        m_webStruct.reset(structure);
+    const bool update = structure == nullptr;
+    if (structure)
+        m_webStruct = std::move(structure);
     if (auto* tree = dynamic_cast<CTreeWebStruct*>(m_webStruct.get()))
-        BuildPageTree(*tree, structure == nullptr);
-    else if (!structure && m_startSite)
+        BuildPageTree(*tree, update);
+    else if (update && m_startSite)
         m_startSite->SetSiteStruct(nullptr);
 }
 
@@ -569,9 +567,9 @@ void CTreeSiteStruct::Build()
         root->Build();
 }
 
-CPageStruct* CTreeSiteStruct::CreatePageStruct(CPage* page)
+std::unique_ptr<CPageStruct> CTreeSiteStruct::CreatePageStruct(CPage* page)
 {
-    return new CTreePageStruct(page);
+    return std::make_unique<CTreePageStruct>(page);
 }
 
 void CTreeSiteStruct::Read(CObjIStream& in)
@@ -593,9 +591,9 @@ void CTreeWebStruct::Build(int)
         structure->Build();
 }
 
-CSiteStruct* CTreeWebStruct::CreateSiteStruct(CSite* site)
+std::unique_ptr<CSiteStruct> CTreeWebStruct::CreateSiteStruct(CSite* site)
 {
-    return new CTreeSiteStruct(site);
+    return std::make_unique<CTreeSiteStruct>(site);
 }
 
 void CTreeWebStruct::Read(CObjIStream& in)

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class CLink;
 class CPage;
@@ -41,7 +42,7 @@ class CSiteStruct : public CPersistentObj
 {
 public:
     virtual void Build() = 0;
-    virtual CPageStruct* CreatePageStruct(CPage* page) = 0;
+    virtual std::unique_ptr<CPageStruct> CreatePageStruct(CPage* page) = 0;
 };
 
 class CWebStruct : public CPersistentObj
@@ -49,7 +50,7 @@ class CWebStruct : public CPersistentObj
 public:
     // 0 for a new tree, 1 for an update; both do the same work.
     virtual void Build(int update) = 0;
-    virtual CSiteStruct* CreateSiteStruct(CSite* site) = 0;
+    virtual std::unique_ptr<CSiteStruct> CreateSiteStruct(CSite* site) = 0;
 };
 
 // One page's node ('PgTS').
@@ -164,7 +165,7 @@ public:
 
     // Builds the tree from the site's home page when it has a node.
     void Build() override;
-    CPageStruct* CreatePageStruct(CPage* page) override;
+    std::unique_ptr<CPageStruct> CreatePageStruct(CPage* page) override;
     CSite* GetSite() const { return m_site; }
 
     void Read(CObjIStream& in) override;
@@ -190,7 +191,7 @@ public:
 
     // Builds the tree of the web's start site.
     void Build(int update) override;
-    CSiteStruct* CreateSiteStruct(CSite* site) override;
+    std::unique_ptr<CSiteStruct> CreateSiteStruct(CSite* site) override;
     CWeb* GetWeb() const { return m_web; }
 
     void Read(CObjIStream& in) override;

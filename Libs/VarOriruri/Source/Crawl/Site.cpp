@@ -82,11 +82,9 @@ CSite::~CSite()
 {
     for (CPage* page : m_pages)
         delete page;
-    delete m_robotsPage;
+    m_robotsPage.reset();
     for (CLink* rule : m_robotsRules)
         delete rule;
-    delete m_homeLink;
-    delete m_rootLink;
 }
 
 int64_t CSite::GetPageCount() const
@@ -216,7 +214,7 @@ CPage* CSite::AddPage(CLink& link)
             ++m_flaggedCount;
         RecountPage(*page);
         // The page's own link keeps the address once links to it go.
-        g_theWeb.IndexLink(page->m_link);
+        g_theWeb.IndexLink(page->m_link.get());
         // Download threads waiting for work may take it.
         CrawlWakeSignal().Notify();
     }
@@ -303,7 +301,7 @@ CPage* CSite::GetNextFlaggedPage()
 void CSite::NoteFlagsChanged(const CPage& page, unsigned before, unsigned after)
 {
     // The robots.txt page is no page of the list.
-    if (&page == m_robotsPage)
+    if (&page == m_robotsPage.get())
         return;
     const bool wasFlagged = (before & PageFlag::Reexamine) != 0;
     const bool flagged = (after & PageFlag::Reexamine) != 0;
@@ -323,7 +321,7 @@ void CSite::NoteFlagsChanged(const CPage& page, unsigned before, unsigned after)
 
 void CSite::NoteDownloadStateChanged(const CPage& page)
 {
-    if (&page == m_robotsPage)
+    if (&page == m_robotsPage.get())
         return;
     if (IsDownloadable(&page))
         m_downloadStackStale = true;
@@ -406,11 +404,10 @@ bool CSite::HomeLinksToOnePage() const
     return true;
 }
 
-void CSite::SetRootLink(CLink* link)
+void CSite::SetRootLink(std::unique_ptr<CLink> link)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
-    delete m_rootLink;
-    m_rootLink = link;
+    m_rootLink = std::move(link);
 }
 
 size_t CSite::TitleHash::operator()(const utfstring& text) const
@@ -493,7 +490,7 @@ size_t CSite::Sizeof() const
 void CSite::RecountPage(CPage& page)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
-    if (&page == m_robotsPage)
+    if (&page == m_robotsPage.get())
         return;
     const int64_t size = page.GetMemorySize();
     m_pageBytes += size - page.m_countedMemory;
@@ -560,14 +557,14 @@ void CSite::Write(CObjOStream& out)
 {
     g_theLog.Log(kLogTrace, "CSite::Write\n");
     out.WriteObject(m_siteStruct.get());
-    out.WriteObject(m_homeLink);
+    out.WriteObject(m_homeLink.get());
     out.WriteObject(m_homePage);
     WriteColl(out, m_pages);
     WriteColl(out, m_robotsRules);
     out.WriteByte(m_blocked ? 1 : 0);
-    out.WriteObject(m_rootLink);
+    out.WriteObject(m_rootLink.get());
     out.WriteLong(static_cast<long>(m_pageCounter));
-    out.WriteObject(m_robotsPage);
+    out.WriteObject(m_robotsPage.get());
 }
 
 void CSite::Read(CObjIStream& in)
@@ -588,7 +585,7 @@ void CSite::Read(CObjIStream& in)
     }
     else
     {
-        m_homeLink = in.ReadOwnedObjectOf<CLink>().release();
+        m_homeLink = in.ReadOwnedObjectOf<CLink>();
     }
     m_homePage = in.ReadObjectOf<CPage>();
     ReadOwnedColl(in, m_pages);
@@ -599,11 +596,11 @@ void CSite::Read(CObjIStream& in)
     if (schema >= 2)
         m_blocked = in.ReadByte() != 0;
     if (schema >= 4)
-        m_rootLink = in.ReadOwnedObjectOf<CLink>().release();
+        m_rootLink = in.ReadOwnedObjectOf<CLink>();
     if (schema >= 5)
         m_pageCounter = in.ReadLong();
     if (schema >= 6)
-        m_robotsPage = in.ReadOwnedObjectOf<CPage>().release();
+        m_robotsPage = in.ReadOwnedObjectOf<CPage>();
     if (m_homeLink)
         m_home = GetAddressParts(*m_homeLink);
     m_ignoreCase = true;

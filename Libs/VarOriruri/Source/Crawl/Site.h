@@ -77,7 +77,7 @@ public:
     // Takes one pattern link (block or allow) into the robots rules.
     void AddRobotsBlock(CLink* pattern);
     const std::vector<CLink*>& GetRobotsRules() const { return m_robotsRules; }
-    CPage* GetRobotsTxtPage() const { return m_robotsPage; }
+    CPage* GetRobotsTxtPage() const { return m_robotsPage.get(); }
 
     // CRobotsSite
     utfstring GetServerUrl() const override;
@@ -88,7 +88,7 @@ public:
     // The site's page-tree structure (owned). A structure replaces the old
     // one and gives every page a new node of its own; none gives a node
     // only to the pages without one. Both first reset the visit flags.
-    void SetSiteStruct(CSiteStruct* structure);
+    void SetSiteStruct(std::unique_ptr<CSiteStruct> structure);
     CSiteStruct* GetSiteStruct() const { return m_siteStruct.get(); }
 
     // Pickers. Each resumes where the last one stopped, so a crawl walks the
@@ -112,12 +112,12 @@ public:
     int64_t CountFoundPages() const;
     bool HomeLinksToOnePage() const;
 
-    CLink* GetHomeLink() const { return m_homeLink; }
+    CLink* GetHomeLink() const { return m_homeLink.get(); }
     // The root link when there is one, else the home link.
-    CLink* GetRootLink() const { return m_rootLink ? m_rootLink : m_homeLink; }
+    CLink* GetRootLink() const { return m_rootLink ? m_rootLink.get() : m_homeLink.get(); }
     CPage* GetHomePage() const { return m_homePage; }
-    // Takes ownership of a root link (documents only).
-    void SetRootLink(CLink* link);
+    // Takes a root link (documents only).
+    void SetRootLink(std::unique_ptr<CLink> link);
 
     // The title index (under the web lock).
     struct TitleGroup
@@ -172,12 +172,12 @@ private:
     static bool IsDownloadable(const CPage* page);
 
     std::unique_ptr<CSiteStruct> m_siteStruct;
-    CLink* m_homeLink = nullptr;
+    std::unique_ptr<CLink> m_homeLink;
     // The home link's address parts, taken when the home link is set.
     AddressParts m_home;
-    CLink* m_rootLink = nullptr;
+    std::unique_ptr<CLink> m_rootLink;
     CPage* m_homePage = nullptr;
-    CPage* m_robotsPage = nullptr;
+    std::unique_ptr<CPage> m_robotsPage;
     bool m_robotsFetched = false;
     std::vector<CPage*> m_pages;
     std::vector<CLink*> m_robotsRules;

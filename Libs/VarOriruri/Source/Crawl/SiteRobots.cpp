@@ -37,11 +37,10 @@ void CSite::FetchRobotsTxt()
         const std::unique_ptr<CLink> robotsLink(CLink::CopyWithKind(temporary, CLink::typeRobotsTxt));
         robotsLink->m_dest = CLink::destOnSite;
         CCriticalSectionLock hold(g_theWeb.GetLock());
-        page = new CPage(this, *robotsLink);
+        m_robotsPage = std::make_unique<CPage>(this, *robotsLink);
+        page = m_robotsPage.get();
         if (CSite* start = g_theWeb.GetStartSite())
             page->m_id = static_cast<int32_t>(++start->m_pageCounter);
-        delete m_robotsPage;
-        m_robotsPage = page;
     }
 
     CBrowserControl* browser = AppGetBrowserControl();

@@ -127,7 +127,7 @@ public:
     // The page tree (PageTree.cpp), under the web lock. A new structure
     // replaces the web's, gives every site a structure and every page a new
     // node, and builds the tree; none brings the existing tree up to date.
-    void SetWebStruct(CWebStruct* structure);
+    void SetWebStruct(std::unique_ptr<CWebStruct> structure);
     CWebStruct* GetWebStruct() const { return m_webStruct.get(); }
     // Under the web lock, forgets the last crawl: the link index, the start
     // link, every site with its pages, both pattern lists, the crawl's
@@ -157,8 +157,8 @@ public:
     // The crawl: runs one traversal from the start link (the web takes it
     // and the extra links). Raises an error held back during the visit once
     // the traversal has finished.
-    void Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope scope, ScanType scanType,
-                  TraverseMode mode);
+    void Traverse(std::unique_ptr<CLink> startLink, std::vector<std::unique_ptr<CLink>> extraLinks,
+                  CrawlScope scope, ScanType scanType, TraverseMode mode);
     int64_t VisitPages();
     CPage* GetNextPageToVisit();
     void ReportProgress(CPage* page, int64_t visited);

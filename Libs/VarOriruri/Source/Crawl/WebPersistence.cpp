@@ -193,9 +193,9 @@ void CWeb::ReadFields(CObjIStream& in)
     {
         for (CPage* page : site->GetPages())
             if (page)
-                IndexLink(page->m_link);
+                IndexLink(page->m_link.get());
         if (CPage* robots = site->GetRobotsTxtPage())
-            IndexLink(robots->m_link);
+            IndexLink(robots->m_link.get());
     }
     CheckPageTree(*this);
     // Every page is read: the sites count them from here on.

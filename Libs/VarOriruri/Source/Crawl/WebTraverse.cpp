@@ -32,8 +32,8 @@ constexpr uint64_t kSlowCollectMs = 120000;
 constexpr uint64_t kFirstPosition = 1ull | (1ull << 32);
 } // namespace
 
-void CWeb::Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope scope, ScanType scanType,
-                    TraverseMode mode)
+void CWeb::Traverse(std::unique_ptr<CLink> startLink, std::vector<std::unique_ptr<CLink>> extraLinks,
+                    CrawlScope scope, ScanType scanType, TraverseMode mode)
 {
     // With no threads the scan thread downloads every page itself.
     const int threads = std::clamp(g_thePrefs.GetDownloadThreadCount(), 0, kWebDownloadThreads);
@@ -55,13 +55,13 @@ void CWeb::Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope
                 {
                     page->SetFlags(PageFlag::Visited, false);
                     page->SetDownloadState(DownloadState::None);
-                    IndexLink(page->m_link);
+                    IndexLink(page->m_link.get());
                 }
             if (CPage* robots = site->GetRobotsTxtPage())
             {
                 robots->SetFlags(PageFlag::Visited, false);
                 robots->SetDownloadState(DownloadState::None);
-                IndexLink(robots->m_link);
+                IndexLink(robots->m_link.get());
             }
         }
     }
@@ -104,25 +104,30 @@ void CWeb::Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope
     m_scanType = scanType;
     InstallUrlFilters();
 
-    CPage* startPage = AddPage(startLink);
+    CPage* startPage = AddPage(startLink.get());
+    // Filed among the start page's links in, the start link is the web's:
+    // Clear deletes the links in that have no source page.
+    if (startPage)
+        (void)startLink.release();
     CrawlScope taken = scope;
     if (startPage && !(m_startSite && m_startSite->m_blocked))
     {
         if (m_startSite)
             m_startSite->ReservePages(
                 static_cast<size_t>(std::max<int64_t>(0, g_thePrefs.m_maxPageCount.m_value)));
-        for (CLink* extra : extraLinks)
+        for (std::unique_ptr<CLink>& extra : extraLinks)
         {
             if (!extra)
                 continue;
             extra->m_source = startPage;
             extra->m_position = kFirstPosition;
+            CLink* filed = nullptr;
             {
                 CCriticalSectionLock hold(m_lock);
-                startPage->m_linksOut.push_back(extra);
+                filed = startPage->m_linksOut.push_back(std::move(extra));
                 startPage->RecountMemory();
             }
-            AddPage(extra);
+            AddPage(filed);
         }
     }
     else
@@ -133,12 +138,10 @@ void CWeb::Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope
             if (m_startSite)
                 m_startSite->m_blocked = true;
             // A start link that reached no page belongs to nothing else.
-            delete startLink;
+            startLink.reset();
         }
         g_theLog.Log(kLogCrawl, "CWeb::Traverse: start page blocked\n");
         taken = CrawlScope::Blocked;
-        for (CLink* extra : extraLinks)
-            delete extra;
     }
     extraLinks.clear();
 
@@ -214,7 +217,7 @@ void CWeb::Traverse(CLink* startLink, std::vector<CLink*> extraLinks, CrawlScope
         const TraverseMode ran = m_traverseMode;
         m_traverseMode = TraverseMode::Idle;
         if (visited >= 1)
-            SetWebStruct(ran == TraverseMode::Recheck ? nullptr : new CTreeWebStruct(this));
+            SetWebStruct(ran == TraverseMode::Recheck ? nullptr : std::make_unique<CTreeWebStruct>(this));
     }
 
     GetTimer(WebTimer::Traverse).Stop();
@@ -372,9 +375,9 @@ void CWeb::RecheckPage(CPage* page)
         {
             for (CPage* each : site->GetPages())
                 if (each)
-                    IndexLink(each->m_link);
+                    IndexLink(each->m_link.get());
             if (CPage* robots = site->GetRobotsTxtPage())
-                IndexLink(robots->m_link);
+                IndexLink(robots->m_link.get());
         }
     }
     m_traverseMode = TraverseMode::Recheck;

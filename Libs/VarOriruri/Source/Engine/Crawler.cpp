@@ -72,29 +72,19 @@ CCrawler::CCrawler(const utfstring& startUrl, const std::vector<utfstring>& extr
     g_theLog.SetCrawlUrl(m_startUrl.c_str());
 }
 
-void CCrawler::RunTraverse(int32_t command, CLink* startLink)
+void CCrawler::RunTraverse(int32_t command, std::unique_ptr<CLink> startLink)
 {
-    std::vector<CLink*> extras;
-    try
-    {
-        for (const utfstring& address : m_extraUrls)
-            extras.push_back(new CLink(nullptr, address.c_str(), CLink::typeLink));
-    }
-    catch (...)
-    {
-        for (CLink* link : extras)
-            delete link;
-        delete startLink;
-        throw;
-    }
+    std::vector<std::unique_ptr<CLink>> extras;
+    for (const utfstring& address : m_extraUrls)
+        extras.push_back(std::make_unique<CLink>(nullptr, address.c_str(), CLink::typeLink));
     if (command == CrawlCommand::Scoped)
-        g_theWeb.Traverse(startLink, std::move(extras), CrawlScope::StartSite, ScanType::Folder,
+        g_theWeb.Traverse(std::move(startLink), std::move(extras), CrawlScope::StartSite, ScanType::Folder,
                           TraverseMode::NewCrawl);
     else if (command == CrawlCommand::Rescan || command == 8)
-        g_theWeb.Traverse(startLink, std::move(extras), g_theWeb.m_scope, g_theWeb.m_scanType,
+        g_theWeb.Traverse(std::move(startLink), std::move(extras), g_theWeb.m_scope, g_theWeb.m_scanType,
                           TraverseMode::Recheck);
     else
-        g_theWeb.Traverse(startLink, std::move(extras), CrawlScope::StartSite, ScanType::WholeSite,
+        g_theWeb.Traverse(std::move(startLink), std::move(extras), CrawlScope::StartSite, ScanType::WholeSite,
                           TraverseMode::NewCrawl);
 }
 
@@ -114,20 +104,17 @@ void CCrawler::Crawl(int32_t command, bool writeTemporary)
         g_theRuleSet.ResetCrawlResults();
         const int64_t start = GetTimeMs();
 
-        auto* startLink = new CLink(nullptr, m_startUrl.c_str(), CLink::typeLink);
+        auto startLink = std::make_unique<CLink>(nullptr, m_startUrl.c_str(), CLink::typeLink);
         const uint8_t scheme = startLink->m_scheme;
         if (scheme != CLink::schemeHttp && scheme != CLink::schemeFile && scheme != CLink::schemeUpload)
-        {
-            delete startLink;
             throw new CWarning(kErrInvalidAddress, __FILE__, __LINE__);
-        }
         AppOnCrawlStart();
         CrawlStartHook();
 
         CError* held = nullptr;
         try
         {
-            RunTraverse(command, startLink);
+            RunTraverse(command, std::move(startLink));
         }
         catch (CError* error)
         {

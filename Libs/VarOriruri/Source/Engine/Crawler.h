@@ -9,6 +9,7 @@
 #include "Platform/StringTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CLink;
@@ -38,7 +39,7 @@ public:
     void Crawl(int32_t command, bool writeTemporary);
     // Builds the extra links and runs the web's traversal with the scope,
     // scan type and traverse mode of the command.
-    void RunTraverse(int32_t command, CLink* startLink);
+    void RunTraverse(int32_t command, std::unique_ptr<CLink> startLink);
 
 private:
     void WritePerformanceLog();

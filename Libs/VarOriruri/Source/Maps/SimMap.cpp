@@ -133,7 +133,7 @@ void CSimMap::BuildCells()
         {
             if (m_count >= kCellCount)
                 break;
-            const CLink* link = child->GetPage()->m_link;
+            const CLink* link = child->GetPage()->m_link.get();
             if (link && (link->m_type == CLink::typeSpecial || link->m_dest == CLink::destOffSite))
                 continue;
             CSimCell& added = *m_cells[static_cast<size_t>(m_count)];

@@ -55,8 +55,10 @@ void CXmlMapStyle::Read(CObjIStream& in)
     CMapStyle::Read(in);
     m_styleNumber = static_cast<int>(in.ReadLong());
     m_templateFileName = in.ReadStringUtf8();
+    // Only the values are copied: the stream keeps each record, so a damaged
+    // file that names one record twice copies it twice.
     for (CXmlMapParam& param : m_parameters)
-        if (const std::unique_ptr<CXmlMapParam> read = in.ReadOwnedObjectOf<CXmlMapParam>())
+        if (const CXmlMapParam* read = in.ReadObjectOf<CXmlMapParam>())
             param = CXmlMapParam(read->m_name, read->m_value);
         else
             param = CXmlMapParam();

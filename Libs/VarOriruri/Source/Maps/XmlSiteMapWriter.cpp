@@ -96,8 +96,9 @@ bool IsWritten(const CPage* page, uint32_t flags)
     return true;
 }
 
-void WriteLinkList(std::string& out, const char* element, const char* attribute,
-                   const std::vector<CLink*>& links, bool incoming)
+template <class Links>
+void WriteLinkList(std::string& out, const char* element, const char* attribute, const Links& links,
+                   bool incoming)
 {
     out += FormatString("<%s>\n", element);
     for (const CLink* link : links)
