@@ -23,7 +23,10 @@ CEasyHandlePool::CLease CEasyHandlePool::Acquire()
 void CEasyHandlePool::GiveBack(Handle handle)
 {
     // The options go (they point at the finished request's state); the live
-    // connections, DNS entries and the share stay with the handle.
+    // connections, DNS entries and the share stay with the handle. The list
+    // of cookie files a request named is freed first: a reset drops it
+    // without freeing it (libcurl 7.88). Cookies kept in a share stay.
+    curl_easy_setopt(handle.get(), CURLOPT_COOKIEFILE, static_cast<const char*>(nullptr));
     curl_easy_reset(handle.get());
     {
         const std::lock_guard<std::mutex> hold(m_mutex);
