@@ -271,17 +271,12 @@ void CCloudMap::Save(const OsString* path, uint32_t flags, int depth)
     LogFailureOf("CCloudMap::Save failed\n",
                  [&]
                  {
-                     std::vector<DrawnMapArea> areas;
-                     for (const CloudMapNode& node : m_nodes)
-                     {
-                         if (!node.page)
-                             continue;
-                         DrawnMapArea area{node.page, true, InflateRectBy(GetThumbnailRect(node), 2),
-                                           node.subMap, GetIconRect(node)};
-                         if (node.subMap == 0 && node.parent == -1 && GetParent())
-                             area.subMap = -1;
-                         areas.push_back(area);
-                     }
+                     const auto areas = CollectDrawnMapAreas(
+                         m_nodes,
+                         [this](const CloudMapNode& node)
+                         { return InflateRectBy(GetThumbnailRect(node), 2); },
+                         [this](const CloudMapNode& node) { return GetIconRect(node); },
+                         [this](const CloudMapNode& node) { return node.parent == -1 && GetParent(); });
                      SaveDrawnMap(*this, path, flags, depth, areas, nullptr);
                  });
 }

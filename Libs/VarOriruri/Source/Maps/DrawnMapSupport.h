@@ -92,6 +92,27 @@ struct DrawnMapArea
     RECT icon{};
 };
 
+// The areas of a drawn map's nodes that show a page: each over the page's
+// picture (pictureOf) with the node's sub-map over its zoom icon (iconOf);
+// a node the upLink test picks and that heads no sub-map links back to the
+// top map instead.
+template <typename Node, typename PictureOf, typename IconOf, typename UpLink>
+std::vector<DrawnMapArea> CollectDrawnMapAreas(const std::vector<Node>& nodes, PictureOf pictureOf,
+                                               IconOf iconOf, UpLink upLink)
+{
+    std::vector<DrawnMapArea> areas;
+    for (const Node& node : nodes)
+    {
+        if (!node.page)
+            continue;
+        DrawnMapArea area{node.page, true, pictureOf(node), node.subMap, iconOf(node)};
+        if (node.subMap == 0 && upLink(node))
+            area.subMap = -1;
+        areas.push_back(area);
+    }
+    return areas;
+}
+
 // The save of a drawn map with sub-maps: the document, then (Graphics) the
 // drawing, then (HtmlPage) the map page with each node's areas and
 // sub-maps, closed with the extra text (may be null). The top map reports

@@ -215,22 +215,16 @@ void CGridMap::DrawNode(CDrawingContext& dc, const GridMapNode& node)
 
 void CGridMap::Save(const OsString* path, uint32_t flags, int depth)
 {
-    LogFailureOf("CGridMap::Save failed\n",
-                 [&]
-                 {
-                     std::vector<DrawnMapArea> areas;
-                     for (const GridMapNode& node : m_nodes)
-                     {
-                         if (!node.page)
-                             continue;
-                         DrawnMapArea area{node.page, true, InflateRectBy(GetPictureRect(node), 5),
-                                           node.subMap, GetIconRect(node)};
-                         if (node.subMap == 0 && node.depth == -1 && IsHomeSiteHomePage(node.page))
-                             area.subMap = -1;
-                         areas.push_back(area);
-                     }
-                     SaveDrawnMap(*this, path, flags, depth, areas, nullptr);
-                 });
+    LogFailureOf(
+        "CGridMap::Save failed\n",
+        [&]
+        {
+            const auto areas = CollectDrawnMapAreas(
+                m_nodes, [this](const GridMapNode& node) { return InflateRectBy(GetPictureRect(node), 5); },
+                [this](const GridMapNode& node) { return GetIconRect(node); },
+                [](const GridMapNode& node) { return node.depth == -1 && IsHomeSiteHomePage(node.page); });
+            SaveDrawnMap(*this, path, flags, depth, areas, nullptr);
+        });
 }
 
 int64_t CGridMap::GetSaveWeight() const

@@ -297,22 +297,16 @@ void CIsoMap::DrawNode(CDrawingContext& dc, const IsoMapNode& node)
 
 void CIsoMap::Save(const OsString* path, uint32_t flags, int depth)
 {
-    LogFailureOf("CIsoMap::Save failed\n",
-                 [&]
-                 {
-                     std::vector<DrawnMapArea> areas;
-                     for (const IsoMapNode& node : m_nodes)
-                     {
-                         if (!node.page)
-                             continue;
-                         DrawnMapArea area{node.page, true, InflateRectBy(GetThumbnailRect(node), 2),
-                                           node.subMap, GetIconRect(node)};
-                         if (node.subMap == 0 && node.level == -1 && IsHomeSiteHomePage(node.page))
-                             area.subMap = -1;
-                         areas.push_back(area);
-                     }
-                     SaveDrawnMap(*this, path, flags, depth, areas, kScrollScript);
-                 });
+    LogFailureOf(
+        "CIsoMap::Save failed\n",
+        [&]
+        {
+            const auto areas = CollectDrawnMapAreas(
+                m_nodes, [this](const IsoMapNode& node) { return InflateRectBy(GetThumbnailRect(node), 2); },
+                [this](const IsoMapNode& node) { return GetIconRect(node); },
+                [](const IsoMapNode& node) { return node.level == -1 && IsHomeSiteHomePage(node.page); });
+            SaveDrawnMap(*this, path, flags, depth, areas, kScrollScript);
+        });
 }
 
 int64_t CIsoMap::GetSaveWeight() const
