@@ -112,7 +112,7 @@ void CHtmlValidator::Validate(const OsString& file)
     const uintmax_t size = std::filesystem::file_size(OsToUtf8(file), ignored);
     settings.m_expansionLimit = kExpansionAllowance + (ignored ? 0 : 8 * static_cast<uint64_t>(size));
     settings.m_prefix = GetImpliedDocType(file);
-    m_firstLineShift = static_cast<int>(settings.m_prefix.size());
+    m_columns = CColumnMap();
 
     m_startDepth = GetOpenElementCount();
     m_lastLine = 1;
@@ -126,7 +126,7 @@ void CHtmlValidator::Validate(const OsString& file)
     AddWindowElements();
 
     std::string error;
-    const OpenSpRunEnd end = RunOpenSp(OsToUtf8(file), settings, *this, error);
+    const OpenSpRunEnd end = RunOpenSp(OsToUtf8(file), settings, *this, m_columns, error);
     m_currentEntity = OpenEntityPtr();
     if (!m_quiet)
     {
@@ -201,13 +201,12 @@ void CHtmlValidator::GetLocation(Position position, int& line, int& column) cons
     const Location location(m_currentEntity, position);
     line = static_cast<int>(location.lineNumber);
     column = static_cast<int>(location.columnNumber);
-    ShiftFirstLine(line, column);
+    ToPageColumn(line, column);
 }
 
-void CHtmlValidator::ShiftFirstLine(int line, int& column) const
+void CHtmlValidator::ToPageColumn(int line, int& column) const
 {
-    if (line == 1 && m_firstLineShift > 0)
-        column = std::max(column - m_firstLineShift, 1);
+    column = m_columns.PageColumn(line, column);
 }
 
 utfstring CHtmlValidator::GetImpliedDocType(const OsString& file) const
@@ -308,7 +307,7 @@ void CHtmlValidator::error(const ErrorEvent& event)
         message.m_column = column;
     }
     else
-        ShiftFirstLine(message.m_line, message.m_column);
+        ToPageColumn(message.m_line, message.m_column);
     const CValidationMessageAction action = DecideValidationMessage(message, facts);
     if (action.m_stopRecording)
         StopRecording();

@@ -11,6 +11,7 @@
 // network, reading the page's private copy and the DTDs only, bounded in
 // expansion and time. Its events reach this object on that thread while the
 // scan thread waits for the run.
+#include "Checking/ColumnMap.h"
 #include "Checking/OpenSpHeaders.h"
 #include "Checking/Validator.h"
 
@@ -112,9 +113,9 @@ private:
     // The document type declaration a srcdoc frame's markup is parsed
     // under when it has none of its own; empty for other pages.
     utfstring GetImpliedDocType(const OsString& file) const;
-    // A position of the page's own text: the implied declaration's
-    // characters taken off the first line's columns.
-    void ShiftFirstLine(int line, int& column) const;
+    // A position of the page's own text from one of the copy OpenSP parsed
+    // (with the implied declaration in front and references spelled out).
+    void ToPageColumn(int line, int& column) const;
 
     // The entity OpenSP reported last; empty outside a run.
     OpenEntityPtr m_currentEntity;
@@ -125,8 +126,8 @@ private:
     bool m_sgmlMode = false;
     // The page validator's open-element count when the run began.
     int32_t m_startDepth = 0;
-    // Columns the implied document type takes on the first line.
-    int m_firstLineShift = 0;
+    // Where the copy OpenSP parses has other columns than the page.
+    CColumnMap m_columns;
     // The line of the last element or character data event.
     int m_lastLine = 0;
     // The position of the last start tag when its element is declared

@@ -1,5 +1,6 @@
 #include "Checking/OpenSpRun.h"
 
+#include "Checking/CharacterReferences.h"
 #include "Checking/EntityExpansion.h"
 #include "Checking/Linux/NetworkSandbox.h"
 #include "Foundation/Text/IconvConverter.h"
@@ -258,6 +259,31 @@ std::string FileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The copy OpenSP parses: the prefix put in front of the page's own markup,
+// and the character references of a page of HTML's own document type spelled
+// out (none of this for a page read as UTF-16 or UTF-32).
+void PrepareCopy(const COpenSpRunSettings& settings, std::string& content, CColumnMap& columns)
+{
+    if (IsWideEncoding(settings.m_encoding.m_encoding))
+        return;
+    const size_t start = content.starts_with(kUtf8ByteOrderMark) ? std::strlen(kUtf8ByteOrderMark) : 0;
+    const std::string& prefix = settings.m_prefix;
+    if (!prefix.empty())
+        columns.Add(1, 0, static_cast<int>(prefix.size()), 0);
+    if (settings.m_xml ||
+        !HasHtmlDocType(prefix.empty() ? std::string_view(content) : std::string_view(prefix)))
+    {
+        content.insert(start, prefix);
+        return;
+    }
+    const std::string& encoding = settings.m_encoding.m_encoding;
+    const bool utf8 = encoding.empty() || encoding == "UTF-8";
+    std::string copy = content.substr(0, start) + prefix;
+    copy += SpellOutCharacterReferences(std::string_view(content).substr(start), utf8,
+                                        static_cast<int>(prefix.size()), columns);
+    content = std::move(copy);
+}
+
 // What the run thread and the waiting caller share.
 struct CRunState
 {
@@ -280,12 +306,17 @@ std::string MakeOpenSpInputSpec(const std::string& path, const std::string& enco
 OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
                        SGMLApplication& application, std::string& error)
 {
+    CColumnMap columns;
+    return RunOpenSp(pagePath, settings, application, columns, error);
+}
+
+OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
+                       SGMLApplication& application, CColumnMap& columns, std::string& error)
+{
     std::string content;
     if (!ReadPage(pagePath, settings.m_encoding.m_convertFrom, content, error))
         return OpenSpRunEnd::NotRun;
-    if (!settings.m_prefix.empty() && !IsWideEncoding(settings.m_encoding.m_encoding))
-        content.insert(content.starts_with(kUtf8ByteOrderMark) ? std::strlen(kUtf8ByteOrderMark) : 0,
-                       settings.m_prefix);
+    PrepareCopy(settings, content, columns);
     if (EstimateEntityExpansion(content) > settings.m_expansionLimit)
         return OpenSpRunEnd::ExpansionLimit;
     CRunFolder folder(settings.m_workFolder, error);

@@ -12,6 +12,7 @@
 //    than the time limit.
 // The application receives OpenSP's events on that thread while the caller
 // waits, so they never run at the same time as the caller's own code.
+#include "Checking/ColumnMap.h"
 #include "Checking/OpenSpHeaders.h"
 #include "Checking/ParserEncoding.h"
 
@@ -35,6 +36,8 @@ struct COpenSpRunSettings
     uint64_t m_expansionLimit = 4u * 1024 * 1024;
     // ASCII markup parsed in front of the page's own, on its first line
     // (after a byte order mark); none for a page read as UTF-16 or UTF-32.
+    // A page (or prefix) of HTML's own document type has its character
+    // references spelled out for OpenSP (Checking/CharacterReferences.h).
     std::string m_prefix;
 };
 
@@ -54,5 +57,10 @@ std::string MakeOpenSpInputSpec(const std::string& path, const std::string& enco
 
 // Validates the page file. Exceptions the application throws from an event
 // end the run and are thrown again here. error says why nothing was run.
+// OpenSP parses a copy of the page (the prefix in front, references spelled
+// out as m_prefix says): columns receives where the copy's columns differ
+// from the page's.
+OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
+                       SGMLApplication& application, CColumnMap& columns, std::string& error);
 OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
                        SGMLApplication& application, std::string& error);
