@@ -1,11 +1,11 @@
 #include "Schedules/SetupScheduledScanWindowController.h"
+#include "Schedules/Linux/FileManagerItems.h"
 
 #include "Controls/CustomButtonCell.h"
 #include "Look/UserInterfaceColours.h"
 #include "Look/UserInterfaceFonts.h"
 #include "Look/WidgetStyle.h"
 
-#include <giomm/file.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/settings.h>
 
@@ -106,18 +106,13 @@ void SetupScheduledScanWindowController::BuildContent()
     m_reportToUpdateFilePathLabel = Gtk::make_managed<Gtk::Label>();
     m_reportToUpdateFilePathLabel->set_name("reportToUpdateFilePathLabel");
     m_reportToUpdateFilePathLabel->set_margin_bottom(8);
-    // A click on an existing report shows its folder in the file manager.
+    // A click on an existing report shows it selected in the file manager.
     auto click = Gtk::GestureClick::create();
     click->signal_released().connect(
         [this](int, double, double)
         {
-            if (!m_model.ReportToUpdateCanBeDisplayedInFileManager())
-                return;
-            const Glib::RefPtr<Gio::File> folder =
-                Gio::File::create_for_path(*m_model.GetReportLocation())->get_parent();
-            if (folder)
-                g_app_info_launch_default_for_uri_async(folder->get_uri().c_str(), nullptr, nullptr, nullptr,
-                                                        nullptr);
+            if (m_model.ReportToUpdateCanBeDisplayedInFileManager())
+                ShowFileInFileManager(*m_model.GetReportLocation(), {});
         });
     m_reportToUpdateFilePathLabel->add_controller(click);
     column->append(*m_reportToUpdateFilePathLabel);

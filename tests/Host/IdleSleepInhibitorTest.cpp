@@ -2,6 +2,7 @@
 // (a dbus-daemon this test starts), and without any bus.
 #include "Host/IdleSleepInhibitor.h"
 #include "Foundation/LogTestSupport.h"
+#include "Support/PrivateBus.h"
 
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
@@ -29,49 +30,6 @@ constexpr const char* kIntrospection = "<node><interface name='org.freedesktop.l
                                        "<arg type='s' direction='in'/><arg type='s' direction='in'/>"
                                        "<arg type='h' direction='out'/>"
                                        "</method></interface></node>";
-
-// A dbus-daemon on a socket of its own, stopped with the object.
-class PrivateBus
-{
-public:
-    explicit PrivateBus(const std::string& socket)
-    {
-        m_address = "unix:path=" + socket;
-        int ready[2];
-        if (pipe(ready) != 0)
-            return;
-        const std::string listen = "--address=" + m_address;
-        const std::string printAddress = "--print-address=" + std::to_string(ready[1]);
-        m_pid = fork();
-        if (m_pid == 0)
-        {
-            close(ready[0]);
-            execl("/usr/bin/dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
-                  listen.c_str(), printAddress.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        // The daemon prints its address once it listens.
-        char buffer[512];
-        m_running = m_pid > 0 && read(ready[0], buffer, sizeof buffer) > 0;
-        close(ready[0]);
-    }
-    ~PrivateBus()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool IsRunning() const { return m_running; }
-    const std::string& Address() const { return m_address; }
-
-private:
-    std::string m_address;
-    pid_t m_pid = -1;
-    bool m_running = false;
-};
 
 // Answers Inhibit as logind does: a descriptor whose last copy closing ends
 // the lock (here the write end of a pipe whose read end it keeps).
