@@ -6,51 +6,64 @@
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/snapshot.h>
 
-CustomButton::CustomButton(const Glib::ustring& label) : Gtk::Button(label)
+CustomButton::CustomButton(const Glib::ustring& label)
+    : CustomButton(label, std::make_unique<CustomButtonCell>())
+{
+}
+
+CustomButton::CustomButton(const Glib::ustring& label, std::unique_ptr<CustomButtonCell> cell)
+    : Gtk::Button(label), m_cell(std::move(cell))
 {
     add_css_class("flat");
+    ConnectCellToPointer(*this, *m_cell);
+}
+
+void ConnectCellToPointer(Gtk::Widget& widget, CustomButtonCell& cell)
+{
     auto motion = Gtk::EventControllerMotion::create();
     motion->signal_enter().connect(
-        [this](double, double)
+        [&widget, &cell](double, double)
         {
-            if (!is_sensitive())
+            if (!widget.is_sensitive())
                 return;
-            m_cell.MouseIsNowHoveringOverButton();
-            queue_draw();
+            cell.MouseIsNowHoveringOverButton();
+            cell.MouseHasEnteredButtonCell();
+            widget.queue_draw();
         });
     motion->signal_leave().connect(
-        [this]
+        [&widget, &cell]
         {
-            if (!is_sensitive())
+            if (!widget.is_sensitive())
                 return;
-            m_cell.MouseIsNoLongerHoveringOverButton();
-            queue_draw();
+            cell.MouseIsNoLongerHoveringOverButton();
+            cell.MouseHasExitedButtonCell();
+            widget.queue_draw();
         });
-    add_controller(motion);
+    widget.add_controller(motion);
     auto click = Gtk::GestureClick::create();
     click->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
     click->signal_pressed().connect(
-        [this](int, double, double)
+        [&widget, &cell](int, double, double)
         {
-            m_cell.ButtonIsCurrentlyBeingClicked();
-            queue_draw();
+            cell.ButtonIsCurrentlyBeingClicked();
+            widget.queue_draw();
         });
-    const auto released = [this]
+    const auto released = [&widget, &cell]
     {
-        m_cell.ButtonIsNoLongerBeingClicked();
-        queue_draw();
+        cell.ButtonIsNoLongerBeingClicked();
+        widget.queue_draw();
     };
     click->signal_released().connect([released](int, double, double) { released(); });
     click->signal_stopped().connect(released);
-    add_controller(click);
-    property_sensitive().signal_changed().connect(
-        [this]
+    widget.add_controller(click);
+    widget.property_sensitive().signal_changed().connect(
+        [&widget, &cell]
         {
-            if (is_sensitive())
-                m_cell.ButtonHasBeenEnabled();
+            if (widget.is_sensitive())
+                cell.ButtonHasBeenEnabled();
             else
-                m_cell.ButtonHasBeenDisabled();
-            queue_draw();
+                cell.ButtonHasBeenDisabled();
+            widget.queue_draw();
         });
 }
 
@@ -75,7 +88,7 @@ void CustomButton::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot)
     {
         const Gdk::Rectangle bounds(0, 0, width, height);
         auto cairo = snapshot->append_cairo(bounds);
-        m_cell.DrawBezel(cairo, width, height);
+        m_cell->DrawBezel(cairo, width, height);
     }
     Gtk::Button::snapshot_vfunc(snapshot);
 }

@@ -6,12 +6,16 @@
 
 #include <gtkmm/button.h>
 
+#include <memory>
+
 class CustomButton : public Gtk::Button
 {
 public:
     explicit CustomButton(const Glib::ustring& label = {});
+    // A button drawn by a cell of its own kind.
+    CustomButton(const Glib::ustring& label, std::unique_ptr<CustomButtonCell> cell);
 
-    CustomButtonCell& GetCell() { return m_cell; }
+    CustomButtonCell& GetCell() { return *m_cell; }
     // The cursor shown over the button, by name ("pointer"); empty: the default.
     void SetCursorName(const Glib::ustring& name);
     void SetTextColourTo(const Gdk::RGBA& colour);
@@ -20,5 +24,9 @@ protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
 private:
-    CustomButtonCell m_cell;
+    std::unique_ptr<CustomButtonCell> m_cell;
 };
+
+// Keeps the cell's hover, click and enabled states with the widget's pointer
+// and sensitivity, redrawing the widget on each change.
+void ConnectCellToPointer(Gtk::Widget& widget, CustomButtonCell& cell);

@@ -2,30 +2,8 @@
 
 #include "Look/UserInterfaceColours.h"
 
+#include <algorithm>
 #include <cmath>
-
-namespace
-{
-
-void RoundedRectangle(const Cairo::RefPtr<Cairo::Context>& cairo, double x, double y, double width,
-                      double height, double radius)
-{
-    radius = std::max(0.0, std::min(radius, std::min(width, height) / 2));
-    cairo->begin_new_sub_path();
-    cairo->arc(x + width - radius, y + radius, radius, -M_PI / 2, 0);
-    cairo->arc(x + width - radius, y + height - radius, radius, 0, M_PI / 2);
-    cairo->arc(x + radius, y + height - radius, radius, M_PI / 2, M_PI);
-    cairo->arc(x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
-    cairo->close_path();
-}
-
-void Fill(const Cairo::RefPtr<Cairo::Context>& cairo, const Gdk::RGBA& colour)
-{
-    cairo->set_source_rgba(colour.get_red(), colour.get_green(), colour.get_blue(), colour.get_alpha());
-    cairo->fill();
-}
-
-} // namespace
 
 CustomButtonCell::CustomButtonCell()
 {
@@ -44,6 +22,23 @@ CustomButtonCell::CustomButtonCell()
             UserInterfaceColours::GetTransparentColour();
     m_borderColour = m_buttonNotBeingClickedBorderColour;
     m_backgroundColour = m_lineColour = UserInterfaceColours::GetTransparentColour();
+}
+
+void CustomButtonCell::AddRoundedRectangle(const Cairo::RefPtr<Cairo::Context>& cairo, double x, double y,
+                                           double width, double height, double radius)
+{
+    radius = std::max(0.0, std::min(radius, std::min(width, height) / 2));
+    cairo->begin_new_sub_path();
+    cairo->arc(x + width - radius, y + radius, radius, -M_PI / 2, 0);
+    cairo->arc(x + width - radius, y + height - radius, radius, 0, M_PI / 2);
+    cairo->arc(x + radius, y + height - radius, radius, M_PI / 2, M_PI);
+    cairo->arc(x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo->close_path();
+}
+
+void CustomButtonCell::SetSourceColour(const Cairo::RefPtr<Cairo::Context>& cairo, const Gdk::RGBA& colour)
+{
+    cairo->set_source_rgba(colour.get_red(), colour.get_green(), colour.get_blue(), colour.get_alpha());
 }
 
 Gdk::RGBA CustomButtonCell::GetTransparentBackgroundColour()
@@ -116,10 +111,12 @@ void CustomButtonCell::DrawBezel(const Cairo::RefPtr<Cairo::Context>& cairo, dou
     const double y = m_backgroundYOffset;
     const double w = width + m_backgroundWidthOffset;
     const double h = height + m_backgroundHeightOffset;
-    RoundedRectangle(cairo, x, y, w, h, m_radiusForRoundedRect);
-    Fill(cairo, m_borderColour);
+    AddRoundedRectangle(cairo, x, y, w, h, m_radiusForRoundedRect);
+    SetSourceColour(cairo, m_borderColour);
+    cairo->fill();
     // 2. The background inset by the border thickness.
     const double t = m_borderThickness;
-    RoundedRectangle(cairo, x + t, y + t, w - 2 * t, h - 2 * t, m_radiusForRoundedRect);
-    Fill(cairo, m_backgroundColour);
+    AddRoundedRectangle(cairo, x + t, y + t, w - 2 * t, h - 2 * t, m_radiusForRoundedRect);
+    SetSourceColour(cairo, m_backgroundColour);
+    cairo->fill();
 }

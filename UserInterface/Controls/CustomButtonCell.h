@@ -28,13 +28,23 @@ public:
     bool CheckIfButtonIsCurrentlySelected() const { return m_buttonIsCurrentlySelected; }
     void MouseHasEnteredButtonCell() { m_mouseHasEntered = true; }
     void MouseHasExitedButtonCell() { m_mouseHasEntered = false; }
+    bool MouseHasEnteredButton() const { return m_mouseHasEntered; }
 
     void SetDifferentBackgroundColour(const Gdk::RGBA& colour) { m_backgroundColour = colour; }
     static Gdk::RGBA GetTransparentBackgroundColour();
     static Gdk::RGBA GetDarkGreyBorderColour();
 
+    // Cells whose colours follow the light or dark look take them again.
+    virtual void DefineColours() {}
+
     // The bezel in a frame of the given size.
-    void DrawBezel(const Cairo::RefPtr<Cairo::Context>& cairo, double width, double height) const;
+    virtual void DrawBezel(const Cairo::RefPtr<Cairo::Context>& cairo, double width, double height) const;
+
+    // A closed rounded rectangle as a new sub-path (the radius capped at
+    // half the shorter side).
+    static void AddRoundedRectangle(const Cairo::RefPtr<Cairo::Context>& cairo, double x, double y,
+                                    double width, double height, double radius);
+    static void SetSourceColour(const Cairo::RefPtr<Cairo::Context>& cairo, const Gdk::RGBA& colour);
 
     const Gdk::RGBA& GetBorderColour() const { return m_borderColour; }
     bool IsEnabled() const { return m_buttonIsCurrentlyEnabled; }

@@ -50,6 +50,13 @@ void SetWidgetTextColour(Gtk::Widget& widget, const Gdk::RGBA& colour)
     ApplyCss(widget, "quorv-text", "* { color: " + UserInterfaceColours::ToCss(colour) + "; }");
 }
 
+void ClearThemeFrame(Gtk::Widget& widget)
+{
+    ApplyCss(widget, "quorv-frame",
+             "* { background: none; border: none; box-shadow: none; outline: none; padding: 0; "
+             "min-width: 0; min-height: 0; }");
+}
+
 void SetPopoverBackground(Gtk::Popover& popover, const Gdk::RGBA& colour)
 {
     // One display-wide rule per colour, picked by a class of that colour's name.

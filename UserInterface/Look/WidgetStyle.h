@@ -11,6 +11,9 @@
 void SetLabelFontAndColour(Gtk::Label& label, const Pango::FontDescription& font, const Gdk::RGBA& colour);
 void SetWidgetBackground(Gtk::Widget& widget, const Gdk::RGBA& colour);
 void SetWidgetTextColour(Gtk::Widget& widget, const Gdk::RGBA& colour);
+// No theme background, border, shadow, padding or minimum size: a control
+// that draws itself over its whole allocation.
+void ClearThemeFrame(Gtk::Widget& widget);
 // A popover's contents and arrow (nodes of the popover, not widgets) in one colour.
 void SetPopoverBackground(Gtk::Popover& popover, const Gdk::RGBA& colour);
 // What assistive technologies call the widget, and how they describe it.

@@ -1,12 +1,22 @@
 #include "Schedules/SetupScheduledScanWindowController.h"
 #include "Schedules/Linux/FileManagerItems.h"
 
+#include "Controls/CustomButton.h"
 #include "Controls/CustomButtonCell.h"
+#include "Controls/DrawnToggleButton.h"
 #include "Look/UserInterfaceColours.h"
 #include "Look/UserInterfaceFonts.h"
 #include "Look/WidgetStyle.h"
+#include "Schedules/ScanFrequencyChangeMonthButtonCell.h"
+#include "Schedules/ScanFrequencyDayButtonCell.h"
+#include "Schedules/ScanFrequencyTabAreaDelimiterView.h"
+#include "Schedules/ScanFrequencyTabButtonCell.h"
+#include "Schedules/ScanStartTimePlusMinusButtonCell.h"
+#include "Schedules/SetupScheduledScanButtonCell.h"
 
+#include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/settings.h>
 
 namespace
@@ -22,9 +32,12 @@ constexpr int kCellSize = 26;
 constexpr int kCellPitch = 34;
 constexpr int kRowPitch = 30;
 
-Gtk::Button& MakeButton(const char* title, const char* name, const char* accessible = nullptr)
+// A button drawn by its cell, named for the self-test and assistive tools.
+CustomButton& MakeDrawnButton(std::unique_ptr<CustomButtonCell> cell, const char* title, const char* name,
+                              const char* accessible = nullptr)
 {
-    auto* const button = Gtk::make_managed<Gtk::Button>(title);
+    auto* const button = Gtk::make_managed<CustomButton>(title, std::move(cell));
+    ClearThemeFrame(*button);
     button->set_name(name);
     if (accessible)
         SetAccessibleLabel(*button, accessible);
@@ -32,27 +45,25 @@ Gtk::Button& MakeButton(const char* title, const char* name, const char* accessi
 }
 
 Gtk::ToggleButton& MakeDayButton(const std::string& title, const std::string& name,
-                                 const std::string& accessible)
+                                 const std::string& accessible, std::vector<CustomButtonCell*>& cells)
 {
-    auto* const button = Gtk::make_managed<Gtk::ToggleButton>(title);
+    auto* const button =
+        Gtk::make_managed<DrawnToggleButton>(title, std::make_unique<ScanFrequencyDayButtonCell>());
+    cells.push_back(&button->GetCell());
     button->set_name(name);
-    button->set_has_frame(false);
     SetAccessibleLabel(*button, accessible);
     return *button;
 }
-// A chosen day is filled (the theme's accent), its text white; a day that cannot be chosen is light grey.
+
+// A chosen day is filled, its text white; a day that cannot be chosen is light grey.
 void ShowDayState(Gtk::ToggleButton& button, bool selected)
 {
     button.set_active(selected);
-    if (selected)
-        button.add_css_class("suggested-action");
-    else
-        button.remove_css_class("suggested-action");
-    button.set_has_frame(selected);
-    SetWidgetTextColour(button, selected                ? Gdk::RGBA("white")
+    SetWidgetTextColour(button, selected                ? UserInterfaceColours::GetWhiteColour()
                                 : button.is_sensitive() ? CustomButtonCell::GetDarkGreyBorderColour()
                                                         : UserInterfaceColours::GetLightGreyLineColour());
 }
+
 } // namespace
 
 SetupScheduledScanWindowController::SetupScheduledScanWindowController(const ScheduleClock& clock,
@@ -115,11 +126,21 @@ void SetupScheduledScanWindowController::BuildContent()
                 ShowFileInFileManager(*m_model.GetReportLocation(), {});
         });
     m_reportToUpdateFilePathLabel->add_controller(click);
+    // The pointing hand over a report that can be shown; the arrow again on leaving.
+    auto motion = Gtk::EventControllerMotion::create();
+    motion->signal_enter().connect(
+        [this](double, double)
+        {
+            if (m_model.ReportToUpdateCanBeDisplayedInFileManager())
+                m_reportToUpdateFilePathLabel->set_cursor("pointer");
+        });
+    motion->signal_leave().connect(
+        [this] { m_reportToUpdateFilePathLabel->set_cursor(Glib::RefPtr<Gdk::Cursor>()); });
+    m_reportToUpdateFilePathLabel->add_controller(motion);
     column->append(*m_reportToUpdateFilePathLabel);
 
     SectionTitle(*column, "Scan Frequency").set_name("scanFrequencyTitleLabel");
     auto* const tabs = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
-    tabs->add_css_class("linked");
     tabs->set_halign(Gtk::Align::CENTER);
     m_tabStack = Gtk::make_managed<Gtk::Stack>();
     m_tabStack->set_size_request(252, 290);
@@ -127,7 +148,17 @@ void SetupScheduledScanWindowController::BuildContent()
                                                  "monthlyScanFrequencyTabButton"};
     for (int i = 0; i < 3; ++i)
     {
-        m_tabButtons[i] = Gtk::make_managed<Gtk::ToggleButton>(kTabNames[i]);
+        auto cell = std::make_unique<ScanFrequencyTabButtonCell>(static_cast<FrequencyTab>(i));
+        m_drawnCells.push_back(cell.get());
+        m_tabButtons[i] = Gtk::make_managed<DrawnToggleButton>(kTabNames[i], std::move(cell));
+        // The chosen tab's title takes the background's colour on its fill.
+        const auto colourTitle = [button = m_tabButtons[i]]
+        {
+            SetWidgetTextColour(*button, button->get_active() ? UserInterfaceColours::GetWhiteColour()
+                                                              : CustomButtonCell::GetDarkGreyBorderColour());
+        };
+        m_tabButtons[i]->signal_toggled().connect(colourTitle);
+        m_recolourTitles.push_back(colourTitle);
         m_tabButtons[i]->set_name(tabNames[i]);
         m_tabButtons[i]->set_size_request(i == 1 ? 80 : 70, 25);
         if (i > 0)
@@ -140,20 +171,51 @@ void SetupScheduledScanWindowController::BuildContent()
             });
         tabs->append(*m_tabButtons[i]);
     }
-    column->append(*tabs);
     m_tabStack->add(BuildOnceTab(), "once");
     m_tabStack->add(BuildWeeklyTab(), "weekly");
     m_tabStack->add(BuildMonthlyTab(), "monthly");
-    column->append(*m_tabStack);
+    // A thin frame around the tabs' area, broken by the tabs: two pieces
+    // beside them from their middle, one around the area below.
+    const auto delimiter = [this](TabAreaDelimiter which)
+    {
+        auto* const view = Gtk::make_managed<ScanFrequencyTabAreaDelimiterView>(which);
+        view->set_can_target(false);
+        m_tabAreaDelimiters.push_back(view);
+        return view;
+    };
+    auto* const tabRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    for (ScanFrequencyTabAreaDelimiterView* const side :
+         {delimiter(TabAreaDelimiter::TopLeft), delimiter(TabAreaDelimiter::TopRight)})
+    {
+        side->set_hexpand(true);
+        side->set_valign(Gtk::Align::END);
+        side->set_size_request(-1, 13);
+    }
+    tabRow->append(*m_tabAreaDelimiters[0]);
+    tabRow->append(*tabs);
+    tabRow->append(*m_tabAreaDelimiters[1]);
+    column->append(*tabRow);
+    auto* const tabArea = Gtk::make_managed<Gtk::Overlay>();
+    tabArea->set_child(*m_tabStack);
+    tabArea->add_overlay(*delimiter(TabAreaDelimiter::Main));
+    column->append(*tabArea);
 
     SectionTitle(*column, "Scan Start Time (24h)").set_name("scanStartTimeTitleLabel");
     auto* const time = Gtk::make_managed<Gtk::Grid>();
     time->set_halign(Gtk::Align::CENTER);
     time->set_column_spacing(4);
-    m_hoursPlusButton = &MakeButton("\u25b4", "scanStartTimeHoursPlusButton", "Later hour");
-    m_hoursMinusButton = &MakeButton("\u25be", "scanStartTimeHoursMinusButton", "Earlier hour");
-    m_minutesPlusButton = &MakeButton("\u25b4", "scanStartTimeMinutesPlusButton", "Later minutes");
-    m_minutesMinusButton = &MakeButton("\u25be", "scanStartTimeMinutesMinusButton", "Earlier minutes");
+    const auto arrow = [this](bool plus, const char* name, const char* accessible)
+    {
+        auto cell = std::make_unique<ScanStartTimePlusMinusButtonCell>(plus);
+        m_drawnCells.push_back(cell.get());
+        CustomButton& button = MakeDrawnButton(std::move(cell), "", name, accessible);
+        button.set_size_request(34, 20);
+        return &button;
+    };
+    m_hoursPlusButton = arrow(true, "scanStartTimeHoursPlusButton", "Later hour");
+    m_hoursMinusButton = arrow(false, "scanStartTimeHoursMinusButton", "Earlier hour");
+    m_minutesPlusButton = arrow(true, "scanStartTimeMinutesPlusButton", "Later minutes");
+    m_minutesMinusButton = arrow(false, "scanStartTimeMinutesMinusButton", "Earlier minutes");
     m_hoursLabel = Gtk::make_managed<Gtk::Label>();
     m_hoursLabel->set_name("scanStartTimeHoursLabel");
     m_hoursLabel->set_size_request(34, -1);
@@ -176,9 +238,27 @@ void SetupScheduledScanWindowController::BuildContent()
 
     auto* const buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     buttons->set_margin_top(16);
-    m_deleteButton = &MakeButton("Delete", "deleteScheduledScanButton");
-    m_cancelButton = &MakeButton("Cancel", "cancelSetupScheduledScanButton");
-    m_saveButton = &MakeButton("Save", "saveScheduledScanButton");
+    const auto bordered = [this](const char* title, const char* name)
+    {
+        auto cell = std::make_unique<SetupScheduledScanButtonCell>();
+        SetupScheduledScanButtonCell* const drawn = cell.get();
+        m_drawnCells.push_back(drawn);
+        CustomButton& button = MakeDrawnButton(std::move(cell), title, name);
+        // The title takes the border colour, white while the button is held.
+        const auto colourTitle = [&button, drawn] { button.SetTextColourTo(drawn->GetTitleColour()); };
+        auto click = Gtk::GestureClick::create();
+        click->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+        click->signal_pressed().connect([colourTitle](int, double, double) { colourTitle(); });
+        click->signal_released().connect([colourTitle](int, double, double) { colourTitle(); });
+        click->signal_stopped().connect(colourTitle);
+        button.add_controller(click);
+        button.property_sensitive().signal_changed().connect(colourTitle);
+        m_recolourTitles.push_back(colourTitle);
+        return &button;
+    };
+    m_deleteButton = bordered("Delete", "deleteScheduledScanButton");
+    m_cancelButton = bordered("Cancel", "cancelSetupScheduledScanButton");
+    m_saveButton = bordered("Save", "saveScheduledScanButton");
     for (Gtk::Button* const button : {m_deleteButton, m_cancelButton, m_saveButton})
         button->set_size_request(80, 32);
     buttons->append(*m_deleteButton);
@@ -203,13 +283,19 @@ Gtk::Box& SetupScheduledScanWindowController::BuildOnceTab()
     view->append(*select);
     auto* const month = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
     month->set_halign(Gtk::Align::CENTER);
-    m_previousMonthButton = &MakeButton("\u25c2", "previousMonthOnceScanFrequencyButton", "Previous month");
-    m_nextMonthButton = &MakeButton("\u25b8", "nextMonthOnceScanFrequencyButton", "Next month");
+    const auto monthArrow = [this](bool next, const char* name, const char* accessible)
+    {
+        auto cell = std::make_unique<ScanFrequencyChangeMonthButtonCell>(next);
+        m_drawnCells.push_back(cell.get());
+        CustomButton& button = MakeDrawnButton(std::move(cell), "", name, accessible);
+        button.set_size_request(26, 24);
+        return &button;
+    };
+    m_previousMonthButton = monthArrow(false, "previousMonthOnceScanFrequencyButton", "Previous month");
+    m_nextMonthButton = monthArrow(true, "nextMonthOnceScanFrequencyButton", "Next month");
     m_monthAndYearLabel = Gtk::make_managed<Gtk::Label>();
     m_monthAndYearLabel->set_name("monthAndYearOnceScanFrequencyLabel");
     m_monthAndYearLabel->set_size_request(120, -1);
-    for (Gtk::Button* const button : {m_previousMonthButton, m_nextMonthButton})
-        button->set_has_frame(false);
     month->append(*m_previousMonthButton);
     month->append(*m_monthAndYearLabel);
     month->append(*m_nextMonthButton);
@@ -229,8 +315,8 @@ Gtk::Box& SetupScheduledScanWindowController::BuildOnceTab()
     }
     for (int day = 1; day <= 31; ++day)
     {
-        Gtk::ToggleButton& button =
-            MakeDayButton(std::to_string(day), "onceDay" + std::to_string(day), "Day " + std::to_string(day));
+        Gtk::ToggleButton& button = MakeDayButton(std::to_string(day), "onceDay" + std::to_string(day),
+                                                  "Day " + std::to_string(day), m_drawnCells);
         button.set_size_request(26, 26);
         button.signal_toggled().connect([this, day] { Change([this, day] { m_model.ClickOnceDay(day); }); });
         m_onceDayButtons[day - 1] = &button;
@@ -249,8 +335,8 @@ Gtk::Box& SetupScheduledScanWindowController::BuildWeeklyTab()
     view->append(*select);
     for (int day = 1; day <= 7; ++day)
     {
-        Gtk::ToggleButton& button =
-            MakeDayButton(kDayFullNames[day - 1], "weeklyDay" + std::to_string(day), kDayFullNames[day - 1]);
+        Gtk::ToggleButton& button = MakeDayButton(kDayFullNames[day - 1], "weeklyDay" + std::to_string(day),
+                                                  kDayFullNames[day - 1], m_drawnCells);
         button.set_size_request(106, 23);
         button.set_halign(Gtk::Align::CENTER);
         button.signal_toggled().connect([this, day] { Change([this, day] { m_model.ToggleWeekday(day); }); });
@@ -274,8 +360,9 @@ Gtk::Box& SetupScheduledScanWindowController::BuildMonthlyTab()
     grid->set_column_spacing(2);
     for (int day = 1; day <= 28; ++day)
     {
-        Gtk::ToggleButton& button = MakeDayButton(std::to_string(day), "monthlyDay" + std::to_string(day),
-                                                  "Day " + std::to_string(day) + " of the month");
+        Gtk::ToggleButton& button =
+            MakeDayButton(std::to_string(day), "monthlyDay" + std::to_string(day),
+                          "Day " + std::to_string(day) + " of the month", m_drawnCells);
         button.set_size_request(32, 32);
         button.signal_toggled().connect([this, day]
                                         { Change([this, day] { m_model.ToggleMonthDay(day); }); });
@@ -288,6 +375,12 @@ Gtk::Box& SetupScheduledScanWindowController::BuildMonthlyTab()
 
 void SetupScheduledScanWindowController::DefineColours()
 {
+    for (CustomButtonCell* const cell : m_drawnCells)
+        cell->DefineColours();
+    for (ScanFrequencyTabAreaDelimiterView* const view : m_tabAreaDelimiters)
+        view->DefineColours();
+    for (const std::function<void()>& colourTitle : m_recolourTitles)
+        colourTitle();
     SetWidgetBackground(m_window, UserInterfaceColours::GetWhiteColour());
     for (Gtk::Label* const label : m_titleLabels)
         SetLabelFontAndColour(*label, UserInterfaceFonts::GetSizeElevenExtraBoldLabelFont(),

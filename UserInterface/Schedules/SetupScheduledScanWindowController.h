@@ -21,6 +21,9 @@
 #include <functional>
 #include <memory>
 
+class CustomButtonCell;
+class ScanFrequencyTabAreaDelimiterView;
+
 class SetupScheduledScanWindowController
 {
 public:
@@ -70,6 +73,11 @@ private:
     sigc::connection m_appearanceChanged;
 
     std::vector<Gtk::Label*> m_titleLabels;
+    // The drawn controls, given their colours again when the look changes.
+    std::vector<CustomButtonCell*> m_drawnCells;
+    std::vector<ScanFrequencyTabAreaDelimiterView*> m_tabAreaDelimiters;
+    // Titles whose colour follows their button's state and the look.
+    std::vector<std::function<void()>> m_recolourTitles;
     std::vector<Gtk::Label*> m_descriptionLabels;
     Gtk::Label* m_reportToUpdateFilePathLabel = nullptr;
     std::array<Gtk::ToggleButton*, 3> m_tabButtons{};

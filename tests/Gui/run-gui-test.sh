@@ -19,12 +19,16 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 home="$(mktemp -d "${TMPDIR:-/tmp}/quorv-gui-XXXXXX")"
 server=""
-trap '[ -z "$server" ] || kill "$server" 2>/dev/null || true; rm -rf "$home"' EXIT
+# A process of the session that is still ending may write into the folder
+# while it goes: what is left then is not the test's failure.
+trap '[ -z "$server" ] || kill "$server" 2>/dev/null || true; rm -rf "$home" 2>/dev/null || rm -rf "$home" || true' EXIT
 mkdir -p "$home/runtime" "$home/tmp" "$shots"
 chmod 700 "$home/runtime"
 export HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME="$home/config" \
     XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" TMPDIR="$home/tmp"
 export QUORV_SELF_TEST_SHOTS="$shots"
+# Mesa's shader cache is written by the web processes as they exit.
+export MESA_SHADER_CACHE_DISABLE=true
 # The user's service manager is never asked: a stand-in systemctl first on
 # PATH records what the scheduled scans tell it.
 mkdir -p "$home/bin"

@@ -1,0 +1,28 @@
+#include "Schedules/ScanFrequencyChangeMonthButtonCell.h"
+
+#include "Look/UserInterfaceColours.h"
+#include "Schedules/OutlineDrawing.h"
+#include "Schedules/ScheduleEditorGeometry.h"
+
+ScanFrequencyChangeMonthButtonCell::ScanFrequencyChangeMonthButtonCell(bool next) : m_next(next)
+{
+    DefineColours();
+}
+
+void ScanFrequencyChangeMonthButtonCell::DefineColours()
+{
+    m_buttonBeingClickedBorderColour = UserInterfaceColours::GetLightBlackTextColour();
+    m_buttonNotBeingClickedBorderColour = GetDarkGreyBorderColour();
+    m_buttonBeingHoveredOverBorderColour = GetDarkGreyBorderColour();
+    m_buttonIsDisabledBorderColour = UserInterfaceColours::GetLightGreyLineColour();
+    if (IsEnabled())
+        ButtonHasBeenEnabled();
+    else
+        ButtonHasBeenDisabled();
+}
+
+void ScanFrequencyChangeMonthButtonCell::DrawBezel(const Cairo::RefPtr<Cairo::Context>& cairo, double width,
+                                                   double height) const
+{
+    FillOutline(cairo, GetMonthArrowOutline(m_next, width, height), GetBorderColour());
+}
