@@ -354,7 +354,14 @@ void SelfTest::BuildBridge()
            main()->ShowTextFinder();
        });
     Check("the first of three", [] { return LabelText("textFinderResultsLabel") == "1/3"; });
-    Do("Return with the text selected", [main] { PressWindowKey(main()->GetWindow(), GDK_KEY_Return, false); });
+    Do("Return in the find field with its text selected",
+       [main]
+       {
+           auto* const field = dynamic_cast<Gtk::SearchEntry*>(FindWidget("textFinderSearchField"));
+           field->grab_focus();
+           field->select_region(0, -1);
+           PressWindowKey(main()->GetWindow(), GDK_KEY_Return, false);
+       });
     Check("the next occurrence", [] { return LabelText("textFinderResultsLabel") == "2/3"; });
     Do("Return with nothing selected",
        [main]
