@@ -52,9 +52,11 @@ void Evaluate(WebKitWebView* view, const std::string& script, const char* world,
         view, script.c_str(), -1, world, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data)
         {
-            std::unique_ptr<std::shared_ptr<ScriptAnswer>> holder(static_cast<std::shared_ptr<ScriptAnswer>*>(data));
+            std::unique_ptr<std::shared_ptr<ScriptAnswer>> holder(
+                static_cast<std::shared_ptr<ScriptAnswer>*>(data));
             GError* error = nullptr;
-            JSCValue* const value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            JSCValue* const value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
             if (value)
             {
                 char* const text = jsc_value_to_string(value);
@@ -105,9 +107,9 @@ std::string PostEveryMessage(const std::string& rerunAddress)
 }
 
 // The answers as "label=value;" in label order, values typed.
-constexpr const char* kReadAnswers =
-    "Object.keys(qvAnswers).sort().map(function (k) { return k + '=' + typeof qvAnswers[k] + ':' + qvAnswers[k]; })"
-    ".join(';')";
+constexpr const char* kReadAnswers = "Object.keys(qvAnswers).sort().map(function (k) { return k + '=' + "
+                                     "typeof qvAnswers[k] + ':' + qvAnswers[k]; })"
+                                     ".join(';')";
 
 // Hands a key to the main window's own key handling, as if typed: a press,
 // or else a release. True when the window took it.
@@ -123,9 +125,11 @@ bool PressWindowKey(Gtk::Window& window, guint keyval, bool press)
         {
             gboolean taken = FALSE;
             if (press)
-                g_signal_emit_by_name(controller, "key-pressed", keyval, 0u, static_cast<GdkModifierType>(0), &taken);
+                g_signal_emit_by_name(controller, "key-pressed", keyval, 0u, static_cast<GdkModifierType>(0),
+                                      &taken);
             else
-                g_signal_emit_by_name(controller, "key-released", keyval, 0u, static_cast<GdkModifierType>(0));
+                g_signal_emit_by_name(controller, "key-released", keyval, 0u,
+                                      static_cast<GdkModifierType>(0));
             handled = handled || taken;
         }
         g_object_unref(controller);
@@ -138,23 +142,27 @@ bool PressWindowKey(Gtk::Window& window, guint keyval, bool press)
 
 void SelfTest::BuildBridge()
 {
-    const std::string server = std::getenv("QUORV_SELF_TEST_SERVER") ? std::getenv("QUORV_SELF_TEST_SERVER") : "";
+    const std::string server =
+        std::getenv("QUORV_SELF_TEST_SERVER") ? std::getenv("QUORV_SELF_TEST_SERVER") : "";
     const auto main = [this] { return m_delegate.GetWindowManager()->GetMainApplicationWindowController(); };
     const auto view = [main] { return main()->GetWebView()->GetWebKitView(); };
     const auto answer = std::make_shared<ScriptAnswer>();
     // The stand-in for the window's scan request, and what it was asked.
     const auto scans = std::make_shared<std::vector<std::string>>();
     const auto saved = std::make_shared<Glib::RefPtr<Gio::Action>>();
-    const std::filesystem::path scanned = std::filesystem::path(Glib::get_home_dir()) / "scanned" / "page.html";
+    const std::filesystem::path scanned =
+        std::filesystem::path(Glib::get_home_dir()) / "scanned" / "page.html";
 
-    const auto evaluate = [this, view, answer](const std::string& what, const std::string& script, const char* world)
+    const auto evaluate =
+        [this, view, answer](const std::string& what, const std::string& script, const char* world)
     {
         Do(what, [view, answer, script, world] { Evaluate(view(), script, world, answer); });
         Add(what + " answered", [answer] { return answer->done; });
     };
     const auto expect = [this, answer](const std::string& what, const std::string& expected)
     {
-        Check(what, [answer, expected]
+        Check(what,
+              [answer, expected]
               {
                   if (answer->text != expected)
                       std::fprintf(stderr, "got: %s\n", answer->text.c_str());
@@ -191,8 +199,8 @@ void SelfTest::BuildBridge()
     WaitForTitle("Welcome to Quorvane - Quorvane");
 
     // The welcome page asked for its copyright line and for which part to show.
-    waitFor("the welcome page's copyright line, asked of the bridge", "document.getElementById('copyright').textContent",
-            nullptr, kCopyrightText);
+    waitFor("the welcome page's copyright line, asked of the bridge",
+            "document.getElementById('copyright').textContent", nullptr, kCopyrightText);
     waitFor("without recent scans the recent-scans part steps aside",
             "document.getElementById('recenturlsiframe').hidden + ',' + "
             "document.getElementById('quickstartiframe').hidden",
@@ -207,32 +215,40 @@ void SelfTest::BuildBridge()
        {
            *saved = main()->GetActions()->lookup_action("check-entire-site");
            main()->GetActions()->add_action("check-entire-site",
-                                           [main, scans]
-                                           {
-                                               auto* const field =
-                                                   dynamic_cast<Gtk::Entry*>(FindWidget("addressTextField"));
-                                               scans->push_back(field ? field->get_text().raw() : "?");
-                                           });
+                                            [main, scans]
+                                            {
+                                                auto* const field =
+                                                    dynamic_cast<Gtk::Entry*>(FindWidget("addressTextField"));
+                                                scans->push_back(field ? field->get_text().raw() : "?");
+                                            });
        });
-    evaluate("every message posted from the welcome page", PostEveryMessage(server + "/a.html"), kScriptBridgeWorld);
+    evaluate("every message posted from the welcome page", PostEveryMessage(server + "/a.html"),
+             kScriptBridgeWorld);
     expect("the messages went out", "posted");
     Add("the spelling menu shows",
-        [main] { return main()->GetScriptHost()->GetContextMenu() && main()->GetScriptHost()->GetContextMenu()->get_visible(); });
-    Do("the spelling menu closed without a choice", [main] { main()->GetScriptHost()->GetContextMenu()->popdown(); });
-    waitFor("every message answered as its operation gives it", kReadAnswers, kScriptBridgeWorld,
-            std::string("copyright=string:") + kCopyrightText +
-                ";fileBrowser=boolean:false;mail=string:;pageMenu=boolean:false;recent=string:recenturlsiframe"
-                ";replay=boolean:false;rerun=boolean:true;ruleEnabled=boolean:false;ruleMenu=boolean:false"
-                ";scriptBrowser=boolean:false;source=string:;spellMenu=string:0;spelling=boolean:false");
+        [main]
+        {
+            return main()->GetScriptHost()->GetContextMenu() &&
+                   main()->GetScriptHost()->GetContextMenu()->get_visible();
+        });
+    Do("the spelling menu closed without a choice",
+       [main] { main()->GetScriptHost()->GetContextMenu()->popdown(); });
+    waitFor(
+        "every message answered as its operation gives it", kReadAnswers, kScriptBridgeWorld,
+        std::string("copyright=string:") + kCopyrightText +
+            ";fileBrowser=boolean:false;mail=string:;pageMenu=boolean:false;recent=string:recenturlsiframe"
+            ";replay=boolean:false;rerun=boolean:true;ruleEnabled=boolean:false;ruleMenu=boolean:false"
+            ";scriptBrowser=boolean:false;source=string:;spellMenu=string:0;spelling=boolean:false");
     Check("the scan request got the recent scan's address",
           [scans, server] { return *scans == std::vector<std::string>{server + "/a.html"}; });
 
     // During a scan the same request is refused before the window is asked.
     Do("the host scans", [] { AppSetStateMapping(); });
-    evaluate("a rescan asked for during the scan",
-             "qvAnswers = {}; qvBridge.call('rerunRecentScanWithURLandWithScanType', ['http://127.0.0.1:1/', 1])"
-             ".then(function (result) { qvAnswers.rerun = result; }); 'posted'",
-             kScriptBridgeWorld);
+    evaluate(
+        "a rescan asked for during the scan",
+        "qvAnswers = {}; qvBridge.call('rerunRecentScanWithURLandWithScanType', ['http://127.0.0.1:1/', 1])"
+        ".then(function (result) { qvAnswers.rerun = result; }); 'posted'",
+        kScriptBridgeWorld);
     waitFor("refused", "String(qvAnswers.rerun)", kScriptBridgeWorld, "false");
     Do("the host idle again", [] { AppSetStateIdle(); });
     Check("no scan was asked for", [scans] { return scans->size() == 1; });
@@ -266,15 +282,18 @@ void SelfTest::BuildBridge()
     // A crawled page, then a page of a scanned folder: nothing reaches the bridge.
     const auto unreachable = [this, evaluate, expect](const std::string& kind)
     {
-        evaluate(kind + ": the page's own world", "typeof (window.webkit && window.webkit.messageHandlers)", nullptr);
+        evaluate(kind + ": the page's own world", "typeof (window.webkit && window.webkit.messageHandlers)",
+                 nullptr);
         expect(kind + ": its scripts find no bridge", "undefined");
         evaluate(kind + ": the bridge's script", "typeof window.qvBridge", kScriptBridgeWorld);
         expect(kind + ": the bridge's page script is not there", "undefined");
         // Even a post in the bridge's world (which no page can make) gets no answer.
-        evaluate(kind + ": a message posted in the bridge's world",
-                 "window.qvAnswered = 'no'; window.resolvePromise = function (id, result) { window.qvAnswered = result; };"
-                 "webkit.messageHandlers.getCopyrightString.postMessage({promiseID: '1', params: []}); 'posted'",
-                 kScriptBridgeWorld);
+        evaluate(
+            kind + ": a message posted in the bridge's world",
+            "window.qvAnswered = 'no'; window.resolvePromise = function (id, result) { window.qvAnswered = "
+            "result; };"
+            "webkit.messageHandlers.getCopyrightString.postMessage({promiseID: '1', params: []}); 'posted'",
+            kScriptBridgeWorld);
         expect(kind + ": posted", "posted");
         evaluate(kind + ": its answer looked for", "window.qvAnswered", kScriptBridgeWorld);
         expect(kind + ": none", "no");
@@ -286,11 +305,15 @@ void SelfTest::BuildBridge()
        [scanned]
        {
            std::filesystem::create_directories(scanned.parent_path());
-           std::ofstream(scanned) << "<!DOCTYPE html><title>Scanned page</title><p>A page of a local site.</p>";
+           std::ofstream(scanned)
+               << "<!DOCTYPE html><title>Scanned page</title><p>A page of a local site.</p>";
        });
-    Do("and shown", [this, scanned] {
-        m_delegate.GetWindowManager()->GetMainApplicationWindowController()->LoadURL(Glib::filename_to_uri(scanned.string()));
-    });
+    Do("and shown",
+       [this, scanned]
+       {
+           m_delegate.GetWindowManager()->GetMainApplicationWindowController()->LoadURL(
+               Glib::filename_to_uri(scanned.string()));
+       });
     WaitForTitle("Scanned page - Quorvane");
     unreachable("a page of a scanned folder");
 
@@ -299,7 +322,8 @@ void SelfTest::BuildBridge()
     WaitForTitle("Updates - Quorvane");
     Do("the questions asked for", [main] { main()->GetWindow().activate_action("win.faq"); });
     WaitForTitle("Quorvane FAQ - Quorvane");
-    Do("the report asked for without a map", [main] { main()->GetWindow().activate_action("win.go-to-report"); });
+    Do("the report asked for without a map",
+       [main] { main()->GetWindow().activate_action("win.go-to-report"); });
     WaitForTitle("Quorvane FAQ - Quorvane");
     Check("the status bar's link stays hidden",
           [] { return FindWidget("viewRecordedFormsButton") && !IsShown("viewRecordedFormsButton"); });
@@ -309,17 +333,22 @@ void SelfTest::BuildBridge()
           []
           {
               using Mod = Gdk::ModifierType;
-              return MainAppWindowController::IsToggleLoggingKey(GDK_KEY_L, Mod::CONTROL_MASK | Mod::SHIFT_MASK) &&
-                     MainAppWindowController::IsToggleLoggingKey(GDK_KEY_l, Mod::CONTROL_MASK | Mod::SHIFT_MASK |
-                                                                                  Mod::ALT_MASK) &&
+              return MainAppWindowController::IsToggleLoggingKey(GDK_KEY_L,
+                                                                 Mod::CONTROL_MASK | Mod::SHIFT_MASK) &&
+                     MainAppWindowController::IsToggleLoggingKey(
+                         GDK_KEY_l, Mod::CONTROL_MASK | Mod::SHIFT_MASK | Mod::ALT_MASK) &&
                      !MainAppWindowController::IsToggleLoggingKey(GDK_KEY_l, Mod::CONTROL_MASK) &&
                      !MainAppWindowController::IsToggleLoggingKey(GDK_KEY_L, Mod::SHIFT_MASK) &&
-                     !MainAppWindowController::IsToggleLoggingKey(GDK_KEY_K, Mod::CONTROL_MASK | Mod::SHIFT_MASK);
+                     !MainAppWindowController::IsToggleLoggingKey(GDK_KEY_K,
+                                                                  Mod::CONTROL_MASK | Mod::SHIFT_MASK);
           });
     Check("the log is off at start", [] { return g_theLog.GetLevelMask() == 0; });
     Do("the log's key pressed", [main] { main()->GetWindow().activate_action("win.toggle-logging"); });
     Check("the log runs and says where",
-          [] { return g_theLog.GetLevelMask() != 0 && LabelText("statusLabel") == "Start logging to 'Quorv.log'"; });
+          [] {
+              return g_theLog.GetLevelMask() != 0 &&
+                     LabelText("statusLabel") == "Start logging to 'Quorv.log'";
+          });
     Do("pressed again", [main] { main()->GetWindow().activate_action("win.toggle-logging"); });
     Check("the log stopped with the settings in it",
           []
@@ -327,13 +356,16 @@ void SelfTest::BuildBridge()
               std::string log;
               try
               {
-                  log = Glib::file_get_contents(StringConversionMethods::ConvertOsStringToString(g_theLog.GetPath()));
+                  log = Glib::file_get_contents(
+                      StringConversionMethods::ConvertOsStringToString(g_theLog.GetPath()));
               }
               catch (const Glib::Error&)
               {
               }
-              return g_theLog.GetLevelMask() == 0 && LabelText("statusLabel") == "Finished logging to 'Quorv.log'" &&
-                     log.find("Start logging") != std::string::npos && log.find("CPrefs") != std::string::npos;
+              return g_theLog.GetLevelMask() == 0 &&
+                     LabelText("statusLabel") == "Finished logging to 'Quorv.log'" &&
+                     log.find("Start logging") != std::string::npos &&
+                     log.find("CPrefs") != std::string::npos;
           });
 
     // Notifications.
@@ -342,13 +374,15 @@ void SelfTest::BuildBridge()
           [main]
           {
               return main()->GetLastNotification() ==
-                     std::pair<std::string, std::string>("Sitemap complete", "Map produced for:\nhttp://127.0.0.1/scanned/");
+                     std::pair<std::string, std::string>("Sitemap complete",
+                                                         "Map produced for:\nhttp://127.0.0.1/scanned/");
           });
 
     // The find bar's keys.
     LoadInMainWindow(server + "/b.html");
     WaitForTitle("Page B - Quorvane");
-    Do("the find bar shown with a text", [main]
+    Do("the find bar shown with a text",
+       [main]
        {
            dynamic_cast<Gtk::SearchEntry*>(FindWidget("textFinderSearchField"))->set_text("apple");
            main()->ShowTextFinder();

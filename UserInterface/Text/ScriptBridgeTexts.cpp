@@ -194,7 +194,8 @@ bool IsAddressForDefaultBrowser(std::string_view address)
         return false;
     const char* const scheme = g_uri_get_scheme(uri);
     const char* const host = g_uri_get_host(uri);
-    const bool web = scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0) &&
+    const bool web = scheme &&
+                     (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0) &&
                      host && *host;
     g_uri_unref(uri);
     return web;
@@ -232,7 +233,8 @@ std::string BuildBrokenRuleMailBody(std::string_view firstPageAddress)
 
 std::string BuildMailtoAddress(std::string_view to, std::string_view subject, std::string_view body)
 {
-    return "mailto:" + std::string(to) + "?subject=" + PercentEncoded(subject) + "&body=" + PercentEncoded(body);
+    return "mailto:" + std::string(to) + "?subject=" + PercentEncoded(subject) +
+           "&body=" + PercentEncoded(body);
 }
 
 std::string BuildLoggingStartedText(std::string_view logName)

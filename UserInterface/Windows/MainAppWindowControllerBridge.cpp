@@ -30,7 +30,8 @@ void MainAppWindowController::CreateScriptHost()
     std::string pageScript;
     try
     {
-        pageScript = Glib::file_get_contents(Glib::filename_from_uri(m_helpFolderURL) + "common/linux/js/bridge.js");
+        pageScript =
+            Glib::file_get_contents(Glib::filename_from_uri(m_helpFolderURL) + "common/linux/js/bridge.js");
     }
     catch (const Glib::Error&)
     {
@@ -145,7 +146,8 @@ void MainAppWindowController::ToggleLogging()
     SetStatusText(BuildLoggingFinishedText(name));
     try
     {
-        const std::string address = Glib::filename_to_uri(StringConversionMethods::ConvertOsStringToString(path));
+        const std::string address =
+            Glib::filename_to_uri(StringConversionMethods::ConvertOsStringToString(path));
         // The program the user has for such files shows it.
         g_app_info_launch_default_for_uri_async(address.c_str(), nullptr, nullptr, nullptr, nullptr);
     }

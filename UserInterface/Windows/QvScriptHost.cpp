@@ -3,7 +3,9 @@
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/Web.h"
+#include "Foundation/Error.h"
 #include "Host/AppScan.h"
+#include "Maps/SiteMap.h"
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 #include "Settings/Rule.h"
@@ -60,7 +62,8 @@ std::optional<MessageBody> ReadBody(JSCValue* body)
     const ValueRef params(jsc_value_object_get_property(body, "params"));
     if (!params || !jsc_value_is_array(params.get()))
         return message;
-    const int32_t count = jsc_value_to_int32(ValueRef(jsc_value_object_get_property(params.get(), "length")).get());
+    const int32_t count =
+        jsc_value_to_int32(ValueRef(jsc_value_object_get_property(params.get(), "length")).get());
     if (count > kMostParameters)
         return std::nullopt;
     for (int32_t i = 0; i < count; ++i)
@@ -106,9 +109,36 @@ CPage* FindCrawledPage(const std::string& address)
     return g_theWeb.FindPage(link);
 }
 
+// Checks the crawled page again, saves the map to its own document and
+// shows the report regenerated; only from idle and with a current map.
+void RecheckPage(const std::string& address)
+{
+    CSiteMap* const map = CSiteMap::GetCurrentMap();
+    CPage* const page = FindCrawledPage(address);
+    if (!map || !page || AppGetState() != kHostIdle)
+        return;
+    AppResetProgress();
+    AppSetStateMapping();
+    try
+    {
+        page->SetFlags(8, true);
+        g_theWeb.RecheckPage(page);
+        if (!map->GetDocumentPath().empty())
+            SaveMapOnThread(map, map->GetDocumentPath());
+    }
+    catch (CError* error)
+    {
+        CError::Report(error, kMessageBoxError, nullptr);
+        CError::Release(error);
+    }
+    AppScanEnded();
+    AppResetProgress();
+}
+
 } // namespace
 
-QvScriptHost::QvScriptHost(MainAppWindowController& controller, std::string helpFolderURL, std::string pageScript)
+QvScriptHost::QvScriptHost(MainAppWindowController& controller, std::string helpFolderURL,
+                           std::string pageScript)
     : m_controller(controller), m_helpFolderURL(std::move(helpFolderURL)), m_pageScript(std::move(pageScript))
 {
 }
@@ -150,7 +180,8 @@ void QvScriptHost::AttachToWebView(WebKitWebView* view)
                          G_CALLBACK(+[](WebKitUserContentManager* source, JSCValue* body, gpointer data)
                                     {
                                         // The detail of the signal is the message's name.
-                                        GSignalInvocationHint* const hint = g_signal_get_invocation_hint(source);
+                                        GSignalInvocationHint* const hint =
+                                            g_signal_get_invocation_hint(source);
                                         static_cast<QvScriptHost*>(data)->Receive(
                                             hint ? g_quark_to_string(hint->detail) : nullptr, body);
                                     }),
@@ -228,7 +259,8 @@ void QvScriptHost::Receive(const char* name, JSCValue* body)
     std::optional<MessageBody> read = ReadBody(body);
     if (!read)
         return;
-    std::optional<std::vector<BridgeArgument>> arguments = FitBridgeArguments(*message, std::move(read->parameters));
+    std::optional<std::vector<BridgeArgument>> arguments =
+        FitBridgeArguments(*message, std::move(read->parameters));
     if (!arguments)
         return;
     Run(*message, *arguments,
@@ -293,8 +325,8 @@ void QvScriptHost::SendReply(const std::string& promiseId, const std::string& re
         return;
     const std::string script = BuildBridgeReply(promiseId, result);
     // Into the bridge's world of the page, where resolvePromise waits.
-    webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, kScriptBridgeWorld, nullptr, nullptr, nullptr,
-                                        nullptr);
+    webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, kScriptBridgeWorld, nullptr, nullptr,
+                                        nullptr, nullptr);
 }
 
 std::string QvScriptHost::GetRuleEnabled(const std::string& ruleId) const
@@ -306,7 +338,8 @@ std::string QvScriptHost::GetRuleEnabled(const std::string& ruleId) const
 std::string QvScriptHost::GetSpellingCorrect(const std::string& word) const
 {
     const auto& words = GetUserSpellingDictionary().m_words;
-    return !word.empty() && words.contains(StringConversionMethods::ConvertStringToOsString(word)) ? "true" : "false";
+    return !word.empty() && words.contains(StringConversionMethods::ConvertStringToOsString(word)) ? "true"
+                                                                                                   : "false";
 }
 
 std::string QvScriptHost::DisplayRecentURLsOrQuickStart() const
@@ -320,7 +353,8 @@ std::string QvScriptHost::RerunRecentScan(const std::string& address, int64_t sc
     if (AppGetState() != kHostIdle || scanTypeRow < 0 || scanTypeRow >= m_controller.GetNumberOfScanTypes() ||
         static_cast<size_t>(scanTypeRow) >= kScanActions.size())
         return "false";
-    return m_controller.RequestScan(kScanActions[static_cast<size_t>(scanTypeRow)], address) ? "true" : "false";
+    return m_controller.RequestScan(kScanActions[static_cast<size_t>(scanTypeRow)], address) ? "true"
+                                                                                             : "false";
 }
 
 std::string QvScriptHost::OpenInDefaultBrowser(const std::string& address)
@@ -339,9 +373,9 @@ void QvScriptHost::MailSupport()
     char* const system = g_get_os_info(G_OS_INFO_KEY_PRETTY_NAME);
     const std::string systemName = system ? system : "Linux";
     g_free(system);
-    MailSupportWithSubjectAndBody(BuildSupportMailSubject(AppGetVersion()),
-                                  BuildSupportMailBody(systemName, agent ? agent : "",
-                                                       g_thePrefs.DumpChanged(nullptr)));
+    MailSupportWithSubjectAndBody(
+        BuildSupportMailSubject(AppGetVersion()),
+        BuildSupportMailBody(systemName, agent ? agent : "", g_thePrefs.DumpChanged(nullptr)));
 }
 
 void QvScriptHost::MailSupportWithSubjectAndBody(const std::string& subject, const std::string& body)
@@ -351,8 +385,8 @@ void QvScriptHost::MailSupportWithSubjectAndBody(const std::string& subject, con
     const std::string address = BuildMailtoAddress(kSupportMailAddress, subject, body);
     // The window's navigation policy hands "mailto:" to the mail program.
     const std::string script = "window.location.href = " + QuoteScriptString(address) + ";";
-    webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, kScriptBridgeWorld, nullptr, nullptr, nullptr,
-                                        nullptr);
+    webkit_web_view_evaluate_javascript(m_view, script.c_str(), -1, kScriptBridgeWorld, nullptr, nullptr,
+                                        nullptr, nullptr);
 }
 
 void QvScriptHost::PopUpMenu(const Glib::RefPtr<Gio::MenuModel>& model,
@@ -457,6 +491,7 @@ void QvScriptHost::PageOptions(const std::string& address, Reply reply)
         return;
     }
     auto actions = Gio::SimpleActionGroup::create();
+    actions->add_action("recheck-page", [address] { RecheckPage(address); });
     actions->add_action("view-page",
                         [address]
                         {
@@ -464,6 +499,7 @@ void QvScriptHost::PageOptions(const std::string& address, Reply reply)
                                 AppNavigate(address.c_str());
                         });
     auto menu = Gio::Menu::create();
+    menu->append("Recheck Page", "bridge.recheck-page");
     menu->append("View Page", "bridge.view-page");
     PopUpMenu(menu, actions, [reply] { reply("true"); });
 }
@@ -479,29 +515,33 @@ void QvScriptHost::SpellOptions(const std::string& word, Reply reply)
     const OsString wide = StringConversionMethods::ConvertStringToOsString(word);
     const bool known = GetUserSpellingDictionary().m_words.contains(wide);
     auto actions = Gio::SimpleActionGroup::create();
-    actions->add_action("add-to-dictionary",
-                        [this, wide]
-                        {
-                            AddUserDictionaryWord(GetUserSpellingDictionary(), wide);
-                            m_spellAction = 1;
-                        })
+    actions
+        ->add_action("add-to-dictionary",
+                     [this, wide]
+                     {
+                         AddUserDictionaryWord(GetUserSpellingDictionary(), wide);
+                         m_spellAction = 1;
+                     })
         ->set_enabled(!known);
-    actions->add_action("remove-from-dictionary",
-                        [this, wide]
-                        {
-                            CUserSpellingDictionary& dictionary = GetUserSpellingDictionary();
-                            // Marked changed, so that the removal is kept too.
-                            if (dictionary.m_words.erase(wide) > 0)
-                                dictionary.m_changed = true;
-                            m_spellAction = 2;
-                        })
+    actions
+        ->add_action("remove-from-dictionary",
+                     [this, wide]
+                     {
+                         CUserSpellingDictionary& dictionary = GetUserSpellingDictionary();
+                         // Marked changed, so that the removal is kept too.
+                         if (dictionary.m_words.erase(wide) > 0)
+                             dictionary.m_changed = true;
+                         m_spellAction = 2;
+                     })
         ->set_enabled(known);
-    const std::string current = StringConversionMethods::ConvertOsStringToString(g_thePrefs.m_spellingLanguage.m_value);
+    const std::string current =
+        StringConversionMethods::ConvertOsStringToString(g_thePrefs.m_spellingLanguage.m_value);
     actions->add_action_radio_string(
         "language",
         [this](const Glib::ustring& code)
         {
-            g_thePrefs.m_spellingLanguage.m_value = StringConversionMethods::ConvertStringToOsString(code.raw());
+            g_thePrefs.m_spellingLanguage.m_value =
+                StringConversionMethods::ConvertStringToOsString(code.raw());
             m_spellAction = 0;
         },
         current);
@@ -514,7 +554,8 @@ void QvScriptHost::SpellOptions(const std::string& word, Reply reply)
     for (const CSpellingDictionaryInfo& language : GetInstalledSpellingDictionaries())
     {
         auto item = Gio::MenuItem::create(language.m_displayName, "bridge.language");
-        item->set_action_and_target("bridge.language", Glib::Variant<Glib::ustring>::create(language.m_language));
+        item->set_action_and_target("bridge.language",
+                                    Glib::Variant<Glib::ustring>::create(language.m_language));
         languages->append_item(item);
     }
     auto more = Gio::Menu::create();

@@ -29,7 +29,7 @@ namespace Gtk
 {
 class PopoverMenu;
 class Widget;
-}
+} // namespace Gtk
 class MainAppWindowController;
 
 class QvScriptHost
@@ -80,8 +80,8 @@ private:
     void SpellOptions(const std::string& word, Reply reply);
     // Shows the menu over the web view where the pointer last pressed; done
     // runs once it has closed and its choice has been carried out.
-    void PopUpMenu(const Glib::RefPtr<Gio::MenuModel>& model, const Glib::RefPtr<Gio::SimpleActionGroup>& actions,
-                   std::function<void()> done);
+    void PopUpMenu(const Glib::RefPtr<Gio::MenuModel>& model,
+                   const Glib::RefPtr<Gio::SimpleActionGroup>& actions, std::function<void()> done);
     void ReportBrokenRule(const std::string& ruleId);
 
     MainAppWindowController& m_controller;

@@ -34,12 +34,16 @@ TEST(ScriptBridgeTexts, ParametersThatFitAreFilledUpAndOthersAreRefused)
         // Missing parameters count as "" or 0; a body without params is an empty list.
         {BridgeMessage::GetCopyrightString, {}, Arguments{}},
         {BridgeMessage::GetRuleEnabled, {}, Arguments{std::string()}},
-        {BridgeMessage::RerunRecentScanWithURLandWithScanType, {std::string("http://a/")},
+        {BridgeMessage::RerunRecentScanWithURLandWithScanType,
+         {std::string("http://a/")},
          Arguments{std::string("http://a/"), int64_t{0}}},
         {BridgeMessage::ViewSource, {int64_t{4}}, Arguments{int64_t{4}, int64_t{0}, int64_t{0}}},
         // The unused first parameter of the two-parameter messages may be either kind.
-        {BridgeMessage::RuleOptions, {int64_t{7}, std::string("ERR_1")}, Arguments{int64_t{7}, std::string("ERR_1")}},
-        {BridgeMessage::SpellOptions, {std::string("x"), std::string("colour")},
+        {BridgeMessage::RuleOptions,
+         {int64_t{7}, std::string("ERR_1")},
+         Arguments{int64_t{7}, std::string("ERR_1")}},
+        {BridgeMessage::SpellOptions,
+         {std::string("x"), std::string("colour")},
          Arguments{std::string("x"), std::string("colour")}},
         // More parameters than the operation takes.
         {BridgeMessage::ShowHelp, {int64_t{1}}, std::nullopt},
@@ -47,7 +51,8 @@ TEST(ScriptBridgeTexts, ParametersThatFitAreFilledUpAndOthersAreRefused)
         // A number where a text is expected, and a text where a number is.
         {BridgeMessage::GetRuleEnabled, {int64_t{3}}, std::nullopt},
         {BridgeMessage::OpenInDefaultBrowser, {std::string(), int64_t{3}}, std::nullopt},
-        {BridgeMessage::RerunRecentScanWithURLandWithScanType, {std::string("http://a/"), std::string("1")},
+        {BridgeMessage::RerunRecentScanWithURLandWithScanType,
+         {std::string("http://a/"), std::string("1")},
          std::nullopt},
     };
     for (const auto& test : cases)
@@ -59,10 +64,12 @@ TEST(ScriptBridgeTexts, RepliesQuoteEveryResultButTheBooleans)
 {
     EXPECT_EQ(BuildBridgeReply("7", "Copyright © 2026"),
               "if (typeof resolvePromise === 'function'){resolvePromise('7', 'Copyright © 2026', null);}");
-    EXPECT_EQ(BuildBridgeReply("a", "true"), "if (typeof resolvePromise === 'function'){resolvePromise('a', true, null);}");
+    EXPECT_EQ(BuildBridgeReply("a", "true"),
+              "if (typeof resolvePromise === 'function'){resolvePromise('a', true, null);}");
     EXPECT_EQ(BuildBridgeReply("a", "false"),
               "if (typeof resolvePromise === 'function'){resolvePromise('a', false, null);}");
-    EXPECT_EQ(BuildBridgeReply("", ""), "if (typeof resolvePromise === 'function'){resolvePromise('', '', null);}");
+    EXPECT_EQ(BuildBridgeReply("", ""),
+              "if (typeof resolvePromise === 'function'){resolvePromise('', '', null);}");
     // A promise id of the page's choosing cannot end the literal.
     EXPECT_EQ(BuildBridgeReply("x');alert(1);//", "0"),
               "if (typeof resolvePromise === 'function'){resolvePromise('x\\');alert(1);//', '0', null);}");
@@ -91,7 +98,8 @@ TEST(ScriptBridgeTexts, StringLiteralsEscapeWhatWouldEndThem)
 
 TEST(ScriptBridgeTexts, RecentScanKindsMapToScopeRows)
 {
-    const std::pair<int64_t, int32_t> cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 0}, {5, 1}, {0, 0}, {6, 0}, {-1, 0}};
+    const std::pair<int64_t, int32_t> cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 0},
+                                                 {5, 1}, {0, 0}, {6, 0}, {-1, 0}};
     for (const auto& [kind, row] : cases)
         EXPECT_EQ(GetScanTypeRowOfRecentScanKind(kind), row) << kind;
 }
@@ -101,9 +109,11 @@ TEST(ScriptBridgeTexts, RecentScansBecomeGuardedTableRows)
     EXPECT_EQ(BuildRecentScansScript({}, 2), "");
     const RecentScanRow rows[] = {{"http://a.example/", 0}, {"http://b.example/it's", 1}};
     EXPECT_EQ(BuildRecentScansScript(rows, 2),
-              "if (typeof addRowToRecentURLsTable === 'function'){addRowToRecentURLsTable('http://a.example/', 0, 2, "
+              "if (typeof addRowToRecentURLsTable === "
+              "'function'){addRowToRecentURLsTable('http://a.example/', 0, 2, "
               "'Map again');}"
-              "if (typeof addRowToRecentURLsTable === 'function'){addRowToRecentURLsTable('http://b.example/it\\'s', "
+              "if (typeof addRowToRecentURLsTable === "
+              "'function'){addRowToRecentURLsTable('http://b.example/it\\'s', "
               "1, 2, 'Map again');}");
 }
 
@@ -132,7 +142,8 @@ std::string MailtoField(const std::string& address, const std::string& field)
 {
     const size_t at = address.find(field + "=");
     const size_t end = address.find('&', at);
-    const std::string encoded = address.substr(at + field.size() + 1, end == std::string::npos ? end : end - at - field.size() - 1);
+    const std::string encoded =
+        address.substr(at + field.size() + 1, end == std::string::npos ? end : end - at - field.size() - 1);
     char* const decoded = g_uri_unescape_string(encoded.c_str(), nullptr);
     std::string result = decoded ? decoded : "";
     g_free(decoded);
@@ -141,17 +152,20 @@ std::string MailtoField(const std::string& address, const std::string& field)
 
 TEST(ScriptBridgeTexts, SupportMailKeepsTheWholeBody)
 {
-    const std::string body =
-        BuildSupportMailBody("Debian GNU/Linux 13", "Mozilla/5.0 (X11; Linux)", "m_crawlDepth\t 3\nm_homePage\t a&b=c?d#e\n");
-    EXPECT_EQ(body, "\n\n## Please type your message above this line ##\n\nDebian GNU/Linux 13 userAgent Mozilla/5.0 "
-                    "(X11; Linux)\nchanged preferences\nm_crawlDepth\t 3\nm_homePage\t a&b=c?d#e\n");
+    const std::string body = BuildSupportMailBody("Debian GNU/Linux 13", "Mozilla/5.0 (X11; Linux)",
+                                                  "m_crawlDepth\t 3\nm_homePage\t a&b=c?d#e\n");
+    EXPECT_EQ(
+        body,
+        "\n\n## Please type your message above this line ##\n\nDebian GNU/Linux 13 userAgent Mozilla/5.0 "
+        "(X11; Linux)\nchanged preferences\nm_crawlDepth\t 3\nm_homePage\t a&b=c?d#e\n");
     EXPECT_EQ(BuildSupportMailBody("Linux", "", ""),
               "\n\n## Please type your message above this line ##\n\nLinux\nchanged preferences\n");
     const std::string subject = BuildSupportMailSubject("1.2.3");
     EXPECT_EQ(subject, "Quorvane 1.2.3 Support Request");
 
     const std::string address = BuildMailtoAddress(kSupportMailAddress, subject, body);
-    EXPECT_TRUE(address.starts_with("mailto:support@quorvane.example?subject=Quorvane%201.2.3%20Support%20Request&body="))
+    EXPECT_TRUE(address.starts_with(
+        "mailto:support@quorvane.example?subject=Quorvane%201.2.3%20Support%20Request&body="))
         << address;
     // Only the separator "&" is left bare: the body's own "&", "=", "?" and "#" are encoded.
     EXPECT_EQ(address.find_first_of("#? \n", address.find("&body=")), std::string::npos) << address;
