@@ -1,8 +1,9 @@
 // The self-test of the main window's script bridge: the program's own page
 // gets an answer to every message; a crawled page and a page of a scanned
 // folder reach nothing; a scan is asked for only while the host is idle.
-// Then the help pages, the diagnostic log's key, notifications and the find
-// bar's keys. Runs over the loopback site of the browser test.
+// Then the help pages, the diagnostic log's key, notifications, the find
+// bar's keys, and clearing browsing data emptying the crawler's own cookies.
+// Runs over the loopback site of the browser test.
 #include "App/AppDelegate.h"
 #include "App/SelfTest.h"
 #include "Controls/MainAppWindowWebView.h"
@@ -12,6 +13,7 @@
 #include "Text/ScriptBridgeTexts.h"
 #include "Text/StringConversionMethods.h"
 #include "Text/WindowTexts.h"
+#include "WebAccess/Http/BrowserControl.h"
 #include "Windows/MainAppWindowController.h"
 #include "Windows/QvScriptHost.h"
 #include "Windows/WindowManager.h"
@@ -408,6 +410,44 @@ void SelfTest::BuildBridge()
     WaitGone("textFinderWindowView");
     Check("Escape with the find bar hidden is left to others",
           [main] { return !PressWindowKey(main()->GetWindow(), GDK_KEY_Escape, true); });
+
+    // Clearing browsing data empties the crawler's own cookies too.
+    const auto crawlCookies = []
+    {
+        std::string text;
+        if (CBrowserControl* const browser = AppGetBrowserControl(); browser && browser->GetCookieJar())
+            try
+            {
+                text = Glib::file_get_contents(browser->GetCookieJar()->GetPath());
+            }
+            catch (const Glib::Error&)
+            {
+            }
+        return text;
+    };
+    Do("a cookie in the crawler's jar",
+       []
+       {
+           CBrowserControl* const browser = AppGetBrowserControl();
+           CURL* const handle = curl_easy_init();
+           browser->GetCookieJar()->Attach(handle);
+           browser->GetCookieJar()->Replace(handle, {{"127.0.0.1", "/", "crawled", "yes", false, 0}});
+           curl_easy_cleanup(handle);
+           browser->SaveCookies();
+       });
+    Check("the crawler's cookie file holds it",
+          [crawlCookies] { return crawlCookies().find("\tcrawled\tyes") != std::string::npos; });
+    Do("clearing asked for", [main] { main()->GetWindow().activate_action("win.clear-browsing-data"); });
+    WaitShown("clearBrowsingDataDialog");
+    Activate("clearBrowsingDataOkButton");
+    WaitGone("clearBrowsingDataDialog");
+    Check("the crawler's cookie file is empty",
+          [crawlCookies]
+          {
+              const std::string file = crawlCookies();
+              return file.starts_with("# Netscape HTTP Cookie File") &&
+                     file.find("crawled") == std::string::npos;
+          });
 
     ExpectQuit();
     Do("quit requested", [this] { m_delegate.GetApplication()->activate_action("quit"); });
