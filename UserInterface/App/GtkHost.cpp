@@ -89,6 +89,13 @@ void GtkHost::SelectStyleControls()
     // The map style controls arrive with the main window's map views.
 }
 
+void GtkHost::SetWebViewScripts()
+{
+    if (m_windowManager)
+        if (MainAppWindowController* const main = m_windowManager->GetMainApplicationWindowController())
+            main->SetMainAppWindowWebViewScripts();
+}
+
 bool GtkHost::IsMainThread() const
 {
     return IsOnMainThread();

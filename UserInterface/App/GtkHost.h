@@ -33,6 +33,8 @@ public:
     void ReportMessage(const utfstring& message, unsigned type) override;
     void StopBusy() override;
     void SelectStyleControls() override;
+    // The main window's pages take the recent scans of the scan that ended.
+    void SetWebViewScripts() override;
 
     // CHostMainQueue
     bool IsMainThread() const override;

@@ -74,6 +74,8 @@ private:
     void ClickInPage(const std::string& elementId);
     // Writes a PNG of the main web view's page as WebKit draws it.
     void PageScreenshot(const std::string& fileStem);
+    // The script bridge, help pages, log key, notifications and find keys (SelfTestBridge.cpp).
+    void BuildBridge();
     void BuildScanOptions();
     void BuildScanOptionsStored();
     void OpenScanOptions();

@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+// The program's copyright line, shown in the About window and given to its own pages.
+inline constexpr const char* kCopyrightText = "Copyright © 2026 Quorvane Software. All rights reserved.";
+
 // The build number of a version text: what follows its last ".", read as a
 // number; -1 when there is no ".", nothing after it, or a value below 1.
 int64_t ParseAppBuildNumber(std::string_view version);

@@ -4,6 +4,7 @@
 #include "Look/UserInterfaceFonts.h"
 #include "Look/WidgetStyle.h"
 #include "Platform/AppHost.h"
+#include "Text/WindowTexts.h"
 #include "Windows/WindowManager.h"
 
 #include <glibmm/main.h>
@@ -73,7 +74,7 @@ void AboutWindowController::SetLabelContents()
     m_versionNumberLabel->set_text("Version number: " + AppGetVersion());
     m_websiteLabel->set_text(kWebsite);
     m_emailLabel->set_text(kEmail);
-    m_firstCopyrightLabel->set_text("Copyright © 2026 Quorvane Software. All rights reserved.");
+    m_firstCopyrightLabel->set_text(kCopyrightText);
 }
 
 void AboutWindowController::DefineColours()

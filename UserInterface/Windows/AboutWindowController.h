@@ -1,6 +1,7 @@
 #pragma once
 // The About window: the program's icon, name, version, web site, support
 // address and copyright. Closing it lets the window manager forget it.
+#include "Text/ScriptBridgeTexts.h"
 #include "Windows/CustomWindowController.h"
 
 #include <gtkmm/button.h>
@@ -14,7 +15,7 @@ public:
     explicit AboutWindowController(WindowManager& manager);
 
     static constexpr const char* kWebsite = "https://www.quorvane.example";
-    static constexpr const char* kEmail = "support@quorvane.example";
+    static constexpr const char* kEmail = kSupportMailAddress;
 
     Gtk::Label* GetVersionNumberLabel() { return m_versionNumberLabel; }
 

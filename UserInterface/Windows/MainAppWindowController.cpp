@@ -11,6 +11,7 @@
 #include "Settings/Prefs.h"
 #include "Text/StringConversionMethods.h"
 #include "Windows/AppDownloads.h"
+#include "Windows/QvScriptHost.h"
 #include "Windows/SignInDialog.h"
 #include "Windows/WindowManager.h"
 
@@ -39,6 +40,8 @@ MainAppWindowController::MainAppWindowController(WindowManager& manager)
     m_certificateErrorPagePath = helpFolder + "common/linux/loadcertificateerror/index.html";
     m_errorPageStylePath = helpFolder + "common/linux/css/error.css";
     m_quickStartPage = m_helpFolderURL + "App/quickstartpage.htm";
+    m_updateWatchPage = m_helpFolderURL + "App/updatewatchpage.htm";
+    m_faqPage = m_helpFolderURL + "App/faqpage.htm";
 }
 
 MainAppWindowController::~MainAppWindowController()
@@ -48,6 +51,7 @@ MainAppWindowController::~MainAppWindowController()
         m_openJob.join();
     m_signIn.reset();
     m_downloads.reset();
+    m_scriptHost.reset();
 }
 
 void MainAppWindowController::WindowDidLoad()
@@ -93,6 +97,7 @@ void MainAppWindowController::WindowDidLoad()
     m_downloads = std::make_unique<AppDownloads>(
         *m_window, [this] { UpdateDownloadProgressWindow(); },
         [this](const AppDownloadStatus& status) { NotifyDownloadFinished(status); });
+    CreateScriptHost();
     CreateMainAppWindowWebView();
     SetWebViewUserAgent();
     AddActions();
@@ -126,6 +131,7 @@ void MainAppWindowController::BuildStatusBar(Gtk::Box& content)
     statusBar->append(*m_documentLabel);
     statusBar->append(*m_statusLabel);
     statusBar->append(*m_downloadProgressView);
+    BuildStatusBarLinkButton(*statusBar);
     content.append(*statusBar);
 }
 

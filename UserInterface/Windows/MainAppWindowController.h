@@ -21,9 +21,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 class AppDownloads;
 struct AppDownloadStatus;
+class QvScriptHost;
 class SignInDialog;
 
 class MainAppWindowController : public CustomWindowController, private MainAppWindowWebViewDelegate
@@ -82,6 +84,30 @@ public:
 
     AppDownloads& GetDownloads() { return *m_downloads; }
 
+    // The script bridge of the program's own pages, the report and help
+    // pages, notifications and the diagnostic log (MainAppWindowControllerBridge.cpp).
+    QvScriptHost* GetScriptHost() { return m_scriptHost.get(); }
+    void SetMainAppWindowWebViewScripts();
+    void GoToReport();
+    void GoToUpdateWatchPage();
+    void GoToFAQPage();
+    void GoToMailSupport();
+    // Asks the window's scan request of that name (a "win." action) to scan
+    // the address; false when there is no such request or it cannot start.
+    bool RequestScan(const char* actionName, const std::string& address);
+    // The number of scopes the scope choice offers.
+    int64_t GetNumberOfScanTypes() const;
+    // The desktop notification of a finished scan of the address (status 1).
+    void ShowNotificationWithStatus(int32_t status, const std::string& scannedAddress);
+    void ShowNotificationWithTitle(const std::string& title, const std::string& text);
+    // What the desktop was told last: title and text.
+    const std::pair<std::string, std::string>& GetLastNotification() const { return m_lastNotification; }
+    // Starts or stops the diagnostic log.
+    void ToggleLogging();
+    // Ctrl+Shift+L, whatever other modifiers are held.
+    static bool IsToggleLoggingKey(guint keyval, Gdk::ModifierType state);
+    Glib::RefPtr<Gio::SimpleActionGroup> GetActions() { return m_actions; }
+
     MainAppWindowWebView* GetWebView() { return m_webView; }
     Gtk::Label* GetStatusLabel() { return m_statusLabel; }
     // Where sheets attach.
@@ -99,6 +125,11 @@ private:
     void BuildTextFinder();
     void BuildStatusBar(Gtk::Box& content);
     void AddActions();
+    void AddBridgeActions();
+    void CreateScriptHost();
+    void BuildStatusBarLinkButton(Gtk::Box& statusBar);
+    // The find bar's Return and Escape and the log's key, before the focused widget sees them.
+    void AddWindowKeys();
     void SetStatusText(const std::string& text);
 
     // The web view.
@@ -175,4 +206,9 @@ private:
     std::unique_ptr<Gtk::MessageDialog> m_alert;
     std::unique_ptr<Gtk::MessageDialog> m_clearDataDialog;
     Glib::RefPtr<Gio::SimpleActionGroup> m_actions;
+
+    std::unique_ptr<QvScriptHost> m_scriptHost;
+    std::string m_updateWatchPage;
+    std::string m_faqPage;
+    std::pair<std::string, std::string> m_lastNotification;
 };

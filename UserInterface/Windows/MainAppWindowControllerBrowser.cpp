@@ -7,6 +7,7 @@
 #include "WebAccess/Http/BrowserControl.h"
 #include "Windows/AppDownloads.h"
 #include "Windows/MainAppWindowController.h"
+#include "Windows/QvScriptHost.h"
 #include "Windows/SignInDialog.h"
 
 #include <glibmm/fileutils.h>
@@ -119,6 +120,7 @@ void MainAppWindowController::AddActions()
     };
     for (const auto& [name, action] : actions)
         m_actions->add_action(name, action);
+    AddBridgeActions();
     m_window->insert_action_group("win", m_actions);
 
     auto shortcuts = Gtk::ShortcutController::create();
@@ -147,6 +149,8 @@ void MainAppWindowController::CreateMainAppWindowWebView()
     m_webView->set_hexpand(true);
     m_webViewOverlay->set_child(*m_webView);
     m_downloads->Watch(m_webView->GetWebKitView());
+    if (m_scriptHost)
+        m_scriptHost->AttachToWebView(m_webView->GetWebKitView());
 }
 
 void MainAppWindowController::RecreateMainAppWindowWebView(bool reload)

@@ -1,8 +1,10 @@
 // The main window's find bar, clearing browsing data and its download display.
 #include "Foundation/LogContext.h"
 #include "Look/WidgetStyle.h"
+#include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 #include "Settings/PrefsStore.h"
+#include "WebAccess/Http/BrowserControl.h"
 #include "Windows/AppDownloads.h"
 #include "Windows/MainAppWindowController.h"
 
@@ -34,7 +36,6 @@ void MainAppWindowController::BuildTextFinder()
                 FindItemInWebView(true, true);
             SetTextFinderResultsLabelValue(text);
         });
-    m_textFinderSearchField->signal_activate().connect([this] { FindItemInWebView(true, true); });
     m_textFinderSearchField->signal_stop_search().connect([this] { HideTextFinder(); });
 
     m_textFinderResultsLabel = Gtk::make_managed<Gtk::Label>();
@@ -161,7 +162,10 @@ void MainAppWindowController::ClearAllBrowsingData()
         g_thePrefs.m_recentScans.Save();
         ClosePrefsStore();
     }
-    // 2-4. Cookies, caches and every kind of website data of the views.
+    // 2. The crawler's own cookies, in memory and in its cookie file.
+    if (CBrowserControl* const browser = AppGetBrowserControl())
+        browser->ClearCookies();
+    // 3-4. Cookies, caches and every kind of website data of the views.
     WebKitNetworkSession* const session = webkit_web_view_get_network_session(m_webView->GetWebKitView());
     WebKitWebsiteDataManager* const data = webkit_network_session_get_website_data_manager(session);
     webkit_website_data_manager_clear(
@@ -195,4 +199,5 @@ void MainAppWindowController::NotifyDownloadFinished(const AppDownloadStatus& st
         name = std::filesystem::path(status.saveToPath).filename().string();
     const DownloadNotification notification = BuildDownloadNotification(name, status.downloadError);
     SetStatusText(notification.title + ": " + notification.text);
+    ShowNotificationWithTitle(notification.title, notification.text);
 }

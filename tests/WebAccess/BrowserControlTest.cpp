@@ -788,6 +788,17 @@ TEST_F(BrowserControlTest, CookiesAreSharedAcrossThreadsAndSavedPrivately)
     auto page = MakePage(m_server.Url("/check"), "kept");
     EXPECT_EQ(m_control.DownloadPage(*page).m_status, 200);
     EXPECT_NE(page->ReadCacheFile().find("c0=value-c0"), std::string::npos);
+
+    // Clearing forgets them all, in memory and in the file, which stays private.
+    ASSERT_TRUE(m_control.ClearCookies());
+    auto cleared = MakePage(m_server.Url("/check"), "cleared");
+    EXPECT_EQ(m_control.DownloadPage(*cleared).m_status, 200);
+    EXPECT_EQ(cleared->ReadCacheFile(), "");
+    const std::string emptied = ReadWholeFile(CookieFile());
+    EXPECT_EQ(emptied.rfind("# Netscape HTTP Cookie File\n", 0), 0u);
+    EXPECT_EQ(emptied.find("value-"), std::string::npos) << emptied;
+    ASSERT_EQ(stat(CookieFile().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 // A web view with a cookie storage of its own, that can show HTML.

@@ -211,14 +211,28 @@ void CBrowserControl::AddToDownloadTimer(const CLogTimer& timer)
     m_downloadTimer.Add(timer);
 }
 
-bool CBrowserControl::SaveCookies()
+CEasyHandlePool::Handle CBrowserControl::JoinCookieJar()
 {
     if (!m_cookies || !m_curlStarted)
-        return false;
-    const CEasyHandlePool::Handle handle(curl_easy_init());
+        return nullptr;
+    CEasyHandlePool::Handle handle(curl_easy_init());
+    if (handle)
+        m_cookies->Attach(handle.get());
+    return handle;
+}
+
+bool CBrowserControl::SaveCookies()
+{
+    const CEasyHandlePool::Handle handle = JoinCookieJar();
+    return handle && m_cookies->Save(handle.get());
+}
+
+bool CBrowserControl::ClearCookies()
+{
+    const CEasyHandlePool::Handle handle = JoinCookieJar();
     if (!handle)
         return false;
-    m_cookies->Attach(handle.get());
+    m_cookies->Replace(handle.get(), {});
     return m_cookies->Save(handle.get());
 }
 

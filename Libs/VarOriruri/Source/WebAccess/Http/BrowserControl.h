@@ -125,6 +125,10 @@ public:
     // Writes the crawl's cookies to the cookie file; done when a crawl ends
     // and when the client ends, not after each request.
     bool SaveCookies();
+    // Forgets every cookie of the crawl and empties the cookie file (the
+    // user's clearing of browsing data); false when the file could not be
+    // written.
+    bool ClearCookies();
 
     // The bounds of every request from now on.
     void SetTransferBounds(const CTransferBounds& bounds);
@@ -159,6 +163,9 @@ private:
     // Sets the stored credential of the address when the settings allow it.
     bool SetCredential(CURL* handle, const utfstring& address, const CBrowserSettings& settings);
     void AddToDownloadTimer(const CLogTimer& timer);
+    // A handle of its own joined to the crawl's cookies, for work on the
+    // jar between requests; none before Init or after Term.
+    CEasyHandlePool::Handle JoinCookieJar();
 
     std::unique_ptr<CThumbnail> m_thumbnail;
     std::atomic<int32_t> m_scanState{0};
