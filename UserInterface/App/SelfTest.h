@@ -76,6 +76,10 @@ private:
     void PageScreenshot(const std::string& fileStem);
     void BuildScanOptions();
     void BuildScanOptionsStored();
+    // Documents: print, scan, export, save, quit; then open the saved report
+    // again (SelfTestDocuments.cpp).
+    void BuildDocuments();
+    void BuildDocumentsReopened();
     void OpenScanOptions();
 
     AppDelegate& m_delegate;

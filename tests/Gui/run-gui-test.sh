@@ -92,7 +92,7 @@ for scenario in "${list[@]}"; do
         grep -q "^signal: 11$" "${reports[0]}" || { echo "the report does not name the signal"; exit 1; }
         grep -q "^uploads: off$" "${reports[0]}" || { echo "the report does not say uploads are off"; exit 1; }
         echo "crash report: ${reports[0]##*/}, $(grep -c . "${reports[0]}") lines"
-    elif [ "$scenario" = browser ]; then
+    elif [ "$scenario" = browser ] || [ "$scenario" = documents ]; then
         python3 "$here/browser-test-server.py" "$home/server-ports" &
         server=$!
         # The server writes its ports once it listens.
@@ -101,11 +101,15 @@ for scenario in "${list[@]}"; do
             sleep 0.05
         done
         read -r port closed <"$home/server-ports"
-        QUORV_SELF_TEST=browser QUORV_SELF_TEST_SERVER="http://127.0.0.1:$port" QUORV_SELF_TEST_CLOSED_PORT="$closed" \
+        QUORV_SELF_TEST="$scenario" QUORV_SELF_TEST_SERVER="http://127.0.0.1:$port" QUORV_SELF_TEST_CLOSED_PORT="$closed" \
             "${session[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "$@"
         kill "$server" 2>/dev/null || true
         wait "$server" 2>/dev/null || true
         server=""
+    elif [ "$scenario" = documents-reopened ]; then
+        # The report the documents scenario saved, opened at launch.
+        QUORV_SELF_TEST="$scenario" "${session[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" "$program" \
+            "$home/Site Report.sited"
     else
         QUORV_SELF_TEST="$scenario" "${session[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "$@"
     fi
