@@ -2,8 +2,8 @@
 
 #include "App/AppDelegate.h"
 #include "Platform/AppHost.h"
-#include "ScanOptions/PreferencesWindowController.h"
 #include "Schedules/ScanScheduleWindowController.h"
+#include "ScanOptions/PreferencesWindowController.h"
 #include "Settings/Prefs.h"
 #include "Settings/PrefsStore.h"
 #include "Windows/AboutWindowController.h"
