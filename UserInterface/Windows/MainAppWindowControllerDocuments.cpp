@@ -302,8 +302,10 @@ void MainAppWindowController::SaveUnsavedChangesWithPromptMessage(const std::str
                                                                   bool offerDontSave,
                                                                   std::function<void(SaveChoice)> done)
 {
-    if (!CSiteMap::GetCurrentMap() && !m_documents->GetSavedDocument() &&
-        m_documents->GetTempDocument() != QvDocument{})
+    // A working document whose map is gone holds nothing to save. (An
+    // unsaved mark without a file, SetHasUnsavedChanges, stays.)
+    const std::optional<QvDocument> working = m_documents->GetTempDocument();
+    if (!CSiteMap::GetCurrentMap() && working && !working->path.empty())
         m_documents->ChangeTempDocument(std::nullopt);
     if (!m_documents->HasUnsavedChanges())
     {

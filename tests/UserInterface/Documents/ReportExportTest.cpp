@@ -228,10 +228,13 @@ TEST_F(ReportExportTest, ImportedMapDataReachesThePagesAndTheMapsGraph)
     EXPECT_NE(home->m_dataXml.find("<col>Visits</col>"), std::string::npos) << home->m_dataXml;
     EXPECT_NE(home->m_dataXml.find("250"), std::string::npos) << home->m_dataXml;
 
-    // The redrawn map shows the data: its drawing holds the chart's value.
+    // The redrawn map draws the data: its drawing holds the charts' legend
+    // with the column's name, and the new short title.
     const fs::path svg = Out() / "Data.svg";
     ASSERT_TRUE(ReportExport::ExportSvg(svg.string(), Map()));
-    EXPECT_NE(ReadFile(svg).find("Start"), std::string::npos);
+    const std::string drawing = ReadFile(svg);
+    EXPECT_NE(drawing.find("Visits"), std::string::npos);
+    EXPECT_NE(drawing.find("Start"), std::string::npos);
 }
 
 TEST_F(ReportExportTest, AnImportCoveringEveryPageShowsNoAlertAndAListMapKeepsItsGraphKind)
