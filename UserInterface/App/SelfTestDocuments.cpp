@@ -14,10 +14,12 @@
 #include "Windows/WindowManager.h"
 
 #include <glibmm/miscutils.h>
+#include <gtkmm/messagedialog.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -92,9 +94,27 @@ void SelfTest::BuildDocuments()
                      main()->GetSaveMenuItemTitle() == "Save" && fs::is_regular_file(Report() / "map.site");
           });
     Do("the page count noted", [] { std::ofstream(Report().string() + ".pages") << HomeSitePages(); });
+
+    // Changed again, then quit: the prompt's Save writes in place and the
+    // quit waits for the save job.
+    Do("the map changed again", [main] { main()->SetNewTempDocument(); });
+    Check("changes to a saved report: Save writes in place",
+          [main] { return main()->HasUnsavedChanges() && main()->GetSaveMenuItemTitle() == "Save"; });
+    Do("the old document marked", [] { std::ofstream(Report() / "map.site", std::ios::app) << "stale"; });
     Do("quit requested", [this] { m_delegate.GetApplication()->activate_action("quit"); });
+    WaitShown("saveChangesPrompt");
+    Check("the prompt asks about changes to the site's map",
+          [site]
+          {
+              auto* const prompt = dynamic_cast<Gtk::MessageDialog*>(FindWidget("saveChangesPrompt"));
+              return prompt && prompt->property_text().get_value() == "Unsaved Changes" &&
+                     prompt->property_secondary_text().get_value().find(
+                         "Do you want to save the changes made to the sitemap you built for " + site) == 0;
+          });
+    Screenshots("saveChangesPrompt", "save-changes-prompt-report");
     ExpectQuit();
-    Add("the program quits without asking", [] { return false; });
+    Activate("saveButton");
+    Add("the program quits once the report is saved", [] { return false; });
 }
 
 void SelfTest::BuildDocumentsReopened()
@@ -109,8 +129,11 @@ void SelfTest::BuildDocumentsReopened()
               int64_t pages = -2;
               noted >> pages;
               const std::optional<QvDocument> saved = main()->GetDocuments().GetSavedDocument();
-              return AppGetState() == kHostIdle && CSiteMap::GetCurrentMap() && HomeSitePages() == pages &&
-                     saved && saved->path == Report().string() && !main()->HasUnsavedChanges();
+              std::ifstream document(Report() / "map.site", std::ios::binary);
+              const std::string text((std::istreambuf_iterator<char>(document)), {});
+              return !text.ends_with("stale") && AppGetState() == kHostIdle && CSiteMap::GetCurrentMap() &&
+                     HomeSitePages() == pages && saved && saved->path == Report().string() &&
+                     !main()->HasUnsavedChanges();
           });
     Screenshots("MainAppWindow", "main-window-reopened-report");
     Do("quit requested", [this] { m_delegate.GetApplication()->activate_action("quit"); });
