@@ -12,9 +12,9 @@
 #include "Look/UserInterfaceColours.h"
 #include "Look/UserInterfaceFonts.h"
 #include "Platform/AppHost.h"
+#include "ScanOptions/PreferencesWindowController.h"
 #include "Schedules/ScanScheduleWindowController.h"
 #include "Schedules/UserConfigFolder.h"
-#include "ScanOptions/PreferencesWindowController.h"
 #include "Settings/Prefs.h"
 #include "Settings/RuleSet.h"
 #include "Windows/AboutWindowController.h"
@@ -94,6 +94,10 @@ SelfTest::SelfTest(AppDelegate& delegate, std::string scenario)
         BuildBrowser();
     else if (m_scenario == "bridge")
         BuildBridge();
+    else if (m_scenario == "documents")
+        BuildDocuments();
+    else if (m_scenario == "documents-reopened")
+        BuildDocumentsReopened();
     else if (m_scenario == "scan-options")
         BuildScanOptions();
     else if (m_scenario == "scan-options-stored")

@@ -78,6 +78,10 @@ private:
     void BuildBridge();
     void BuildScanOptions();
     void BuildScanOptionsStored();
+    // Documents: print, scan, export, save, quit; then open the saved report
+    // again (SelfTestDocuments.cpp).
+    void BuildDocuments();
+    void BuildDocumentsReopened();
     void OpenScanOptions();
 
     AppDelegate& m_delegate;

@@ -42,13 +42,18 @@ MainAppWindowController::MainAppWindowController(WindowManager& manager)
     m_quickStartPage = m_helpFolderURL + "App/quickstartpage.htm";
     m_updateWatchPage = m_helpFolderURL + "App/updatewatchpage.htm";
     m_faqPage = m_helpFolderURL + "App/faqpage.htm";
+    m_documents = std::make_unique<MapDocuments>();
 }
 
 MainAppWindowController::~MainAppWindowController()
 {
-    // An open still running finishes before the window goes.
+    // An open or save still running finishes before the window goes.
     if (m_openJob.joinable())
         m_openJob.join();
+    if (m_saveJob.joinable())
+        m_saveJob.join();
+    if (m_printOperation)
+        g_object_unref(m_printOperation);
     m_signIn.reset();
     m_downloads.reset();
     m_scriptHost.reset();
@@ -151,84 +156,6 @@ void MainAppWindowController::DefineColours()
 void MainAppWindowController::SetStatusText(const std::string& text)
 {
     m_statusLabel->set_text(ShortenStatusText(text));
-}
-
-void MainAppWindowController::SaveUnsavedChangesWithPromptMessage(const std::string& message,
-                                                                  bool offerDontSave,
-                                                                  std::function<void(SaveChoice)> done)
-{
-    if (!m_hasUnsavedChanges)
-    {
-        done(SaveChoice::DontSave);
-        return;
-    }
-    if (m_savePrompt)
-    {
-        // One question at a time: a second request is a cancel.
-        done(SaveChoice::Cancel);
-        return;
-    }
-    m_savePrompt = std::make_unique<Gtk::MessageDialog>(
-        *m_window, message.empty() ? "Do you want to save the changes to this report?" : message, false,
-        Gtk::MessageType::QUESTION, Gtk::ButtonsType::NONE, true);
-    m_savePrompt->set_name("saveChangesPrompt");
-    m_savePrompt->set_secondary_text("Your changes will be lost if you don't save them.");
-    if (offerDontSave)
-        m_savePrompt->add_button("Don't Save", Gtk::ResponseType::NO)->set_name("dontSaveButton");
-    m_savePrompt->add_button("Cancel", Gtk::ResponseType::CANCEL)->set_name("cancelButton");
-    m_savePrompt->set_default_response(Gtk::ResponseType::CANCEL);
-    m_savePrompt->signal_response().connect(
-        [this, done = std::move(done)](int response)
-        {
-            m_savePrompt->hide();
-            // The dialog goes once its own signal has returned.
-            Glib::signal_idle().connect_once([this] { m_savePrompt.reset(); });
-            done(response == Gtk::ResponseType::NO ? SaveChoice::DontSave : SaveChoice::Cancel);
-        });
-    m_savePrompt->show();
-}
-
-bool MainAppWindowController::OpenFileWithLocation(const std::string& path)
-{
-    if (AppGetState() != kHostIdle)
-        return false;
-    if (m_openJob.joinable())
-        m_openJob.join();
-    AppSetBusy();
-    AppResetProgress();
-    GetApplicationWindowManager().OpenOpenSaveProgressWindow("Opening",
-                                                             std::filesystem::path(path).filename().string());
-    const OsString location = StringConversionMethods::ConvertStringToOsString(path);
-    m_openJob = std::jthread(
-        [this, path, location]
-        {
-            bool opened = false;
-            try
-            {
-                opened = OpenMapOnThread(location) != nullptr;
-            }
-            catch (CError* error)
-            {
-                CError::Report(error, kMessageBoxError, location.c_str());
-                CError::Release(error);
-            }
-            catch (...)
-            {
-                AppMessageBox((L"Unable to open the file " + location + L".").c_str(), kMessageBoxError);
-            }
-            PostToMainThread([this, path, opened] { DocumentOpened(path, opened); });
-            AppStopBusy();
-        });
-    return true;
-}
-
-void MainAppWindowController::DocumentOpened(const std::string& path, bool opened)
-{
-    if (!opened)
-        return;
-    m_documentPath = path;
-    m_hasUnsavedChanges = false;
-    m_documentLabel->set_text(std::filesystem::path(path).filename().string());
 }
 
 void MainAppWindowController::UpdateProgressIndicator(double percent)

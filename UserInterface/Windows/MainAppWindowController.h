@@ -5,25 +5,31 @@
 // document it shows, the unsaved-changes prompt and opening a document on
 // the open queue; its scan controls, menus and map views come later.
 #include "Controls/MainAppWindowWebView.h"
+#include "Documents/ExportFormatMenuItem.h"
+#include "Documents/MapDocuments.h"
 #include "Text/BrowserTexts.h"
 #include "Windows/CustomWindowController.h"
 
 #include <giomm/simpleactiongroup.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/filechoosernative.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/searchentry.h>
 #include <gtkmm/spinner.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 class AppDownloads;
+class CSiteMap;
 struct AppDownloadStatus;
 class QvScriptHost;
 class SignInDialog;
@@ -40,18 +46,49 @@ public:
         DontSave,
         Saved,
     };
-    // Asks about unsaved changes (none: answers at once without asking). The
-    // answer comes to done on the main thread; message replaces the standard
-    // question when given.
+    // Asks about unsaved work (none: answers at once without asking). The
+    // answer comes to done on the main thread; message goes before the
+    // standard question when given. "Save" answers Saved only once the
+    // report is written (while the program terminates the save is waited
+    // for), else Cancel while the save job still runs.
     void SaveUnsavedChangesWithPromptMessage(const std::string& message, bool offerDontSave,
                                              std::function<void(SaveChoice)> done);
-    void SetHasUnsavedChanges(bool unsaved) { m_hasUnsavedChanges = unsaved; }
-    bool HasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    // Marks the work unsaved (a working document without a file) or saved.
+    void SetHasUnsavedChanges(bool unsaved);
+    bool HasUnsavedChanges() const { return m_documents->HasUnsavedChanges(); }
+    MapDocuments& GetDocuments() { return *m_documents; }
 
-    // Opens a saved report on the open queue; false when one cannot start now.
+    // Opens by extension: CSV map data, a settings file, a report on the
+    // open queue (false when one cannot start now), else in the web view.
     bool OpenFileWithLocation(const std::string& path);
     // The document the window shows, empty while none.
     const std::string& GetDocumentPath() const { return m_documentPath; }
+    // The Open ("open"), Import ("import-map-data") and Import Settings
+    // ("import-settings") file choosers.
+    void OpenExistingFile(const std::string& purpose);
+    void SaveChangesOrSaveAs();
+    bool SaveChangesToCurrentDocument();
+    // The save chooser for a report (no item), an export or the settings.
+    void OpenSavePanel(const ExportFormatMenuItem* item);
+    // Writes the report (siteFile) or the map's HTML report on the save job.
+    void SaveReport(CSiteMap* map, const std::string& path, bool siteFile);
+    // Waits for the save job (at quit).
+    void WaitForSaveJob();
+    // Writes one export of the current map; engine errors are shown.
+    void ExportToPath(const ExportFormatMenuItem& item, const std::string& path);
+    void ImportMapData(const std::string& path);
+    void LoadSettings(const std::string& path);
+    void SaveSettings(const std::string& path);
+    // The current map's rendered file becomes the working document.
+    void SetNewTempDocument();
+    // The Export To menu's entries, brought up to the current map.
+    const std::vector<ExportFormatMenuItem>& UpdateExportMenu();
+    // "Save" or "Save…".
+    std::string GetSaveMenuItemTitle() const { return m_documents->GetSaveMenuItemTitle(); }
+    // Prints the web view through the print dialog; to a PDF file without
+    // it, done(success) when written.
+    void PrintCurrentReport();
+    void PrintCurrentReportToFile(const std::string& pdfPath, std::function<void(bool)> done);
 
     // The host's reports.
     void UpdateProgressIndicator(double percent);
@@ -130,6 +167,12 @@ private:
     void BuildStatusBarLinkButton(Gtk::Box& statusBar);
     // The find bar's Return and Escape and the log's key, before the focused widget sees them.
     void AddWindowKeys();
+    void AddDocumentActions();
+    void ShowAlert(const std::string& message, const std::string& informative, Gtk::MessageType type);
+    void AskForSaveLocation(std::function<void(bool)> done);
+    void RunFileChooser(Glib::RefPtr<Gtk::FileChooserNative> chooser,
+                        std::function<void(const std::string&)> accepted,
+                        std::function<void()> cancelled = {});
     void SetStatusText(const std::string& text);
 
     // The web view.
@@ -166,9 +209,15 @@ private:
     Gtk::Label* m_documentLabel = nullptr;
     MainAppWindowWebView* m_webView = nullptr;
     std::unique_ptr<Gtk::MessageDialog> m_savePrompt;
-    bool m_hasUnsavedChanges = false;
+    std::unique_ptr<MapDocuments> m_documents;
     std::string m_documentPath;
     std::jthread m_openJob;
+    std::jthread m_saveJob;
+    std::atomic<bool> m_saveJobRunning = false;
+    std::vector<ExportFormatMenuItem> m_exportMenu;
+    Glib::RefPtr<Gtk::FileChooserNative> m_fileChooser;
+    std::unique_ptr<Gtk::MessageDialog> m_documentAlert;
+    GObject* m_printOperation = nullptr;
 
     // The browser bar.
     Gtk::Button* m_backButton = nullptr;

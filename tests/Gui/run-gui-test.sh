@@ -96,7 +96,7 @@ for scenario in "${list[@]}"; do
         grep -q "^signal: 11$" "${reports[0]}" || { echo "the report does not name the signal"; exit 1; }
         grep -q "^uploads: off$" "${reports[0]}" || { echo "the report does not say uploads are off"; exit 1; }
         echo "crash report: ${reports[0]##*/}, $(grep -c . "${reports[0]}") lines"
-    elif [ "$scenario" = browser ] || [ "$scenario" = bridge ]; then
+    elif [ "$scenario" = browser ] || [ "$scenario" = bridge ] || [ "$scenario" = documents ]; then
         python3 "$here/browser-test-server.py" "$home/server-ports" &
         server=$!
         # The server writes its ports once it listens.
@@ -110,6 +110,10 @@ for scenario in "${list[@]}"; do
         kill "$server" 2>/dev/null || true
         wait "$server" 2>/dev/null || true
         server=""
+    elif [ "$scenario" = documents-reopened ]; then
+        # The report the documents scenario saved, opened at launch.
+        QUORV_SELF_TEST="$scenario" "${session[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" "$program" \
+            "$home/Site Report.sited"
     else
         QUORV_SELF_TEST="$scenario" "${session[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "$@"
     fi
