@@ -92,13 +92,16 @@ bool CWebKitThumbnail::SaveThumbnail(const utfstring& address, const OsString& p
     const int width = static_cast<int>(g_thePrefs.m_thumbWidth.m_value);
     const int height = static_cast<int>(g_thePrefs.m_thumbHeight.m_value);
     const OffscreenWebView::Image image = RenderAddress(address, width, height);
-    if (!image)
-        return false;
+    return image && WriteThumbnailFile(image.get(), path);
+}
+
+bool WriteThumbnailFile(cairo_surface_t* image, const OsString& path)
+{
     // The working folder's thumbnails are made again by the next scan: they
     // replace older ones whole but are not waited onto the disk.
     std::string bytes;
     CReplacingFile file;
-    int error = EncodePng(image.get(), bytes) ? file.Create(path) : EINVAL;
+    int error = EncodePng(image, bytes) ? file.Create(path) : EINVAL;
     if (error == 0)
         error = file.Write(bytes.data(), bytes.size());
     if (error == 0)

@@ -64,3 +64,7 @@ private:
     std::vector<CCookieRecord> m_cookies;
     bool m_userAgentRecorded = false;
 };
+
+// Writes the image as the PNG file at the path, replacing an older one only
+// when complete; false (logged) when it cannot.
+bool WriteThumbnailFile(cairo_surface_t* image, const OsString& path);

@@ -170,6 +170,20 @@ void BM_PngFileOfADrawing(benchmark::State& state)
 }
 BENCHMARK(BM_PngFileOfADrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The thumbnail's own file: the same without waiting for the disk.
+void BM_ThumbnailFileOfADrawing(benchmark::State& state)
+{
+    RenderFixture& fixture = Fixture();
+    if (!fixture.parts.LoadURL(fixture.server.Url("/p0.html")))
+        state.SkipWithError("no load");
+    const OffscreenWebView::Image image = fixture.parts.RenderThumbnail(200, 150);
+    const OsString path = Utf8ToOs((fixture.home.Root() / "part.png").string());
+    for (auto _ : state)
+        if (!image || !WriteThumbnailFile(image.get(), path))
+            state.SkipWithError("no file");
+}
+BENCHMARK(BM_ThumbnailFileOfADrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
