@@ -157,12 +157,20 @@ void BM_ScaleAPageToTheThumbnail(benchmark::State& state)
 }
 BENCHMARK(BM_ScaleAPageToTheThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A thumbnail of a loaded page; none when there is none.
+OffscreenWebView::Image DrawnThumbnail(RenderFixture& fixture)
+{
+    if (!fixture.parts.LoadURL(fixture.server.Url("/p0.html")))
+        return OffscreenWebView::Image(nullptr, cairo_surface_destroy);
+    return fixture.parts.RenderThumbnail(200, 150);
+}
+
 void BM_PngFileOfADrawing(benchmark::State& state)
 {
     RenderFixture& fixture = Fixture();
-    if (!fixture.parts.LoadURL(fixture.server.Url("/p0.html")))
-        state.SkipWithError("no load");
-    const OffscreenWebView::Image image = fixture.parts.RenderThumbnail(200, 150);
+    const OffscreenWebView::Image image = DrawnThumbnail(fixture);
+    if (!image)
+        state.SkipWithError("no image");
     const OsString path = Utf8ToOs((fixture.home.Root() / "part.png").string());
     for (auto _ : state)
         if (image)
@@ -174,9 +182,7 @@ BENCHMARK(BM_PngFileOfADrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ThumbnailFileOfADrawing(benchmark::State& state)
 {
     RenderFixture& fixture = Fixture();
-    if (!fixture.parts.LoadURL(fixture.server.Url("/p0.html")))
-        state.SkipWithError("no load");
-    const OffscreenWebView::Image image = fixture.parts.RenderThumbnail(200, 150);
+    const OffscreenWebView::Image image = DrawnThumbnail(fixture);
     const OsString path = Utf8ToOs((fixture.home.Root() / "part.png").string());
     for (auto _ : state)
         if (!image || !WriteThumbnailFile(image.get(), path))

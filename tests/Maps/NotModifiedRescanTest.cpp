@@ -1,6 +1,7 @@
 // A rescan of a crawled site whose server answers "304 Not Modified" for a
 // page: the page stays as the last crawl left it while the picture the map
 // shows for it is still there, and is collected again when it has gone.
+#include "../Crawl/CrawlTestSupport.h"
 #include "../Crawl/WebPersistenceTestSupport.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
@@ -39,15 +40,6 @@ protected:
         LoopbackCrawl::SetUp();
     }
 
-    CPage* PageAt(const std::string& path) const
-    {
-        const std::string address = m_server.Url(path);
-        for (CPage* page : g_theWeb.GetStartSite()->GetPages())
-            if (page->Url() == address)
-                return page;
-        return nullptr;
-    }
-
     std::atomic<int> m_requests{0};
     std::atomic<bool> m_notModified{false};
 };
@@ -72,7 +64,7 @@ TEST_F(NotModifiedRescan, ThePageStaysWhileItsThumbnailFileIsThere)
         CSiteMap::SetCurrentMap(nullptr);
         Crawl("/");
         ASSERT_NE(CSiteMap::GetCurrentMap(), nullptr);
-        CPage* page = PageAt("/a.html");
+        CPage* page = FindStartSitePage(m_server.Url("/a.html"));
         ASSERT_NE(page, nullptr);
         const size_t links = page->m_linksOut.size();
         ASSERT_GT(links, 0u);
@@ -89,7 +81,7 @@ TEST_F(NotModifiedRescan, ThePageStaysWhileItsThumbnailFileIsThere)
         m_notModified = true;
         m_requests = 0;
         Crawl("/", CrawlCommand::Rescan);
-        page = PageAt("/a.html");
+        page = FindStartSitePage(m_server.Url("/a.html"));
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(m_requests.load(), 1);
         EXPECT_EQ(page->GetStatus(), 200);

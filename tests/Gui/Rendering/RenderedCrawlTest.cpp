@@ -5,6 +5,7 @@
 #include "App/MainThread.h"
 #include "Checking/PageCheckWatch.h"
 #include "Checking/Validator.h"
+#include "Crawl/CrawlTestSupport.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
@@ -127,15 +128,6 @@ protected:
             });
     }
 
-    CPage* PageAt(const std::string& path) const
-    {
-        const std::string address = m_server.Url(path);
-        for (CPage* page : g_theWeb.GetStartSite()->GetPages())
-            if (page->Url() == address)
-                return page;
-        return nullptr;
-    }
-
     std::atomic<int> m_plainRequests{0};
     std::atomic<int> m_notModifiedLeft{0};
     TestHome m_home;
@@ -194,7 +186,7 @@ TEST_F(RenderedCrawl, EveryPageGetsItsThumbnailAndTheScriptedPageItsRenderedDocu
 TEST_F(RenderedCrawl, ARescanAnsweredNotModifiedLoadsThePageAgainOnlyWhenItsThumbnailHasGone)
 {
     Scan("/");
-    CPage* const plain = PageAt("/plain.html");
+    CPage* const plain = FindStartSitePage(m_server.Url("/plain.html"));
     ASSERT_NE(plain, nullptr);
     const fs::path thumbnail = OsToUtf8(g_thePrefs.m_tmpResourceDir) + std::to_string(plain->m_id) + ".png";
     ASSERT_TRUE(fs::is_regular_file(thumbnail));
@@ -210,7 +202,7 @@ TEST_F(RenderedCrawl, ARescanAnsweredNotModifiedLoadsThePageAgainOnlyWhenItsThum
         m_plainRequests = 0;
         m_notModifiedLeft = 1;
         Rescan("/");
-        ASSERT_EQ(PageAt("/plain.html"), plain);
+        ASSERT_EQ(FindStartSitePage(m_server.Url("/plain.html")), plain);
         EXPECT_EQ(plain->GetStatus(), 200);
         // Kept, the page is asked for once (304); without its picture the
         // renderer loads it again and draws a new one.
