@@ -15,3 +15,15 @@ std::vector<CCookieRecord> SelectSiteCookies(const utfstring& host, bool hostIsD
     }
     return selected;
 }
+
+void StoreSiteCookie(std::vector<CCookieRecord>& cookies, const CCookieRecord& cookie, bool expired)
+{
+    std::erase_if(cookies,
+                  [&cookie](const CCookieRecord& stored)
+                  {
+                      return stored.m_domain == cookie.m_domain && stored.m_path == cookie.m_path &&
+                             stored.m_name == cookie.m_name;
+                  });
+    if (!expired)
+        cookies.push_back(cookie);
+}

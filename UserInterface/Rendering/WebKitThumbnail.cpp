@@ -2,9 +2,11 @@
 
 #include "App/MainThread.h"
 #include "Checking/HtmlSnapshot.h"
+#include "Checking/TimedScope.h"
 #include "Drawing/BitmapFile.h"
-#include "Foundation/Error.h"
+#include "Foundation/Files/ReplacingFile.h"
 #include "Foundation/LogContext.h"
+#include "Foundation/Text/AsciiCase.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Platform/AppHost.h"
 #include "Rendering/MainThreadWait.h"
@@ -15,7 +17,10 @@
 
 #include <webkit/webkit.h>
 
+#include <cerrno>
 #include <chrono>
+#include <ctime>
+#include <string>
 
 CWebKitThumbnail::CWebKitThumbnail(MainViewSource mainView) : m_mainView(std::move(mainView)) {}
 
@@ -87,16 +92,23 @@ bool CWebKitThumbnail::SaveThumbnail(const utfstring& address, const OsString& p
     const int width = static_cast<int>(g_thePrefs.m_thumbWidth.m_value);
     const int height = static_cast<int>(g_thePrefs.m_thumbHeight.m_value);
     const OffscreenWebView::Image image = RenderAddress(address, width, height);
-    if (!image)
-        return false;
-    try
+    return image && WriteThumbnailFile(image.get(), path);
+}
+
+bool WriteThumbnailFile(cairo_surface_t* image, const OsString& path)
+{
+    // The working folder's thumbnails are made again by the next scan: they
+    // replace older ones whole but are not waited onto the disk.
+    std::string bytes;
+    CReplacingFile file;
+    int error = EncodePng(image, bytes) ? file.Create(path) : EINVAL;
+    if (error == 0)
+        error = file.Write(bytes.data(), bytes.size());
+    if (error == 0)
+        error = file.Commit(CReplacingFile::Flush::None);
+    if (error != 0)
     {
-        CPngFile file(image.get());
-        file.Save(path);
-    }
-    catch (CError* error)
-    {
-        CError::Release(error);
+        g_theLog.Log(kLogError, "CThumbnail::SaveThumbnail %ls failed %d\n", path.c_str(), error);
         return false;
     }
     return true;
@@ -108,7 +120,11 @@ bool CWebKitThumbnail::GetDomSnapshot(const utfstring& address, int64_t scriptDe
     // view cannot run the snapshot script).
     if (g_thePrefs.m_runJavaScript.m_value == 0 || !IsAvailable() || !m_image.LoadURL(address))
         return false;
-    WaitOnCallingThread(std::chrono::milliseconds(scriptDelayMs));
+    {
+        // The crawl's timings count the wait for the page's scripts apart.
+        const CTimedScope ready(WebTimer::ScriptReady);
+        WaitOnCallingThread(std::chrono::milliseconds(scriptDelayMs));
+    }
     std::optional<std::string> text = m_image.EvaluateScript(GetDomSnapshotScript());
     if (!text || text->empty() || text->size() > kMaxDomSnapshotBytes)
     {
@@ -200,4 +216,31 @@ std::vector<CCookieRecord> CWebKitThumbnail::GetCookiesForUrl(const utfstring&)
 {
     std::lock_guard hold(m_cookiesMutex);
     return m_cookies;
+}
+
+void CWebKitThumbnail::StoreResponseCookies(const utfstring& address,
+                                            const std::map<utfstring, utfstring>& fields)
+{
+    // The fields keep one value per name: the last cookie the response set.
+    const utfstring* setCookie = nullptr;
+    for (const auto& [name, value] : fields)
+        if (EqualsIgnoringAsciiCase(name, "set-cookie"))
+            setCookie = &value;
+    if (!setCookie || setCookie->empty())
+        return;
+    GUri* const origin = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!origin)
+        return;
+    SoupCookie* const cookie = soup_cookie_parse(setCookie->c_str(), origin);
+    g_uri_unref(origin);
+    if (!cookie)
+        return;
+    const CCookieRecord record = CookieRecord(cookie);
+    // A server ends a cookie with an expiry in the past ("Max-Age=0" is the
+    // start of 1970).
+    GDateTime* const expires = soup_cookie_get_expires(cookie);
+    const bool expired = expires && g_date_time_to_unix(expires) <= static_cast<int64_t>(std::time(nullptr));
+    soup_cookie_free(cookie);
+    std::lock_guard hold(m_cookiesMutex);
+    StoreSiteCookie(m_cookies, record, expired);
 }

@@ -9,6 +9,7 @@
 #include "WebAccess/Http/BrowserThumbnail.h"
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -46,6 +47,10 @@ public:
     bool CopyCookies(const utfstring& siteAddress) override;
     // The cookies taken over: the crawl's requests start from them.
     std::vector<CCookieRecord> GetCookiesForUrl(const utfstring& address) override;
+    // Keeps the cookie that the response's (last) "Set-Cookie" field sets
+    // for the address with those taken over.
+    void StoreResponseCookies(const utfstring& address,
+                              const std::map<utfstring, utfstring>& fields) override;
 
     // The thumbnail as an image, for callers that want the pixels.
     OffscreenWebView::Image RenderAddress(const std::string& address, int width, int height);
@@ -59,3 +64,7 @@ private:
     std::vector<CCookieRecord> m_cookies;
     bool m_userAgentRecorded = false;
 };
+
+// Writes the image as the PNG file at the path, replacing an older one only
+// when complete; false (logged) when it cannot.
+bool WriteThumbnailFile(cairo_surface_t* image, const OsString& path);

@@ -1,9 +1,13 @@
 // The off-screen renderer's cost per page: loading a loopback page in the
-// hidden view and drawing its thumbnail (with the PNG file), and loading it
-// again for its rendered document. Needs a display; run it as
+// hidden view and drawing its thumbnail (with the PNG file), on the main
+// thread and from another thread as the scan thread asks, and loading it
+// again for its rendered document; then the parts of a thumbnail (load,
+// drawing, scaling, PNG file). Needs a display; run it as
 //   tests/Gui/run-gui-test.sh build/bench/RenderBench /tmp/shots bench
 #include "App/MainThread.h"
+#include "Drawing/BitmapFile.h"
 #include "Foundation/Text/TextConversion.h"
+#include "Gui/Rendering/MainLoopCall.h"
 #include "Rendering/WebKitThumbnail.h"
 #include "Settings/Prefs.h"
 #include "Support/TestHome.h"
@@ -44,12 +48,22 @@ struct RenderFixture
                          { response.set_content(BenchPage(std::stoi(request.matches[1])), "text/html"); });
         server.Start();
         renderer.Init();
+        parts.CreateView();
+        // The web processes start with the first page: not a page's cost.
+        renderer.RenderAddress(server.Url("/p0.html"), 200, 150);
+        parts.LoadURL(server.Url("/p0.html"));
     }
-    ~RenderFixture() { renderer.ReleaseWebView(); }
+    ~RenderFixture()
+    {
+        parts.ReleaseView();
+        renderer.ReleaseWebView();
+    }
 
     TestHome home;
     TestHttpServer server;
     CWebKitThumbnail renderer;
+    // A view of its own for the parts of a thumbnail.
+    CCreateHTMLImage parts;
 };
 
 RenderFixture& Fixture()
@@ -70,6 +84,22 @@ void BM_ThumbnailPerPage(benchmark::State& state)
 }
 BENCHMARK(BM_ThumbnailPerPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same asked from another thread, as the scan thread asks: the work goes
+// to the main loop and back.
+void BM_ThumbnailFromAnotherThread(benchmark::State& state)
+{
+    RenderFixture& fixture = Fixture();
+    const OsString path = Utf8ToOs((fixture.home.Root() / "thumb.png").string());
+    int page = 0;
+    for (auto _ : state)
+    {
+        const std::string address = fixture.server.Url("/p" + std::to_string(page++ % 50) + ".html");
+        if (!CallOffMainThread([&] { return fixture.renderer.SaveThumbnail(address, path); }))
+            state.SkipWithError("no thumbnail");
+    }
+}
+BENCHMARK(BM_ThumbnailFromAnotherThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_RenderedDocumentPerPage(benchmark::State& state)
 {
     RenderFixture& fixture = Fixture();
@@ -84,6 +114,81 @@ void BM_RenderedDocumentPerPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RenderedDocumentPerPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The parts of a thumbnail: the load alone, the drawing of a loaded page
+// and the PNG file of the drawing.
+void BM_LoadPerPage(benchmark::State& state)
+{
+    RenderFixture& fixture = Fixture();
+    int page = 0;
+    for (auto _ : state)
+        if (!fixture.parts.LoadURL(fixture.server.Url("/p" + std::to_string(page++ % 50) + ".html")))
+            state.SkipWithError("no load");
+}
+BENCHMARK(BM_LoadPerPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DrawLoadedPage(benchmark::State& state)
+{
+    RenderFixture& fixture = Fixture();
+    if (!fixture.parts.LoadURL(fixture.server.Url("/p0.html")))
+        state.SkipWithError("no load");
+    for (auto _ : state)
+        if (!fixture.parts.RenderThumbnail(200, 150))
+            state.SkipWithError("no image");
+}
+BENCHMARK(BM_DrawLoadedPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScaleAPageToTheThumbnail(benchmark::State& state)
+{
+    OffscreenWebView::Image page(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, OffscreenWebView::kPageWidth,
+                                                            OffscreenWebView::kPageHeight),
+                                 cairo_surface_destroy);
+    // A drawn page: a fresh surface is known to be clear and not scaled.
+    cairo_t* const cr = cairo_create(page.get());
+    for (int line = 0; line < OffscreenWebView::kPageHeight; line += 3)
+    {
+        cairo_set_source_rgb(cr, (line % 7) / 7.0, (line % 5) / 5.0, 0.5);
+        cairo_rectangle(cr, line % 11, line, OffscreenWebView::kPageWidth - 2 * (line % 11), 2);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ScaleImage(page.get(), 200, 150));
+}
+BENCHMARK(BM_ScaleAPageToTheThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A thumbnail of a loaded page; none when there is none.
+OffscreenWebView::Image DrawnThumbnail(RenderFixture& fixture)
+{
+    if (!fixture.parts.LoadURL(fixture.server.Url("/p0.html")))
+        return OffscreenWebView::Image(nullptr, cairo_surface_destroy);
+    return fixture.parts.RenderThumbnail(200, 150);
+}
+
+void BM_PngFileOfADrawing(benchmark::State& state)
+{
+    RenderFixture& fixture = Fixture();
+    const OffscreenWebView::Image image = DrawnThumbnail(fixture);
+    if (!image)
+        state.SkipWithError("no image");
+    const OsString path = Utf8ToOs((fixture.home.Root() / "part.png").string());
+    for (auto _ : state)
+        if (image)
+            CPngFile(image.get()).Save(path);
+}
+BENCHMARK(BM_PngFileOfADrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The thumbnail's own file: the same without waiting for the disk.
+void BM_ThumbnailFileOfADrawing(benchmark::State& state)
+{
+    RenderFixture& fixture = Fixture();
+    const OffscreenWebView::Image image = DrawnThumbnail(fixture);
+    const OsString path = Utf8ToOs((fixture.home.Root() / "part.png").string());
+    for (auto _ : state)
+        if (!image || !WriteThumbnailFile(image.get(), path))
+            state.SkipWithError("no file");
+}
+BENCHMARK(BM_ThumbnailFileOfADrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -80,3 +80,14 @@ protected:
     std::vector<utfstring> m_savedIgnored;
     utfstring m_savedJunkWords;
 };
+
+// The start site's page at the address; none when there is none.
+inline CPage* FindStartSitePage(const std::string& address)
+{
+    if (!g_theWeb.GetStartSite())
+        return nullptr;
+    for (CPage* page : g_theWeb.GetStartSite()->GetPages())
+        if (page && page->Url() == address)
+            return page;
+    return nullptr;
+}

@@ -364,4 +364,25 @@ TEST_F(ArchiveWriterTest, TemporaryNamesStartWithThePrefixAndDiffer)
     }
 }
 
+TEST_F(ArchiveWriterTest, AFileCommittedWithoutFlushingStillReplacesItsTargetWhole)
+{
+    const auto path = PathOf("thumb.png");
+    std::ofstream(path, std::ios::binary) << "old picture";
+    chmod(path.c_str(), 0600);
+    for (const CReplacingFile::Flush flush : {CReplacingFile::Flush::None, CReplacingFile::Flush::ToDisk})
+    {
+        CReplacingFile file;
+        ASSERT_EQ(file.Create(Utf8ToOs(path.string())), 0);
+        ASSERT_EQ(file.Write("new picture", 11), 0);
+        EXPECT_EQ(ReadFile(path), flush == CReplacingFile::Flush::None ? "old picture" : "new picture");
+        ASSERT_EQ(file.Commit(flush), 0);
+        EXPECT_EQ(ReadFile(path), "new picture");
+        struct stat info
+        {
+        };
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+}
+
 } // namespace

@@ -184,20 +184,29 @@ TEST_F(MapDocumentTest, OpeningADocumentWithoutThumbnailsWritesEachPagesPicture)
     }
     EXPECT_GT(pages, 1u);
 
-    // Saved and opened again, the pictures are found where they were
-    // written (a failed page's reference is its status image instead).
-    SaveMapOnThread(CSiteMap::GetCurrentMap(), document.wstring());
-    g_theWeb.Clear();
-    ASSERT_NE(OpenMapOnThread(document.wstring()), nullptr);
-    size_t found = 0;
-    for (const CPage* page : g_theWeb.GetStartSite()->GetPages())
-        if (g_theWeb.GetMimeIconType(page->GetEffectiveMimeType().c_str()).empty() &&
-            page->m_link->m_type != CLink::typeUserPage && IsSuccessStatus(page->GetStatus()))
-        {
-            EXPECT_EQ(page->m_thumbnail, kThumbnailInFile) << page->Url();
-            ++found;
-        }
-    EXPECT_GT(found, 0u);
+    // Opened again, unsaved or saved in between, the pictures are found
+    // where they were written (a failed page's reference is its status
+    // image instead).
+    const auto expectFound = [&document](bool saveFirst)
+    {
+        SCOPED_TRACE(saveFirst ? "saved" : "not saved");
+        if (saveFirst)
+            SaveMapOnThread(CSiteMap::GetCurrentMap(), document.wstring());
+        g_theWeb.Clear();
+        ASSERT_NE(OpenMapOnThread(document.wstring()), nullptr);
+        size_t found = 0;
+        for (const CPage* page : g_theWeb.GetStartSite()->GetPages())
+            if (g_theWeb.GetMimeIconType(page->GetEffectiveMimeType().c_str()).empty() &&
+                page->m_link->m_type != CLink::typeUserPage && IsSuccessStatus(page->GetStatus()))
+            {
+                EXPECT_EQ(page->m_thumbnail, kThumbnailInFile) << page->Url();
+                EXPECT_TRUE(page->TestFlag(PageFlag::ThumbnailTaken)) << page->Url();
+                ++found;
+            }
+        EXPECT_GT(found, 0u);
+    };
+    expectFound(false);
+    expectFound(true);
 }
 
 TEST_F(MapDocumentTest, ADamagedDocumentGivesAReadErrorAndKeepsTheCurrentMap)

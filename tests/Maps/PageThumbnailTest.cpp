@@ -115,6 +115,7 @@ TEST_F(PageThumbnailTest, AnOpenedMapsFilesAreFoundWhereTheyExist)
         CrawlScope scope;
         int linkType;
         bool found;
+        bool taken = true; // the page's thumbnail-taken mark before the look
     };
     const Case cases[] = {
         {"a thumbnail file", "text/html", "7.png", "png", CrawlScope::StartSite, CLink::typeLink, true},
@@ -125,6 +126,13 @@ TEST_F(PageThumbnailTest, AnOpenedMapsFilesAreFoundWhereTheyExist)
          CLink::typeLink, false},
         {"all sites", "text/html", "7.png", "png", CrawlScope::AllSites, CLink::typeLink, false},
         {"a user page", "text/html", "7.png", "png", CrawlScope::StartSite, CLink::typeUserPage, false},
+        // A picture written when a document opened, found by a document
+        // that does not yet know it was taken.
+        {"a written picture", "text/html", "7.png", "png", CrawlScope::StartSite, CLink::typeLink, true,
+         false},
+        {"a picture never taken", "text/html", "7.gif", "gif", CrawlScope::StartSite, CLink::typeLink, true,
+         false},
+        {"neither", "text/html", "8.png", "png", CrawlScope::StartSite, CLink::typeLink, false, false},
     };
     for (const Case& test : cases)
     {
@@ -133,7 +141,7 @@ TEST_F(PageThumbnailTest, AnOpenedMapsFilesAreFoundWhereTheyExist)
         fs::create_directories(m_folder);
         if (test.file)
             WriteFile(test.file, test.bytes);
-        Describe(test.mime, 200, true);
+        Describe(test.mime, 200, test.taken);
         g_theWeb.m_scope = test.scope;
         const uint8_t savedType = m_page->m_link->m_type;
         m_page->m_link->m_type = static_cast<uint8_t>(test.linkType);
@@ -141,6 +149,9 @@ TEST_F(PageThumbnailTest, AnOpenedMapsFilesAreFoundWhereTheyExist)
         m_page->m_link->m_type = savedType;
         g_theWeb.m_scope = CrawlScope::StartSite;
         EXPECT_EQ(m_page->m_thumbnail, test.found ? kThumbnailInFile : 0);
+        if (!test.taken)
+            EXPECT_EQ(m_page->TestFlag(PageFlag::ThumbnailTaken),
+                      test.found && test.file == std::string("7.png"));
     }
     EXPECT_FALSE(m_page->HasThumbnailFile(nullptr));
 }

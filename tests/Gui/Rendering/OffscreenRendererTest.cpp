@@ -312,6 +312,39 @@ TEST(SiteCookies, TheHostsOwnAndItsParentDomainsWithALeadingPoint)
     EXPECT_TRUE(SelectSiteCookies("other.test", true, jar).empty());
 }
 
+TEST(SiteCookies, AStoredCookieReplacesItsNamesakeAndAnExpiredOneRemovesIt)
+{
+    auto cookie = [](const char* path, const char* name, const char* value, int64_t expires)
+    { return CCookieRecord{"example.com", path, name, value, false, expires}; };
+    std::vector<CCookieRecord> jar = {cookie("/", "a", "1", 0), cookie("/shop", "a", "2", 0)};
+    StoreSiteCookie(jar, cookie("/", "a", "3", 2000), false);
+    ASSERT_EQ(jar.size(), 2u);
+    EXPECT_EQ(jar[0].m_value, "2");
+    EXPECT_EQ(jar[1].m_value, "3");
+    StoreSiteCookie(jar, cookie("/", "b", "4", 0), false);
+    EXPECT_EQ(jar.size(), 3u);
+    StoreSiteCookie(jar, cookie("/", "a", "", 1), true);
+    ASSERT_EQ(jar.size(), 2u);
+    EXPECT_EQ(jar[0].m_path, "/shop");
+    EXPECT_EQ(jar[1].m_name, "b");
+}
+
+TEST_F(OffscreenRenderer, AResponsesCookieJoinsTheSharedStorage)
+{
+    const std::string address = m_server.Url("/set");
+    m_renderer.StoreResponseCookies(address, {{"Content-Language", "en"}});
+    EXPECT_TRUE(m_renderer.GetCookiesForUrl(address).empty());
+    m_renderer.StoreResponseCookies(address, {{"set-cookie", "session=abc; Path=/; HttpOnly"}});
+    std::vector<CCookieRecord> stored = m_renderer.GetCookiesForUrl(address);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].m_domain, "127.0.0.1");
+    EXPECT_EQ(stored[0].m_name, "session");
+    EXPECT_EQ(stored[0].m_value, "abc");
+    // A cookie the server ends goes from the storage.
+    m_renderer.StoreResponseCookies(address, {{"Set-Cookie", "session=; Path=/; Max-Age=0"}});
+    EXPECT_TRUE(m_renderer.GetCookiesForUrl(address).empty());
+}
+
 TEST_F(OffscreenRenderer, CookiesNeedAMainView)
 {
     EXPECT_FALSE(m_renderer.CopyCookies(m_server.Url("/")));

@@ -5,9 +5,11 @@
 #include "App/MainThread.h"
 #include "Checking/PageCheckWatch.h"
 #include "Checking/Validator.h"
+#include "Crawl/CrawlTestSupport.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
+#include "Engine/Crawler.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Foundation/Xml/XmlDoc.h"
 #include "Gui/Rendering/MainLoopCall.h"
@@ -67,6 +69,20 @@ protected:
         g_thePrefs.m_thumbWidth.m_value = 160;
         g_thePrefs.m_thumbHeight.m_value = 120;
         g_thePrefs.m_domReadyDelay.m_value = 0;
+        // The plain page answers "304 Not Modified" to the first request
+        // after the test arms it.
+        m_server.Get().set_pre_routing_handler(
+            [this](const httplib::Request& request, httplib::Response& response)
+            {
+                if (request.path != "/plain.html")
+                    return httplib::Server::HandlerResponse::Unhandled;
+                ++m_plainRequests;
+                if (m_notModifiedLeft.exchange(0) == 0)
+                    return httplib::Server::HandlerResponse::Unhandled;
+                response.status = 304;
+                response.set_header("Content-Type", "text/html");
+                return httplib::Server::HandlerResponse::Handled;
+            });
         for (const auto& [path, page] : std::map<std::string, const char*>{
                  {"/", kHome}, {"/plain.html", kPlain}, {"/scripted.html", kScripted}})
             m_server.Get().Get(path, [page](const httplib::Request&, httplib::Response& response)
@@ -100,6 +116,20 @@ protected:
             });
     }
 
+    // Rescans the current document on a thread of its own.
+    void Rescan(const std::string& path)
+    {
+        CallOffMainThread(
+            [this, path]
+            {
+                AppSetStateMapping();
+                CCrawler(m_server.Url(path)).Crawl(CrawlCommand::Rescan, false);
+                return true;
+            });
+    }
+
+    std::atomic<int> m_plainRequests{0};
+    std::atomic<int> m_notModifiedLeft{0};
     TestHome m_home;
     CHeadlessHost m_host;
     ClientSettings m_settings;
@@ -151,6 +181,35 @@ TEST_F(RenderedCrawl, EveryPageGetsItsThumbnailAndTheScriptedPageItsRenderedDocu
     EXPECT_TRUE(madeByScript[scripted]);
     // A page without scripts keeps its downloaded copy.
     EXPECT_FALSE(reparsed[m_server.Url("/plain.html")]);
+}
+
+TEST_F(RenderedCrawl, ARescanAnsweredNotModifiedLoadsThePageAgainOnlyWhenItsThumbnailHasGone)
+{
+    Scan("/");
+    CPage* const plain = FindStartSitePage(m_server.Url("/plain.html"));
+    ASSERT_NE(plain, nullptr);
+    const fs::path thumbnail = OsToUtf8(g_thePrefs.m_tmpResourceDir) + std::to_string(plain->m_id) + ".png";
+    ASSERT_TRUE(fs::is_regular_file(thumbnail));
+    // The answer has no body: the renderer is asked only when the page's
+    // empty copy may be shown.
+    const int64_t sniffing = g_thePrefs.m_useContentSniffing.m_value;
+    g_thePrefs.m_useContentSniffing.m_value = 0;
+    for (const bool fileThere : {true, false})
+    {
+        SCOPED_TRACE(fileThere ? "thumbnail there" : "thumbnail gone");
+        if (!fileThere)
+            fs::remove(thumbnail);
+        m_plainRequests = 0;
+        m_notModifiedLeft = 1;
+        Rescan("/");
+        ASSERT_EQ(FindStartSitePage(m_server.Url("/plain.html")), plain);
+        EXPECT_EQ(plain->GetStatus(), 200);
+        // Kept, the page is asked for once (304); without its picture the
+        // renderer loads it again and draws a new one.
+        EXPECT_EQ(m_plainRequests.load(), fileThere ? 1 : 2);
+        EXPECT_TRUE(fs::is_regular_file(thumbnail));
+    }
+    g_thePrefs.m_useContentSniffing.m_value = sniffing;
 }
 
 } // namespace

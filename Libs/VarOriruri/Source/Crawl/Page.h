@@ -199,6 +199,8 @@ public:
     // Whether the map names a thumbnail file of the page that exists and is
     // not empty; false without a map.
     bool HasThumbnailFile(const CSiteMap* map) const;
+    // The same for the current site map; false while there is none.
+    bool HasCurrentMapThumbnailFile() const;
     // An opened map's folder holds the page's thumbnail: it is loaded when
     // drawn.
     void FindThumbnailFile(const CSiteMap& map);

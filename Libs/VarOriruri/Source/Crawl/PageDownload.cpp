@@ -392,8 +392,17 @@ void CPage::Collect(CValidator* validator)
         bool parse = true;
         if (status == kStatusNotModified)
         {
-            // Nothing new: the page stays as the last crawl left it.
-            if (allSites)
+            // Nothing new: the page stays as the last crawl left it while
+            // the picture its map shows is still there. A page whose
+            // thumbnail file has gone is collected again, which takes a new
+            // one.
+            bool pictured = false;
+            {
+                CCriticalSectionLock hold(g_theWeb.GetLock());
+                pictured = m_thumbnail != 0 || m_link->m_type == CLink::typeUserPage;
+            }
+            pictured = pictured || !g_theWeb.GetMimeIconType(GetEffectiveMimeType().c_str()).empty();
+            if (allSites || (pictured && HasCurrentMapThumbnailFile()))
             {
                 SetStatus(200);
                 throw new CSilentError(kPageSource, 1279);

@@ -20,6 +20,11 @@ bool CPage::HasThumbnailFile(const CSiteMap* map) const
     return !path.empty() && FileExists(path.c_str()) && GetFileSize(path.c_str()) > 0;
 }
 
+bool CPage::HasCurrentMapThumbnailFile() const
+{
+    return HasThumbnailFile(CSiteMap::GetCurrentMap());
+}
+
 void CPage::FindThumbnailFile(const CSiteMap& map)
 {
     if (g_theWeb.m_scope == CrawlScope::AllSites)
@@ -29,8 +34,22 @@ void CPage::FindThumbnailFile(const CSiteMap& map)
         if (m_thumbnail != 0 || (m_link && m_link->m_type == CLink::typeUserPage))
             return;
     }
-    if (!g_theWeb.GetMimeIconType(GetEffectiveMimeType().c_str()).empty() || !HasThumbnailFile(&map))
+    if (!g_theWeb.GetMimeIconType(GetEffectiveMimeType().c_str()).empty())
         return;
+    if (!HasThumbnailFile(&map))
+    {
+        // Opening a document whose folder lacked the pictures wrote them
+        // (as taken thumbnails, ".png"); a document opened again before it
+        // was saved does not know that yet.
+        if (TestFlag(PageFlag::ThumbnailTaken))
+            return;
+        SetFlags(PageFlag::ThumbnailTaken, true);
+        if (!HasThumbnailFile(&map))
+        {
+            SetFlags(PageFlag::ThumbnailTaken, false);
+            return;
+        }
+    }
     CCriticalSectionLock hold(g_theWeb.GetLock());
     m_thumbnail = kThumbnailInFile;
 }

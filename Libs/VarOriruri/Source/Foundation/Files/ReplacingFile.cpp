@@ -89,7 +89,7 @@ void CReplacingFile::CloseFd()
     m_fd = -1;
 }
 
-int CReplacingFile::Commit()
+int CReplacingFile::Commit(Flush flush)
 {
     if (m_temp.empty())
         return EBADF;
@@ -105,7 +105,7 @@ int CReplacingFile::Commit()
     };
     if (error == 0 && stat(m_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         fchmod(m_fd, existing.st_mode & 07777);
-    if (error == 0 && fsync(m_fd) != 0)
+    if (error == 0 && flush == Flush::ToDisk && fsync(m_fd) != 0)
         error = errno;
     if (m_fd >= 0 && close(m_fd) != 0 && error == 0)
         error = errno;

@@ -35,9 +35,17 @@ public:
     int Descriptor() const { return m_fd; }
     // Appends the bytes to the temporary file. Returns 0 or the errno.
     int Write(const void* data, size_t size);
-    // Flushes the temporary file to disk and moves it over the target, which
-    // keeps its permissions. Returns 0 or the errno.
-    int Commit();
+    // Whether a commit waits until the bytes are on disk. A file the program
+    // can make again at any time (a page's thumbnail in the working folder)
+    // need not: it is still never seen half written.
+    enum class Flush
+    {
+        ToDisk,
+        None,
+    };
+    // Flushes the temporary file to disk (unless told not to) and moves it
+    // over the target, which keeps its permissions. Returns 0 or the errno.
+    int Commit(Flush flush = Flush::ToDisk);
     // Removes the temporary file.
     void Discard();
 
