@@ -86,7 +86,9 @@ void GtkHost::StopBusy()
 
 void GtkHost::SelectStyleControls()
 {
-    // The map style controls arrive with the main window's map views.
+    if (m_windowManager)
+        if (MainAppWindowController* const main = m_windowManager->GetMainApplicationWindowController())
+            main->SelectButtonAndMenuItemsForSelectedSitemapStyleAndTitleFormat();
 }
 
 bool GtkHost::IsMainThread() const

@@ -75,6 +75,9 @@ private:
     // Writes a PNG of the main web view's page as WebKit draws it.
     void PageScreenshot(const std::string& fileStem);
     void BuildScanOptions();
+    // The map's style, title format and graph kind, the style popover and the
+    // page-tree editor over a scanned loopback site (SelfTestMapChoices.cpp).
+    void BuildMapChoices();
     void BuildScanOptionsStored();
     void OpenScanOptions();
 

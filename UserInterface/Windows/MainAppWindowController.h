@@ -11,6 +11,7 @@
 #include <giomm/simpleactiongroup.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/menubutton.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/searchentry.h>
@@ -24,7 +25,10 @@
 
 class AppDownloads;
 struct AppDownloadStatus;
+class MainMenu;
 class SignInDialog;
+class SitemapStylePopover;
+class SitemapTreePopover;
 
 class MainAppWindowController : public CustomWindowController, private MainAppWindowWebViewDelegate
 {
@@ -82,6 +86,28 @@ public:
 
     AppDownloads& GetDownloads() { return *m_downloads; }
 
+    // The main menu and the map's style, title format and graph kind
+    // (MainAppWindowControllerMenu.cpp). Each change ticks the choices again.
+    MainMenu& GetMainMenu() { return *m_mainMenu; }
+    // The window's actions ("win.").
+    Gio::SimpleActionGroup& GetActions() { return *m_actions; }
+    // Enables the menu's commands by what the program is doing now.
+    void UpdateMainMenu();
+    void ChangeSitemapStyleTo(int32_t number);
+    void ChangeSitemapTitleFormatTo(int64_t format);
+    void ChangeSitemapDataStyle(int32_t kind, int64_t column);
+    void SelectButtonAndMenuItemsForSelectedSitemapStyleAndTitleFormat();
+    // Lists the imported data's columns in the graph-data submenus.
+    void ConfigureGraphDataMenu();
+    // The map-style popover and the page-tree editor, beside the widget
+    // that asks for them (nothing while a modal window is open).
+    void OpenSitemapStyleWindow(Gtk::Widget& sender);
+    void OpenSitemapTreeWindow(Gtk::Widget& sender);
+    SitemapStylePopover* GetSitemapStylePopover() { return m_sitemapStylePopover.get(); }
+    SitemapTreePopover* GetSitemapTreePopover() { return m_sitemapTreePopover.get(); }
+    // The current map was rendered again: its temporary document is now the working one.
+    void MapRenderedAgain();
+
     MainAppWindowWebView* GetWebView() { return m_webView; }
     Gtk::Label* GetStatusLabel() { return m_statusLabel; }
     // Where sheets attach.
@@ -99,6 +125,7 @@ private:
     void BuildTextFinder();
     void BuildStatusBar(Gtk::Box& content);
     void AddActions();
+    void AddMainMenuActions();
     void SetStatusText(const std::string& text);
 
     // The web view.
@@ -175,4 +202,11 @@ private:
     std::unique_ptr<Gtk::MessageDialog> m_alert;
     std::unique_ptr<Gtk::MessageDialog> m_clearDataDialog;
     Glib::RefPtr<Gio::SimpleActionGroup> m_actions;
+
+    // The main menu, the map popovers.
+    std::unique_ptr<MainMenu> m_mainMenu;
+    Gtk::MenuButton* m_mainMenuButton = nullptr;
+    std::unique_ptr<SitemapStylePopover> m_sitemapStylePopover;
+    std::unique_ptr<SitemapTreePopover> m_sitemapTreePopover;
+    sigc::connection m_menuRefresh;
 };
