@@ -210,7 +210,19 @@ void SelfTest::BuildMapChoices()
        });
     Add("the contents map",
         [shown] { return shown() && CSiteMap::GetCurrentMap()->GetStyle()->GetStyleNumber() == 3; });
-    Do("menu: edit map", [main] { main()->GetActions().activate_action("edit-page-tree"); });
+    const auto unedited = std::make_shared<const CSiteMap*>();
+    Do("menu: edit map",
+       [main, unedited]
+       {
+           *unedited = CSiteMap::GetCurrentMap();
+           main()->GetActions().activate_action("edit-page-tree");
+       });
+    WaitShown("sitemapTreePopover");
+    Do("the editor closes unedited", [main] { main()->GetSitemapTreePopover()->Hide(); });
+    WaitGone("sitemapTreePopover");
+    Check("closing without an edit rebuilds nothing",
+          [unedited] { return CSiteMap::GetCurrentMap() == *unedited; });
+    Do("menu: edit map again", [main] { main()->GetActions().activate_action("edit-page-tree"); });
     WaitShown("sitemapTreePopover");
     Check("the editor lists the home page and its pages",
           [main]
@@ -219,6 +231,17 @@ void SelfTest::BuildMapChoices()
               return editor->GetRows()->get_n_items() >= 2 && editor->ItemAtRow(1);
           });
     Screenshots("sitemapTreePopover", "page-tree-editor");
+    Check("drops beside the home page or into a page's own branch are refused",
+          [main]
+          {
+              SitemapTreePopover* const editor = main()->GetSitemapTreePopover();
+              SitemapTreeItem* const home = editor->ItemAtRow(0);
+              SitemapTreeItem* const page = editor->ItemAtRow(1);
+              using Where = SitemapTreePopover::DropPosition;
+              return !editor->DropRow(*page, *home, Where::Before) &&
+                     !editor->DropRow(*home, *page, Where::Onto) &&
+                     !editor->DropRow(*page, *page, Where::Onto) && !editor->GetModel().IsChanged();
+          });
     const auto hidden = std::make_shared<std::string>();
     const auto before = std::make_shared<const CSiteMap*>();
     Do("hiding a page",

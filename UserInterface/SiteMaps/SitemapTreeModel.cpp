@@ -165,6 +165,9 @@ SitemapTreeItem* SitemapTreeModel::ParentItem(const SitemapTreeItem& item)
 std::optional<SitemapTreeModel::DropPlace> SitemapTreeModel::ValidateDrop(const SitemapTreeItem& dragged,
                                                                           SitemapTreeItem* parent, long index)
 {
+    // Onto itself it would stay where it is.
+    if (index == kOntoItem && parent == &dragged)
+        return std::nullopt;
     if (index == kOntoItem && parent)
     {
         // Dropped onto a page: in front of it, in its parent.

@@ -74,8 +74,8 @@ public:
     SitemapTreeItem* ParentItem(const SitemapTreeItem& item);
 
     // Drag and drop. A drop onto an item (index kOntoItem) is moved to that
-    // item's own place in its parent; the answer is where the dragged item
-    // may go, or none when it may not.
+    // item's own place in its parent (a drop onto itself is refused); the
+    // answer is where the dragged item may go, or none when it may not.
     std::optional<DropPlace> ValidateDrop(const SitemapTreeItem& dragged, SitemapTreeItem* parent,
                                           long index);
     // Whether the dragged item may become the parent's child at the index:

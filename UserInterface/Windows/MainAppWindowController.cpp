@@ -46,6 +46,9 @@ MainAppWindowController::MainAppWindowController(WindowManager& manager)
 MainAppWindowController::~MainAppWindowController()
 {
     m_menuRefresh.disconnect();
+    m_toplevelsChanged.disconnect();
+    for (sigc::connection& watch : m_toplevelWatches)
+        watch.disconnect();
     m_sitemapTreePopover.reset();
     m_sitemapStylePopover.reset();
     // An open still running finishes before the window goes.

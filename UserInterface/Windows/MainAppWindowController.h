@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 class AppDownloads;
 struct AppDownloadStatus;
@@ -126,6 +127,8 @@ private:
     void BuildStatusBar(Gtk::Box& content);
     void AddActions();
     void AddMainMenuActions();
+    // Hears every toplevel window shown or hidden.
+    void WatchToplevelWindows();
     void SetStatusText(const std::string& text);
 
     // The web view.
@@ -209,4 +212,7 @@ private:
     std::unique_ptr<SitemapStylePopover> m_sitemapStylePopover;
     std::unique_ptr<SitemapTreePopover> m_sitemapTreePopover;
     sigc::connection m_menuRefresh;
+    Glib::RefPtr<Gio::ListModel> m_toplevels;
+    sigc::connection m_toplevelsChanged;
+    std::vector<sigc::connection> m_toplevelWatches;
 };

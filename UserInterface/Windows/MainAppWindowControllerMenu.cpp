@@ -93,6 +93,15 @@ void MainAppWindowController::AddMainMenuActions()
 
     m_window->property_fullscreened().signal_changed().connect([this] { UpdateMainMenu(); });
     m_window->property_is_active().signal_changed().connect([this] { UpdateMainMenu(); });
+    // A window shown or hidden may be a modal one.
+    m_toplevels = Gtk::Window::get_toplevels();
+    m_toplevelsChanged = m_toplevels->signal_items_changed().connect(
+        [this](guint, guint, guint)
+        {
+            WatchToplevelWindows();
+            UpdateMainMenu();
+        });
+    WatchToplevelWindows();
     m_mainMenuButton->set_create_popup_func(
         [this]
         {
@@ -107,6 +116,17 @@ void MainAppWindowController::AddMainMenuActions()
             return true;
         },
         kMenuRefreshMilliseconds);
+}
+
+void MainAppWindowController::WatchToplevelWindows()
+{
+    for (sigc::connection& watch : m_toplevelWatches)
+        watch.disconnect();
+    m_toplevelWatches.clear();
+    for (guint i = 0; i < m_toplevels->get_n_items(); ++i)
+        if (auto* const window = dynamic_cast<Gtk::Window*>(m_toplevels->get_object(i).get()))
+            m_toplevelWatches.push_back(
+                window->property_visible().signal_changed().connect([this] { UpdateMainMenu(); }));
 }
 
 void MainAppWindowController::UpdateMainMenu()

@@ -74,6 +74,7 @@ TEST_F(SitemapTreeModelTest, DropRulesRefuseTheRootTheTopLevelAndDescendants)
     SitemapTreeItem* const first = Child(0);
     // Onto itself, onto the root, at the top level, onto the home page.
     EXPECT_FALSE(m_model.CanDropAtIndex(*first, *first, 0));
+    EXPECT_FALSE(m_model.ValidateDrop(*first, first, SitemapTreeModel::kOntoItem).has_value());
     EXPECT_FALSE(m_model.CanDropAtIndex(root, *first, 0));
     EXPECT_FALSE(m_model.ValidateDrop(*first, nullptr, 0).has_value());
     EXPECT_FALSE(m_model.ValidateDrop(*first, &root, 1).has_value());
