@@ -1,5 +1,7 @@
 #include "Windows/SitemapStylePopover.h"
 
+#include "Windows/PopoverAnchor.h"
+
 #include "Menus/SitemapStyleTable.h"
 
 #include <gtkmm/flowbox.h>
@@ -41,19 +43,12 @@ SitemapStylePopover::SitemapStylePopover(const std::string& thumbnailFolder,
 
 SitemapStylePopover::~SitemapStylePopover()
 {
-    if (m_popover.get_parent())
-        m_popover.unparent();
+    DetachPopover(m_popover);
 }
 
 void SitemapStylePopover::ShowBeside(Gtk::Widget& anchor)
 {
-    if (m_popover.get_parent() != &anchor)
-    {
-        if (m_popover.get_parent())
-            m_popover.unparent();
-        m_popover.set_parent(anchor);
-    }
-    m_popover.popup();
+    ShowPopoverBeside(m_popover, anchor);
 }
 
 void SitemapStylePopover::DeselectAllSitemapStyleButtons()

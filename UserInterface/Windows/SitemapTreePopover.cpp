@@ -1,6 +1,7 @@
 #include "Windows/SitemapTreePopover.h"
 
 #include "Look/WidgetStyle.h"
+#include "Windows/PopoverAnchor.h"
 
 #include <gdkmm/contentprovider.h>
 #include <gtkmm/box.h>
@@ -164,25 +165,18 @@ SitemapTreePopover::SitemapTreePopover(std::function<void()> mapRebuilt) : m_map
 SitemapTreePopover::~SitemapTreePopover()
 {
     m_list->set_model({});
-    if (m_popover.get_parent())
-        m_popover.unparent();
+    DetachPopover(m_popover);
 }
 
 void SitemapTreePopover::ShowBeside(Gtk::Widget& anchor)
 {
-    if (m_popover.get_parent() != &anchor)
-    {
-        if (m_popover.get_parent())
-            m_popover.unparent();
-        m_popover.set_parent(anchor);
-    }
     // The rows let go of the old items before the model forgets them.
     m_list->set_model({});
     m_rows.reset();
     m_dragged = nullptr;
     m_model.ReloadTree();
     Reload();
-    m_popover.popup();
+    ShowPopoverBeside(m_popover, anchor);
 }
 
 Glib::RefPtr<Gio::ListModel> SitemapTreePopover::ChildrenOf(SitemapTreeItem& item)
