@@ -5,8 +5,8 @@
 #include "App/GtkHost.h"
 #include "App/MainThread.h"
 #include "App/SelfTest.h"
-#include "Foundation/Error.h"
 #include "Controls/CustomWebView.h"
+#include "Foundation/Error.h"
 #include "Host/BrowserControlMaker.h"
 #include "Platform/AppHost.h"
 #include "Rendering/GtkBrowserControl.h"
@@ -157,6 +157,10 @@ void AppDelegate::InitBeforeAppMode()
     scanOptions->signal_activate().connect([this](const Glib::VariantBase&)
                                            { m_applicationWindowManager->OpenScanOptionsWindow(); });
     m_application->add_action(scanOptions);
+    auto scanSchedule = Gio::SimpleAction::create("scan-schedule");
+    scanSchedule->signal_activate().connect([this](const Glib::VariantBase&)
+                                            { m_applicationWindowManager->OpenScanScheduleWindow(); });
+    m_application->add_action(scanSchedule);
     auto quit = Gio::SimpleAction::create("quit");
     quit->signal_activate().connect([this](const Glib::VariantBase&) { ApplicationShouldTerminate(); });
     m_application->add_action(quit);

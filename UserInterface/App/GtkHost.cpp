@@ -82,11 +82,20 @@ void GtkHost::StopBusy()
 {
     if (m_windowManager)
         m_windowManager->CloseNonRunningWindows();
+    // The program is idle again: the menu's commands are back at once.
+    if (m_windowManager)
+        if (MainAppWindowController* const main = m_windowManager->GetMainApplicationWindowController())
+            main->UpdateMainMenu();
 }
 
 void GtkHost::SelectStyleControls()
 {
-    // The map style controls arrive with the main window's map views.
+    if (m_windowManager)
+        if (MainAppWindowController* const main = m_windowManager->GetMainApplicationWindowController())
+        {
+            main->SelectButtonAndMenuItemsForSelectedSitemapStyleAndTitleFormat();
+            main->UpdateMainMenu();
+        }
 }
 
 void GtkHost::SetWebViewScripts()

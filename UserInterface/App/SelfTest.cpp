@@ -102,6 +102,8 @@ SelfTest::SelfTest(AppDelegate& delegate, std::string scenario)
         BuildScanOptions();
     else if (m_scenario == "scan-options-stored")
         BuildScanOptionsStored();
+    else if (m_scenario == "map-choices")
+        BuildMapChoices();
     else
         Add("a known scenario", [] { return false; });
 }

@@ -77,6 +77,9 @@ private:
     // The script bridge, help pages, log key, notifications and find keys (SelfTestBridge.cpp).
     void BuildBridge();
     void BuildScanOptions();
+    // The map's style, title format and graph kind, the style popover and the
+    // page-tree editor over a scanned loopback site (SelfTestMapChoices.cpp).
+    void BuildMapChoices();
     void BuildScanOptionsStored();
     // Documents: print, scan, export, save, quit; then open the saved report
     // again (SelfTestDocuments.cpp).

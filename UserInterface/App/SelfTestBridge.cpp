@@ -215,8 +215,8 @@ void SelfTest::BuildBridge()
     Do("a stand-in scan request",
        [main, scans, saved]
        {
-           *saved = main()->GetActions()->lookup_action("check-entire-site");
-           main()->GetActions()->add_action("check-entire-site",
+           *saved = main()->GetActions().lookup_action("check-entire-site");
+           main()->GetActions().add_action("check-entire-site",
                                             [main, scans]
                                             {
                                                 auto* const field =
@@ -276,9 +276,9 @@ void SelfTest::BuildBridge()
     Do("the stand-in scan request removed",
        [main, saved]
        {
-           main()->GetActions()->remove_action("check-entire-site");
+           main()->GetActions().remove_action("check-entire-site");
            if (*saved)
-               main()->GetActions()->add_action(*saved);
+               main()->GetActions().add_action(*saved);
        });
 
     // A crawled page, then a page of a scanned folder: nothing reaches the bridge.

@@ -6,23 +6,23 @@
 namespace ExportToMenu
 {
 
-void FillExportToMenu(const Glib::RefPtr<Gio::Menu>& menu, const std::vector<ExportFormatMenuItem>& items)
+void FillExportToMenu(Gio::Menu& menu, const std::vector<ExportFormatMenuItem>& items)
 {
-    menu->remove_all();
+    menu.remove_all();
     for (const ExportFormatMenuItem& item : items)
     {
         if (!item.IsVisible())
             continue;
         auto entry = Gio::MenuItem::create(item.GetTitle(), "");
         entry->set_action_and_target("win.export", Glib::Variant<Glib::ustring>::create(item.GetTitle()));
-        menu->append_item(entry);
+        menu.append_item(entry);
     }
 }
 
 Glib::RefPtr<Gio::Menu> CreateExportToMenu(const std::vector<ExportFormatMenuItem>& items)
 {
     auto menu = Gio::Menu::create();
-    FillExportToMenu(menu, items);
+    FillExportToMenu(*menu, items);
     return menu;
 }
 

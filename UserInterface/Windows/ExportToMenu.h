@@ -12,7 +12,7 @@ namespace ExportToMenu
 
 // Fills the menu (emptied first) with the visible entries; called before
 // each display after ExportFormatMenuItem::UpdateExportMenu.
-void FillExportToMenu(const Glib::RefPtr<Gio::Menu>& menu, const std::vector<ExportFormatMenuItem>& items);
+void FillExportToMenu(Gio::Menu& menu, const std::vector<ExportFormatMenuItem>& items);
 Glib::RefPtr<Gio::Menu> CreateExportToMenu(const std::vector<ExportFormatMenuItem>& items);
 
 } // namespace ExportToMenu

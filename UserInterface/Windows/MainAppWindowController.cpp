@@ -12,10 +12,12 @@
 #include "Text/StringConversionMethods.h"
 #include "Windows/AppDownloads.h"
 #include "Windows/QvScriptHost.h"
+#include "Windows/MainMenu.h"
 #include "Windows/SignInDialog.h"
+#include "Windows/SitemapStylePopover.h"
+#include "Windows/SitemapTreePopover.h"
 #include "Windows/WindowManager.h"
 
-#include <giomm/menu.h>
 #include <glibmm/convert.h>
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
@@ -47,6 +49,12 @@ MainAppWindowController::MainAppWindowController(WindowManager& manager)
 
 MainAppWindowController::~MainAppWindowController()
 {
+    m_menuRefresh.disconnect();
+    m_toplevelsChanged.disconnect();
+    for (sigc::connection& watch : m_toplevelWatches)
+        watch.disconnect();
+    m_sitemapTreePopover.reset();
+    m_sitemapStylePopover.reset();
     // An open or save still running finishes before the window goes.
     if (m_openJob.joinable())
         m_openJob.join();
@@ -67,21 +75,9 @@ void MainAppWindowController::WindowDidLoad()
     menuButton->set_icon_name("open-menu-symbolic");
     menuButton->set_tooltip_text("Main menu");
     SetAccessibleLabel(*menuButton, "Main menu");
-    auto menu = Gio::Menu::create();
-    auto browsing = Gio::Menu::create();
-    browsing->append("Home", "win.home");
-    browsing->append("Quick Start", "win.quick-start");
-    browsing->append("Find…", "win.find");
-    browsing->append("Zoom In", "win.zoom-in");
-    browsing->append("Zoom Out", "win.zoom-out");
-    browsing->append("Actual Size", "win.zoom-reset");
-    browsing->append("Clear Browsing Data…", "win.clear-browsing-data");
-    menu->append_section(browsing);
-    auto application = Gio::Menu::create();
-    application->append("About Quorvane", "app.about");
-    application->append("Quit", "app.quit");
-    menu->append_section(application);
-    menuButton->set_menu_model(menu);
+    m_mainMenu = std::make_unique<MainMenu>();
+    menuButton->set_menu_model(m_mainMenu->GetModel());
+    m_mainMenuButton = menuButton;
     header->pack_end(*menuButton);
     m_window->set_titlebar(*header);
     m_window->set_title(BuildMainWindowTitle(""));

@@ -14,6 +14,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/filechoosernative.h>
+#include <gtkmm/menubutton.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/searchentry.h>
@@ -32,7 +33,10 @@ class AppDownloads;
 class CSiteMap;
 struct AppDownloadStatus;
 class QvScriptHost;
+class MainMenu;
 class SignInDialog;
+class SitemapStylePopover;
+class SitemapTreePopover;
 
 class MainAppWindowController : public CustomWindowController, private MainAppWindowWebViewDelegate
 {
@@ -143,7 +147,27 @@ public:
     void ToggleLogging();
     // Ctrl+Shift+L, whatever other modifiers are held.
     static bool IsToggleLoggingKey(guint keyval, Gdk::ModifierType state);
-    Glib::RefPtr<Gio::SimpleActionGroup> GetActions() { return m_actions; }
+    // The main menu and the map's style, title format and graph kind
+    // (MainAppWindowControllerMenu.cpp). Each change ticks the choices again.
+    MainMenu& GetMainMenu() { return *m_mainMenu; }
+    // The window's actions ("win.").
+    Gio::SimpleActionGroup& GetActions() { return *m_actions; }
+    // Enables the menu's commands by what the program is doing now.
+    void UpdateMainMenu();
+    void ChangeSitemapStyleTo(int32_t number);
+    void ChangeSitemapTitleFormatTo(int64_t format);
+    void ChangeSitemapDataStyle(int32_t kind, int64_t column);
+    void SelectButtonAndMenuItemsForSelectedSitemapStyleAndTitleFormat();
+    // Lists the imported data's columns in the graph-data submenus.
+    void ConfigureGraphDataMenu();
+    // The map-style popover and the page-tree editor, beside the widget
+    // that asks for them (nothing while a modal window is open).
+    void OpenSitemapStyleWindow(Gtk::Widget& sender);
+    void OpenSitemapTreeWindow(Gtk::Widget& sender);
+    SitemapStylePopover* GetSitemapStylePopover() { return m_sitemapStylePopover.get(); }
+    SitemapTreePopover* GetSitemapTreePopover() { return m_sitemapTreePopover.get(); }
+    // The current map was rendered again: its temporary document is now the working one.
+    void MapRenderedAgain();
 
     MainAppWindowWebView* GetWebView() { return m_webView; }
     Gtk::Label* GetStatusLabel() { return m_statusLabel; }
@@ -173,6 +197,9 @@ private:
     void RunFileChooser(Glib::RefPtr<Gtk::FileChooserNative> chooser,
                         std::function<void(const std::string&)> accepted,
                         std::function<void()> cancelled = {});
+    void AddMainMenuActions();
+    // Hears every toplevel window shown or hidden.
+    void WatchToplevelWindows();
     void SetStatusText(const std::string& text);
 
     // The web view.
@@ -260,4 +287,15 @@ private:
     std::string m_updateWatchPage;
     std::string m_faqPage;
     std::pair<std::string, std::string> m_lastNotification;
+    // The main menu, the map popovers.
+    std::unique_ptr<MainMenu> m_mainMenu;
+    // The export titles the "Export To" submenu was filled with last.
+    std::string m_exportToMenuTitles;
+    Gtk::MenuButton* m_mainMenuButton = nullptr;
+    std::unique_ptr<SitemapStylePopover> m_sitemapStylePopover;
+    std::unique_ptr<SitemapTreePopover> m_sitemapTreePopover;
+    sigc::connection m_menuRefresh;
+    Glib::RefPtr<Gio::ListModel> m_toplevels;
+    sigc::connection m_toplevelsChanged;
+    std::vector<sigc::connection> m_toplevelWatches;
 };

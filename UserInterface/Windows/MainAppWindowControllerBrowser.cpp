@@ -122,6 +122,7 @@ void MainAppWindowController::AddActions()
         m_actions->add_action(name, action);
     AddBridgeActions();
     AddDocumentActions();
+    AddMainMenuActions();
     m_window->insert_action_group("win", m_actions);
 
     auto shortcuts = Gtk::ShortcutController::create();
@@ -265,6 +266,7 @@ void MainAppWindowController::EnableOrDisableNavigationButtons()
 {
     m_backButton->set_sensitive(webkit_web_view_can_go_back(m_webView->GetWebKitView()));
     m_forwardButton->set_sensitive(webkit_web_view_can_go_forward(m_webView->GetWebKitView()));
+    UpdateMainMenu();
 }
 
 void MainAppWindowController::ShowRefreshButtonOrStopLoadingButton()
@@ -277,6 +279,7 @@ void MainAppWindowController::ShowRefreshButtonOrStopLoadingButton()
         m_loadingIndicator->start();
     else
         m_loadingIndicator->stop();
+    UpdateMainMenu();
 }
 
 void MainAppWindowController::SetURLInAddressBar()

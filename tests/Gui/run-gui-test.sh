@@ -7,8 +7,8 @@
 # scenarios "accessibility-agreement" and "accessibility-main" the program
 # holds its windows open while check-accessible-names.py checks them through
 # AT-SPI.
-# QUORV_SELF_TEST_EXPECT passes through to the program. The scenario
-# "browser" (and "bridge") gets a loopback web site (browser-test-server.py) for its run,
+# QUORV_SELF_TEST_EXPECT passes through to the program. The scenarios
+# "browser", "bridge", "documents" and "map-choices" get a loopback web site (browser-test-server.py) for their run,
 # named by QUORV_SELF_TEST_SERVER, and a closed port by QUORV_SELF_TEST_CLOSED_PORT.
 set -euo pipefail
 program="$1"
@@ -96,7 +96,7 @@ for scenario in "${list[@]}"; do
         grep -q "^signal: 11$" "${reports[0]}" || { echo "the report does not name the signal"; exit 1; }
         grep -q "^uploads: off$" "${reports[0]}" || { echo "the report does not say uploads are off"; exit 1; }
         echo "crash report: ${reports[0]##*/}, $(grep -c . "${reports[0]}") lines"
-    elif [ "$scenario" = browser ] || [ "$scenario" = bridge ] || [ "$scenario" = documents ]; then
+    elif [ "$scenario" = browser ] || [ "$scenario" = bridge ] || [ "$scenario" = documents ] || [ "$scenario" = map-choices ]; then
         python3 "$here/browser-test-server.py" "$home/server-ports" &
         server=$!
         # The server writes its ports once it listens.
