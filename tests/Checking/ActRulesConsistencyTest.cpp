@@ -56,6 +56,10 @@ const std::map<std::string, std::vector<std::string>> kClaims = {
     {"4e8ab6", {"AccAriaRequiredMissing"}},
     {"a25f45", {"AccHeadersInvalid"}},
     {"73f2c2", {"AccAutocompleteValue"}},
+    {"24afc2", {"AccLetterSpacing"}},
+    {"9e45ec", {"AccWordSpacing"}},
+    {"78fd32", {"AccLineHeight"}},
+    {"b33eff", {"AccOrientationLocked"}},
 };
 
 // The MIME type a test case's page is served with.
@@ -181,7 +185,7 @@ TEST_F(ActRulesConsistency, EveryClaimedRuleAgreesWithEveryTestCase)
                 consistentApproved, unclaimed.c_str());
     // What the rule set reached: a rule that stops agreeing fails above, and
     // a claim dropped from the table shows here.
-    EXPECT_GE(consistentApproved, 26);
+    EXPECT_GE(consistentApproved, 30);
 }
 
 } // namespace
