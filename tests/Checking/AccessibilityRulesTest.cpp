@@ -3,8 +3,6 @@
 // what those cases do not: real sites' layout tables, pages with many ids,
 // and style sheets that set the font size the text spacing depends on.
 #include "CheckedPageFixture.h"
-#include "Checking/PageIssues.h"
-#include "Checking/Validator.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +15,13 @@ namespace
 class AccessibilityRules : public RuleCheckedPageFixture
 {
 protected:
-    // The ids of the rules that find something on the page.
-    std::set<std::string> RulesFoundOn(const std::string& markup)
+    // The ids of the rules that find something on a page of the markup.
+    std::set<std::string> RulesFoundOnMarkup(const std::string& markup)
     {
         CPage* page = MarkupPage(("/page" + std::to_string(m_files) + ".html").c_str(), markup);
         // As the crawl's scan of the page finds it in its meta element.
         page->m_headers.SetCharset("utf-8", 1);
-        CValidator validator;
-        validator.ParsePage(page, ValidatorPass::Downloaded);
-        validator.ApplyPredicateRules();
-        std::set<std::string> found;
-        for (const auto& [key, issue] : validator.GetIssueMap())
-            if (const CRule* rule = GetIssueRule(issue))
-                found.insert(rule->m_id);
-        return found;
+        return RulesFoundOn(page);
     }
 };
 
@@ -98,6 +89,16 @@ TEST_F(AccessibilityRules, FindWhatTheyCheckAndNothingElse)
         {"line height in a percentage of a larger font", "AccLineHeight",
          "<style>p { font-size: 20px }</style>",
          "<div style=\"line-height: 150% !important\"><p>Text</p></div>", true},
+        {"letter spacing of text made visible inside a hidden element", "AccLetterSpacing", "",
+         "<div style=\"visibility: hidden\"><p style=\"visibility: visible; letter-spacing: 0.1em "
+         "!important\">"
+         "Text</p></div>",
+         true},
+        {"letter spacing of text inside a hidden element", "AccLetterSpacing", "",
+         "<div style=\"visibility: hidden\"><p style=\"letter-spacing: 0.1em !important\">Text</p></div>",
+         false},
+        {"line height of text moved off the screen", "AccLineHeight", "",
+         "<p style=\"position: absolute; left: -9999px; line-height: 1 !important\">Text</p>", false},
         {"page turned a quarter turn in portrait", "AccOrientationLocked",
          "<style>@media screen and (orientation: portrait) { .page { transform: rotate(-90deg) } }</style>",
          "<div class=\"page\">Text</div>", true},
@@ -110,7 +111,7 @@ TEST_F(AccessibilityRules, FindWhatTheyCheckAndNothingElse)
          "<style>body { transform: rotate(90deg) }</style>", "<p>Text</p>", false},
     };
     for (const RuleCase& c : cases)
-        EXPECT_EQ(RulesFoundOn(HtmlPage(c.head, c.body)).count(c.rule), c.found ? 1u : 0u) << c.what;
+        EXPECT_EQ(RulesFoundOnMarkup(HtmlPage(c.head, c.body)).count(c.rule), c.found ? 1u : 0u) << c.what;
 }
 
 // Ids are compared in one pass: a page with many ids finds its duplicate
@@ -121,9 +122,9 @@ TEST_F(AccessibilityRules, DuplicateIdsAreFoundOnPagesWithManyIds)
     std::string body;
     for (int i = 0; i < 20000; ++i)
         body += "<span id=\"s" + std::to_string(i) + "\">" + std::to_string(i) + "</span>\n";
-    EXPECT_EQ(RulesFoundOn(HtmlPage("", body)).count("AccDuplicateId"), 0u);
+    EXPECT_EQ(RulesFoundOnMarkup(HtmlPage("", body)).count("AccDuplicateId"), 0u);
     body += "<span id=\"s0\">again</span>\n";
-    EXPECT_EQ(RulesFoundOn(HtmlPage("", body)).count("AccDuplicateId"), 1u);
+    EXPECT_EQ(RulesFoundOnMarkup(HtmlPage("", body)).count("AccDuplicateId"), 1u);
 }
 
 } // namespace

@@ -101,6 +101,32 @@ double ResolveFontSize(const utfstring& value, double parent)
     return parent;
 }
 
+// The value of an inherited quantity on the element: the values already
+// known are looked up from the element towards the root, the rest worked out
+// from the top down, each from its parent's, and kept.
+template <class Value, class Step>
+Value InheritDown(xmlNodePtr element, std::unordered_map<xmlNodePtr, Value>& known, Value rootValue,
+                  Step step)
+{
+    std::vector<xmlNodePtr> chain;
+    Value value = rootValue;
+    for (xmlNodePtr node = element; node; node = ParentElement(node))
+    {
+        if (const auto found = known.find(node); found != known.end())
+        {
+            value = found->second;
+            break;
+        }
+        chain.push_back(node);
+    }
+    for (auto node = chain.rbegin(); node != chain.rend(); ++node)
+    {
+        value = step(*node, value);
+        known.emplace(*node, value);
+    }
+    return value;
+}
+
 bool HasClass(xmlNodePtr element, std::string_view name)
 {
     const utfstring classes = GetNodeAttribute(element, "class");
@@ -282,25 +308,12 @@ std::optional<utfstring> CPageStyles::CascadedValue(xmlNodePtr element, std::str
 
 double CPageStyles::FontSize(xmlNodePtr element)
 {
-    // The unknown sizes from the element up, then each from its parent's.
-    std::vector<xmlNodePtr> chain;
-    double size = kMediumFontSize;
-    for (xmlNodePtr node = element; node; node = ParentElement(node))
-    {
-        if (const auto known = m_fontSizes.find(node); known != m_fontSizes.end())
-        {
-            size = known->second;
-            break;
-        }
-        chain.push_back(node);
-    }
-    for (auto node = chain.rbegin(); node != chain.rend(); ++node)
-    {
-        if (const auto value = CascadedValue(*node, "font-size"))
-            size = ResolveFontSize(*value, size);
-        m_fontSizes.emplace(*node, size);
-    }
-    return size;
+    return InheritDown<double>(element, m_fontSizes, kMediumFontSize,
+                               [&](xmlNodePtr node, double size)
+                               {
+                                   const auto value = CascadedValue(node, "font-size");
+                                   return value ? ResolveFontSize(*value, size) : size;
+                               });
 }
 
 bool CPageStyles::IsHiddenHere(xmlNodePtr element)
@@ -324,31 +337,20 @@ bool CPageStyles::IsHidden(xmlNodePtr element)
 {
     // Bit 1: not rendered or moved away, which no descendant undoes; bit 2:
     // visibility hidden, which a descendant may set back to visible.
-    std::vector<xmlNodePtr> chain;
-    int state = 0;
-    for (xmlNodePtr node = element; node; node = ParentElement(node))
-    {
-        if (const auto known = m_hidden.find(node); known != m_hidden.end())
-        {
-            state = known->second;
-            break;
-        }
-        chain.push_back(node);
-    }
-    for (auto node = chain.rbegin(); node != chain.rend(); ++node)
-    {
-        if (IsHiddenHere(*node))
-            state |= 1;
-        if (const auto visibility = CascadedValue(*node, "visibility"))
-        {
-            if (*visibility == "hidden" || *visibility == "collapse")
-                state |= 2;
-            else if (*visibility == "visible")
-                state &= ~2;
-        }
-        m_hidden.emplace(*node, state);
-    }
-    return state != 0;
+    return InheritDown<int>(element, m_hidden, 0,
+                            [&](xmlNodePtr node, int state)
+                            {
+                                if (IsHiddenHere(node))
+                                    state |= 1;
+                                if (const auto visibility = CascadedValue(node, "visibility"))
+                                {
+                                    if (*visibility == "hidden" || *visibility == "collapse")
+                                        state |= 2;
+                                    else if (*visibility == "visible")
+                                        state &= ~2;
+                                }
+                                return state;
+                            }) != 0;
 }
 
 bool CPageStyles::MatchCompound(const CssCompoundSelector& compound, xmlNodePtr element)

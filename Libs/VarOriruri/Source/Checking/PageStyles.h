@@ -72,7 +72,7 @@ private:
     std::unordered_map<const CCssEngine::CssRule*, uint32_t> m_order;
     std::unordered_map<xmlNodePtr, std::vector<CssDeclaration>> m_styleAttributes;
     std::unordered_map<xmlNodePtr, double> m_fontSizes;
-    std::unordered_map<xmlNodePtr, bool> m_hidden;
+    std::unordered_map<xmlNodePtr, int> m_hidden;
     size_t m_steps = 0;
 };
 
