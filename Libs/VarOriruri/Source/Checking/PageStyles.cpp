@@ -253,6 +253,17 @@ void CPageStyles::CollectCandidates(const CssStyleSheet& sheet, int origin, xmlN
 
 std::optional<utfstring> CPageStyles::CascadedValue(xmlNodePtr element, std::string_view property)
 {
+    std::vector<std::pair<utfstring, std::optional<utfstring>>>& known = m_cascaded[element];
+    for (const auto& [name, value] : known)
+        if (name == property)
+            return value;
+    std::optional<utfstring> value = Cascade(element, property);
+    known.emplace_back(utfstring(property), value);
+    return value;
+}
+
+std::optional<utfstring> CPageStyles::Cascade(xmlNodePtr element, std::string_view property)
+{
     // CSS Cascading and Inheritance, 6.1 Cascade Sorting Order: importance,
     // then origin (the style attribute above the sheets), then specificity,
     // then order of appearance.
@@ -279,6 +290,7 @@ std::optional<utfstring> CPageStyles::CascadedValue(xmlNodePtr element, std::str
     CollectCandidates(CCssEngine::GetDefaultStyleSheet(), kDefaultSheet, element, candidates);
     for (const auto& sheet : m_sheets)
         CollectCandidates(*sheet, kPageSheet, element, candidates);
+    m_steps += candidates.size();
     std::unordered_set<const CssStyleRule*> seen;
     for (const Candidate& candidate : candidates)
     {

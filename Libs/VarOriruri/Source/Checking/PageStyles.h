@@ -6,8 +6,9 @@
 // of type, universal, id, class and attribute-presence selectors joined by
 // combinators; a selector with anything else (pseudo-classes, attribute
 // values) is taken not to match. Rules inside conditional at-rules are left
-// out of the cascade. All matching of one page shares a step budget, after
-// which nothing matches any more and Exhausted() says so.
+// out of the cascade. All matching of one page shares a step budget (each
+// rule tried and each compound matched is a step), after which nothing
+// matches any more and Exhausted() says so. Cascaded values are kept.
 #include "Css/CssEngine.h"
 #include "Css/CssRule.h"
 #include "Platform/StringTypes.h"
@@ -67,10 +68,12 @@ private:
     bool MatchCompound(const CCssEngine::CssCompoundSelector& compound, xmlNodePtr element);
     bool MatchFrom(const CCssEngine::CssSelector& selector, size_t index, xmlNodePtr element);
     bool IsHiddenHere(xmlNodePtr element);
+    std::optional<utfstring> Cascade(xmlNodePtr element, std::string_view property);
 
     std::vector<std::unique_ptr<CCssEngine::CssStyleSheet>> m_sheets;
     std::unordered_map<const CCssEngine::CssRule*, uint32_t> m_order;
     std::unordered_map<xmlNodePtr, std::vector<CssDeclaration>> m_styleAttributes;
+    std::unordered_map<xmlNodePtr, std::vector<std::pair<utfstring, std::optional<utfstring>>>> m_cascaded;
     std::unordered_map<xmlNodePtr, double> m_fontSizes;
     std::unordered_map<xmlNodePtr, int> m_hidden;
     size_t m_steps = 0;
