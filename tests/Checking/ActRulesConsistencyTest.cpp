@@ -3,8 +3,6 @@
 // a claiming rule, and its passed and inapplicable cases get none. The test
 // prints a table of the claimed rules and lists the ones not claimed.
 #include "CheckedPageFixture.h"
-#include "Checking/PageIssues.h"
-#include "Checking/Validator.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
 #include "Settings/RuleTestSupport.h"
@@ -56,6 +54,10 @@ const std::map<std::string, std::vector<std::string>> kClaims = {
     {"4e8ab6", {"AccAriaRequiredMissing"}},
     {"a25f45", {"AccHeadersInvalid"}},
     {"73f2c2", {"AccAutocompleteValue"}},
+    {"24afc2", {"AccLetterSpacing"}},
+    {"9e45ec", {"AccWordSpacing"}},
+    {"78fd32", {"AccLineHeight"}},
+    {"b33eff", {"AccOrientationLocked"}},
 };
 
 // The MIME type a test case's page is served with.
@@ -85,20 +87,13 @@ struct ActRuleTally
 class ActRulesConsistency : public RuleCheckedPageFixture
 {
 protected:
-    // The ids of the rules whose predicates find something on the page.
-    std::set<std::string> RulesFoundOn(const std::string& relativePath, const fs::path& file)
+    // The ids of the rules that find something on the case's page.
+    std::set<std::string> RulesFoundOnCase(const std::string& relativePath, const fs::path& file)
     {
         CPage* page =
             Page(("/WAI/content-assets/wcag-act-rules/" + relativePath).c_str(), 200, CaseMimeType(file));
         page->m_localFile = Utf8ToOs(file.string());
-        CValidator validator;
-        validator.ParsePage(page, ValidatorPass::Downloaded);
-        validator.ApplyPredicateRules();
-        std::set<std::string> found;
-        for (const auto& [key, issue] : validator.GetIssueMap())
-            if (const CRule* rule = GetIssueRule(issue))
-                found.insert(rule->m_id);
-        return found;
+        return RulesFoundOn(page);
     }
 };
 
@@ -125,7 +120,7 @@ TEST_F(ActRulesConsistency, EveryClaimedRuleAgreesWithEveryTestCase)
         const fs::path file = testdata::Folder() / "act" / std::string(test["relativePath"]);
         if (!fs::exists(file))
             continue;
-        const std::set<std::string> found = RulesFoundOn(test["relativePath"], file);
+        const std::set<std::string> found = RulesFoundOnCase(test["relativePath"], file);
         std::string raised;
         for (const std::string& id : claim->second)
             if (found.count(id))
@@ -181,7 +176,7 @@ TEST_F(ActRulesConsistency, EveryClaimedRuleAgreesWithEveryTestCase)
                 consistentApproved, unclaimed.c_str());
     // What the rule set reached: a rule that stops agreeing fails above, and
     // a claim dropped from the table shows here.
-    EXPECT_GE(consistentApproved, 26);
+    EXPECT_GE(consistentApproved, 30);
 }
 
 } // namespace

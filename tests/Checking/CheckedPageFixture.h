@@ -1,6 +1,8 @@
 #pragma once
 // Pages of one hand-made site with the status and MIME types a test gives,
 // for the page checker's tests.
+#include "Checking/PageIssues.h"
+#include "Checking/Validator.h"
 #include "Crawl/CrawlTestSupport.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
@@ -9,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 class CheckedPageFixture : public CrawlFixture
@@ -69,6 +72,19 @@ protected:
     CPage* MarkupPage(const char* path, const std::string& markup)
     {
         return FilePage(path, "text/html", markup);
+    }
+
+    // The ids of the rules whose predicates find something on the page.
+    static std::set<std::string> RulesFoundOn(CPage* page)
+    {
+        CValidator validator;
+        validator.ParsePage(page, ValidatorPass::Downloaded);
+        validator.ApplyPredicateRules();
+        std::set<std::string> found;
+        for (const auto& [key, issue] : validator.GetIssueMap())
+            if (const CRule* rule = GetIssueRule(issue))
+                found.insert(rule->m_id);
+        return found;
     }
 
     std::filesystem::path TmpDir() const { return m_folder.Root() / "tmp"; }

@@ -2,10 +2,12 @@
 
 #include "Checking/AccessibleNames.h"
 #include "Checking/AttributeValues.h"
+#include "Checking/DuplicateIds.h"
 #include "Checking/OpenSpMessage.h"
 #include "Checking/OpenSpRun.h"
 #include "Checking/PageIssues.h"
 #include "Checking/ParserEncoding.h"
+#include "Checking/StyleFindings.h"
 #include "Checking/ValidationMessages.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
@@ -132,6 +134,8 @@ void CHtmlValidator::Validate(const OsString& file)
     {
         AnnotateAccessibleNames(xmlDocGetRootElement(GetDocument().GetDoc()));
         ClassifyAccessibleNames(xmlDocGetRootElement(GetDocument().GetDoc()));
+        AnnotateStyleFindings(xmlDocGetRootElement(GetDocument().GetDoc()));
+        AnnotateDuplicateIds(xmlDocGetRootElement(GetDocument().GetDoc()));
     }
     switch (end)
     {
