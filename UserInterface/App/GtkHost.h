@@ -10,6 +10,7 @@ namespace Gtk
 {
 class MessageDialog;
 }
+class MainAppWindowController;
 class WindowManager;
 
 class GtkHost : public CHostSink, public CHostMainQueue
@@ -33,6 +34,10 @@ public:
     void ReportMessage(const utfstring& message, unsigned type) override;
     void StopBusy() override;
     void SelectStyleControls() override;
+    // The end of a scan.
+    void HideScanProgressWindow() override;
+    void SetNewTempDocument() override;
+    void ShowReportWithLocation(const utfstring& address) override;
 
     // CHostMainQueue
     bool IsMainThread() const override;
@@ -40,6 +45,8 @@ public:
     void PerformAndWait(std::function<void()> work) override;
 
 private:
+    MainAppWindowController* GetMainWindow() const;
+
     WindowManager* m_windowManager = nullptr;
     std::unique_ptr<Gtk::MessageDialog> m_messageBox;
     bool m_installed = false;

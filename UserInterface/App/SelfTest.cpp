@@ -92,6 +92,8 @@ SelfTest::SelfTest(AppDelegate& delegate, std::string scenario)
         BuildSchedules();
     else if (m_scenario == "browser")
         BuildBrowser();
+    else if (m_scenario == "scan")
+        BuildScan();
     else if (m_scenario == "scan-options")
         BuildScanOptions();
     else if (m_scenario == "scan-options-stored")

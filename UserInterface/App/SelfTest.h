@@ -74,6 +74,8 @@ private:
     void ClickInPage(const std::string& elementId);
     // Writes a PNG of the main web view's page as WebKit draws it.
     void PageScreenshot(const std::string& fileStem);
+    // A scan from the main window over the loopback site of the test (SelfTestScan.cpp).
+    void BuildScan();
     void BuildScanOptions();
     void BuildScanOptionsStored();
     void OpenScanOptions();

@@ -1,6 +1,8 @@
 #include "Windows/MainAppWindowController.h"
 
 #include "App/MainThread.h"
+#include "Controls/LeftMenuAttachedWindow.h"
+#include "Controls/LeftMenuController.h"
 #include "Controls/MainAppWindowWebView.h"
 #include "Foundation/Error.h"
 #include "Look/UserInterfaceColours.h"
@@ -11,6 +13,7 @@
 #include "Settings/Prefs.h"
 #include "Text/StringConversionMethods.h"
 #include "Windows/AppDownloads.h"
+#include "Windows/ScanProgressWindowController.h"
 #include "Windows/SignInDialog.h"
 #include "Windows/WindowManager.h"
 
@@ -48,6 +51,8 @@ MainAppWindowController::~MainAppWindowController()
         m_openJob.join();
     m_signIn.reset();
     m_downloads.reset();
+    m_sheetClose.disconnect();
+    m_attachedSpeechBubbleWindow.reset();
 }
 
 void MainAppWindowController::WindowDidLoad()
@@ -86,7 +91,13 @@ void MainAppWindowController::WindowDidLoad()
     // The find bar lies over the top of the web view.
     m_webViewOverlay = Gtk::make_managed<Gtk::Overlay>();
     m_webViewOverlay->set_vexpand(true);
-    content->append(*m_webViewOverlay);
+    m_webViewOverlay->set_hexpand(true);
+    // The left menu stands beside the web view.
+    auto* const row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 0);
+    row->set_vexpand(true);
+    content->append(*row);
+    BuildLeftMenu(*row);
+    row->append(*m_webViewOverlay);
     BuildTextFinder();
     BuildStatusBar(*content);
 
@@ -135,6 +146,8 @@ void MainAppWindowController::DefineColours()
     SetWidgetBackground(*m_window, UserInterfaceColours::GetAddressBarGreyColour());
     if (m_textFinderWindowView)
         SetWidgetBackground(*m_textFinderWindowView, UserInterfaceColours::GetAddressBarGreyColour());
+    if (m_lmViewController)
+        m_lmViewController->DefineColours();
     for (Gtk::Label* const label :
          {m_documentLabel, m_statusLabel, m_downloadInfoLabel, m_textFinderResultsLabel})
         if (label)
@@ -223,20 +236,4 @@ void MainAppWindowController::DocumentOpened(const std::string& path, bool opene
     m_documentPath = path;
     m_hasUnsavedChanges = false;
     m_documentLabel->set_text(std::filesystem::path(path).filename().string());
-}
-
-void MainAppWindowController::UpdateProgressIndicator(double percent)
-{
-    (void)percent;
-}
-
-void MainAppWindowController::UpdateScanProgressStatus(const std::string& text)
-{
-    SetStatusText(text);
-}
-
-void MainAppWindowController::UpdateCounts(const std::string& scanned, const std::string& found,
-                                           const std::string& secondsLeft)
-{
-    SetStatusText("Scanned " + scanned + " of " + found + ", about " + secondsLeft + " s left");
 }

@@ -119,6 +119,7 @@ void MainAppWindowController::AddActions()
     };
     for (const auto& [name, action] : actions)
         m_actions->add_action(name, action);
+    AddScanActions();
     m_window->insert_action_group("win", m_actions);
 
     auto shortcuts = Gtk::ShortcutController::create();

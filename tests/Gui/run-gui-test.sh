@@ -7,9 +7,10 @@
 # scenarios "accessibility-agreement" and "accessibility-main" the program
 # holds its windows open while check-accessible-names.py checks them through
 # AT-SPI.
-# QUORV_SELF_TEST_EXPECT passes through to the program. The scenario
-# "browser" gets a loopback web site (browser-test-server.py) for its run,
-# named by QUORV_SELF_TEST_SERVER, and a closed port by QUORV_SELF_TEST_CLOSED_PORT.
+# QUORV_SELF_TEST_EXPECT passes through to the program. The scenarios
+# "browser" and "scan" get a loopback web site (browser-test-server.py,
+# scan-test-server.py) for their run, named by QUORV_SELF_TEST_SERVER, and a
+# closed port by QUORV_SELF_TEST_CLOSED_PORT.
 set -euo pipefail
 program="$1"
 shots="$2"
@@ -19,7 +20,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 home="$(mktemp -d "${TMPDIR:-/tmp}/quorv-gui-XXXXXX")"
 server=""
-trap '[ -z "$server" ] || kill "$server" 2>/dev/null || true; rm -rf "$home"' EXIT
+# A web process of the program may still be writing its shader cache while
+# the home goes: a second try finds it finished, and what is left is no failure.
+trap '[ -z "$server" ] || kill "$server" 2>/dev/null || true; rm -rf "$home" 2>/dev/null || rm -rf "$home" || true' EXIT
 mkdir -p "$home/runtime" "$home/tmp" "$shots"
 chmod 700 "$home/runtime"
 export HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME="$home/config" \
@@ -92,8 +95,9 @@ for scenario in "${list[@]}"; do
         grep -q "^signal: 11$" "${reports[0]}" || { echo "the report does not name the signal"; exit 1; }
         grep -q "^uploads: off$" "${reports[0]}" || { echo "the report does not say uploads are off"; exit 1; }
         echo "crash report: ${reports[0]##*/}, $(grep -c . "${reports[0]}") lines"
-    elif [ "$scenario" = browser ]; then
-        python3 "$here/browser-test-server.py" "$home/server-ports" &
+    elif [ "$scenario" = browser ] || [ "$scenario" = scan ]; then
+        rm -f "$home/server-ports"
+        python3 "$here/$scenario-test-server.py" "$home/server-ports" &
         server=$!
         # The server writes its ports once it listens.
         until [ -f "$home/server-ports" ]; do
@@ -101,7 +105,7 @@ for scenario in "${list[@]}"; do
             sleep 0.05
         done
         read -r port closed <"$home/server-ports"
-        QUORV_SELF_TEST=browser QUORV_SELF_TEST_SERVER="http://127.0.0.1:$port" QUORV_SELF_TEST_CLOSED_PORT="$closed" \
+        QUORV_SELF_TEST="$scenario" QUORV_SELF_TEST_SERVER="http://127.0.0.1:$port" QUORV_SELF_TEST_CLOSED_PORT="$closed" \
             "${session[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "$@"
         kill "$server" 2>/dev/null || true
         wait "$server" 2>/dev/null || true
