@@ -8,10 +8,13 @@
 #include "App/SelfTest.h"
 #include "Controls/MainAppWindowWebView.h"
 #include "Platform/AppHost.h"
+#include "Settings/Prefs.h"
+#include "Windows/CheckWindowController.h"
 #include "Windows/MainAppWindowController.h"
 #include "Windows/WindowManager.h"
 
 #include <giomm/socketclient.h>
+#include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
@@ -204,4 +207,68 @@ void SelfTest::BuildScan()
                      FindWidget("checkButton")->is_sensitive();
           });
     PageScreenshot("scan-stopped-map");
+
+    // The new-scan dialog: filled from the main window, its Check button
+    // enabled only for an address and a scope the main window offers; its
+    // extra pages go to the scan, and only the addresses among them are
+    // remembered.
+    Do("the new-scan dialog opened from the menu",
+       [this, server]
+       {
+           SetAddress(server + "/first/");
+           m_delegate.GetWindowManager()->GetMainApplicationWindowController()->GetWindow().activate_action(
+               "win.check");
+       });
+    WaitShown("startPageTextField");
+    Check("the dialog shows the address and the scope of the main window",
+          [this, server]
+          {
+              auto* const start = dynamic_cast<Gtk::Entry*>(FindWidget("startPageTextField"));
+              auto* const folder = dynamic_cast<Gtk::CheckButton*>(FindWidget("newScanScope1"));
+              CheckWindowController* const dialog = m_delegate.GetWindowManager()->GetCheckWindowController();
+              return start && folder && dialog && start->get_text().raw() == server + "/first/" &&
+                     folder->get_active() && FindWidget("newScanCheckButton")->is_sensitive();
+          });
+    Do("no address, then a scope the main window does not offer",
+       [] { dynamic_cast<Gtk::Entry*>(FindWidget("startPageTextField"))->set_text(""); });
+    Check("Check is disabled without an address",
+          [] { return !FindWidget("newScanCheckButton")->is_sensitive(); });
+    Do("the address again, the Page scope",
+       [server]
+       {
+           dynamic_cast<Gtk::Entry*>(FindWidget("startPageTextField"))->set_text(server + "/first/");
+           dynamic_cast<Gtk::CheckButton*>(FindWidget("newScanScope2"))->set_active(true);
+       });
+    Check("Check is disabled for a scope the main window does not offer",
+          [] { return !FindWidget("newScanCheckButton")->is_sensitive(); });
+    Do("the entire site, and two extra pages of which one is no address",
+       [server]
+       {
+           dynamic_cast<Gtk::CheckButton*>(FindWidget("newScanScope0"))->set_active(true);
+           dynamic_cast<Gtk::Entry*>(FindWidget("additionalPagesTokenField"))
+               ->set_text(server + "/second/page1.html \t::nothing::");
+       });
+    Screenshots("CheckWindow", "scan-new-scan-dialog");
+    Activate("newScanCheckButton");
+    WaitGone("startPageTextField");
+    WaitShown("saveChangesPrompt");
+    Activate("dontSaveButton");
+    Check("the dialog's scan runs the entire site, and only the address is remembered",
+          [main, server]
+          {
+              return main()->ScanProgressWindowIsVisible() &&
+                     LabelText("scanTypeLabel") == "Map Entire Site" &&
+                     main()->GetSelectedScanTypeTitle() == "Entire Site" &&
+                     g_thePrefs.m_additionalURLs.m_value ==
+                         L"http://127.0.0.1:" +
+                             std::wstring(server.begin() + static_cast<long>(server.rfind(':')) + 1,
+                                          server.end()) +
+                             L"/second/page1.html";
+          });
+    Check("the dialog's scan ends with its map, the extra page in it",
+          [main, shownAddress]
+          {
+              return !main()->ScanProgressWindowIsVisible() && main()->CanStartScan() &&
+                     shownAddress().ends_with(".htm") && LabelNumber("pagesScannedNumberLabel") >= 10;
+          });
 }

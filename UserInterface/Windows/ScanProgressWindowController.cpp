@@ -30,36 +30,30 @@ constexpr unsigned kStatusRefreshDelayMilliseconds = 200;
 
 const char* const kRunningTitle = "Building Sitemap";
 
-double Width(const Gtk::Widget& widget)
+// The size the widget asks for in that direction, else its natural size.
+double Size(const Gtk::Widget& widget, Gtk::Orientation orientation)
 {
     int width = 0;
     int height = 0;
     widget.get_size_request(width, height);
-    if (width <= 0)
-    {
-        int minimum = 0;
-        int natural = 0;
-        int baseline = 0;
-        widget.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, baseline, baseline);
-        width = natural;
-    }
-    return width;
+    const int requested = orientation == Gtk::Orientation::HORIZONTAL ? width : height;
+    if (requested > 0)
+        return requested;
+    int minimum = 0;
+    int natural = 0;
+    int baseline = 0;
+    widget.measure(orientation, -1, minimum, natural, baseline, baseline);
+    return natural;
+}
+
+double Width(const Gtk::Widget& widget)
+{
+    return Size(widget, Gtk::Orientation::HORIZONTAL);
 }
 
 double Height(const Gtk::Widget& widget)
 {
-    int width = 0;
-    int height = 0;
-    widget.get_size_request(width, height);
-    if (height <= 0)
-    {
-        int minimum = 0;
-        int natural = 0;
-        int baseline = 0;
-        widget.measure(Gtk::Orientation::VERTICAL, -1, minimum, natural, baseline, baseline);
-        height = natural;
-    }
-    return height;
+    return Size(widget, Gtk::Orientation::VERTICAL);
 }
 
 double Middle(const ScanProgressWindowBackgroundView::Line& line)
