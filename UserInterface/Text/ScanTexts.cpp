@@ -4,6 +4,8 @@
 #include "Text/URLMethods.h"
 #include "Text/Utf8Characters.h"
 
+#include <glib.h>
+
 std::string BuildScanTypeText(std::string_view scopeTitle)
 {
     std::string text = "Map ";
@@ -45,6 +47,31 @@ std::vector<std::string> SplitAdditionalURLs(std::string_view text)
     }
     entries.emplace_back(text.substr(start));
     return entries;
+}
+
+std::optional<LocalFolderScan> PlanLocalFolderScan(const std::filesystem::path& folder,
+                                                   std::string_view rememberedText)
+{
+    const std::vector<std::filesystem::path> files =
+        URLMethods::RecursivelyExtractFilesFromDirectory(folder, true);
+    if (files.empty())
+        return std::nullopt;
+    const auto fileUrl = [](const std::filesystem::path& file)
+    {
+        gchar* const uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+        std::string text = uri ? uri : "";
+        g_free(uri);
+        return text;
+    };
+    LocalFolderScan scan;
+    scan.startUrl = fileUrl(files.front());
+    if (scan.startUrl.empty())
+        return std::nullopt;
+    scan.remembered = SplitAdditionalURLs(rememberedText);
+    for (size_t i = 1; i < files.size(); ++i)
+        scan.remembered.push_back(fileUrl(files[i]));
+    scan.extraUrls = KeepAdditionalURLs(scan.remembered);
+    return scan;
 }
 
 namespace

@@ -2,6 +2,8 @@
 // Texts of a scan started from the main window: the scope titles, the scan
 // type line of the progress sheet, the remembered extra start addresses and
 // the sheet's clock and shortened labels.
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,20 @@ std::vector<std::string> KeepAdditionalURLs(const std::vector<std::string>& entr
 std::string JoinAdditionalURLs(const std::vector<std::string>& entries);
 // The remembered form split at "\n" (an empty text gives one empty entry).
 std::vector<std::string> SplitAdditionalURLs(std::string_view text);
+
+// A scan of a local folder: its first file (hidden ones skipped) is the
+// start; the remembered extra addresses followed by the addresses of the
+// other files, in the order of the folder's listing, are remembered, and the
+// addresses among them are the scan's extra start addresses. None when the
+// folder holds no file.
+struct LocalFolderScan
+{
+    std::string startUrl;
+    std::vector<std::string> remembered;
+    std::vector<std::string> extraUrls;
+};
+std::optional<LocalFolderScan> PlanLocalFolderScan(const std::filesystem::path& folder,
+                                                   std::string_view rememberedText);
 
 // "01:02:05" for 3725 seconds; hours are not capped.
 std::string TimeStringFromSeconds(int seconds);

@@ -187,18 +187,14 @@ void MainAppWindowController::StartCheckWithScanType(const std::optional<std::st
         }
         if (!folder.empty() && URLMethods::CheckIfURLIsDirectory(folder))
         {
-            const std::vector<std::filesystem::path> files =
-                URLMethods::RecursivelyExtractFilesFromDirectory(folder, true);
             m_urlToScan.reset();
-            if (!files.empty())
+            if (const std::optional<LocalFolderScan> plan = PlanLocalFolderScan(
+                    folder,
+                    StringConversionMethods::ConvertOsStringToString(g_thePrefs.m_additionalURLs.m_value)))
             {
-                std::vector<std::string> list = SplitAdditionalURLs(
-                    StringConversionMethods::ConvertOsStringToString(g_thePrefs.m_additionalURLs.m_value));
-                m_urlToScan = Glib::filename_to_uri(files.front().string());
-                for (size_t i = 1; i < files.size(); ++i)
-                    list.push_back(Glib::filename_to_uri(files[i].string()));
-                SetAdditionalURLsFromArray(list);
-                extras = KeepAdditionalURLs(list);
+                m_urlToScan = plan->startUrl;
+                SetAdditionalURLsFromArray(plan->remembered);
+                extras = plan->extraUrls;
             }
         }
     }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,4 +86,61 @@ TEST(ScanTextsTest, LabelsLongerThanTheMaximumAreCut)
         accented += "\xC3\xA9";
     EXPECT_EQ(ShortenedStringFromString(accented, 70), accented);
     EXPECT_EQ(ShortenedStringFromString(accented + "x", 70), accented + "...");
+}
+
+namespace
+{
+// A folder of its own under the system's temporary folder, gone with the object.
+struct TemporaryFolder
+{
+    TemporaryFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorv-scan-folder-XXXXXX").string();
+        path = mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    void Write(const std::string& name) const { std::ofstream(path / name) << "<p>" << name << "</p>"; }
+    std::filesystem::path path;
+};
+
+std::string FileUrl(const std::filesystem::path& file)
+{
+    return "file://" + file.string();
+}
+} // namespace
+
+TEST(ScanTextsTest, AFolderScansItsFirstFileWithTheOthersAfterTheRememberedAddresses)
+{
+    TemporaryFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    for (const char* name : {"a.html", "b.html", "c.html", ".hidden.html"})
+        folder.Write(name);
+    const std::optional<LocalFolderScan> plan =
+        PlanLocalFolderScan(folder.path, "http://kept.example/\n::no address::");
+    ASSERT_TRUE(plan);
+    // The files in the listing's order: the first is the start, the others follow the remembered entries.
+    std::set<std::string> files = {FileUrl(folder.path / "a.html"), FileUrl(folder.path / "b.html"),
+                                   FileUrl(folder.path / "c.html")};
+    ASSERT_EQ(files.count(plan->startUrl), 1u);
+    files.erase(plan->startUrl);
+    ASSERT_EQ(plan->remembered.size(), 4u);
+    EXPECT_EQ(plan->remembered[0], "http://kept.example/");
+    EXPECT_EQ(plan->remembered[1], "::no address::");
+    EXPECT_EQ(std::set<std::string>(plan->remembered.begin() + 2, plan->remembered.end()), files);
+    // The scan starts from the addresses alone; the hidden file is left out.
+    EXPECT_EQ(plan->extraUrls,
+              (std::vector<std::string>{"http://kept.example/", plan->remembered[2], plan->remembered[3]}));
+}
+
+TEST(ScanTextsTest, AFolderWithoutFilesIsNoAddress)
+{
+    TemporaryFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    EXPECT_FALSE(PlanLocalFolderScan(folder.path, ""));
+    folder.Write(".only-hidden.html");
+    EXPECT_FALSE(PlanLocalFolderScan(folder.path, "http://kept.example/"));
 }
