@@ -195,7 +195,6 @@ void SelfTest::BuildScan()
               return LabelText("scanProgressTitleLabel") == "Scan Cancelled" &&
                      AppGetState() != kHostMapping && AppGetState() != kHostPaused;
           });
-    Screenshots("MainAppWindow", "scan-sheet-cancelled");
     Check("the second site's gate opens", [server] { return RequestFromServer(server, "/release/second"); });
     Check("the stopped scan ends with what it found as its map",
           [main, shownAddress, firstMap]

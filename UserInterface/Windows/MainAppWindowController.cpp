@@ -148,6 +148,9 @@ void MainAppWindowController::DefineColours()
         SetWidgetBackground(*m_textFinderWindowView, UserInterfaceColours::GetAddressBarGreyColour());
     if (m_lmViewController)
         m_lmViewController->DefineColours();
+    // The address's colours follow the appearance.
+    if (m_addressTextField)
+        SetAddressTextColour();
     for (Gtk::Label* const label :
          {m_documentLabel, m_statusLabel, m_downloadInfoLabel, m_textFinderResultsLabel})
         if (label)
