@@ -80,12 +80,40 @@ void GtkHost::ReportMessage(const utfstring& message, unsigned type)
 
 void GtkHost::StopBusy()
 {
-    if (m_windowManager)
-        m_windowManager->CloseNonRunningWindows();
-    // The program is idle again: the menu's commands are back at once.
-    if (m_windowManager)
-        if (MainAppWindowController* const main = m_windowManager->GetMainApplicationWindowController())
-            main->UpdateMainMenu();
+    if (!m_windowManager)
+        return;
+    if (MainAppWindowController* const main = m_windowManager->GetMainApplicationWindowController())
+    {
+        main->HideScanProgressWindow();
+        main->UpdateScanControls();
+        // The program is idle again: the menu's commands are back at once.
+        main->UpdateMainMenu();
+    }
+    m_windowManager->CloseNonRunningWindows();
+}
+
+void GtkHost::HideScanProgressWindow()
+{
+    // Sent once per scan, when the scan job has ended.
+    if (MainAppWindowController* const main = GetMainWindow())
+        main->ScanEnded();
+}
+
+void GtkHost::SetNewTempDocument()
+{
+    if (MainAppWindowController* const main = GetMainWindow())
+        main->SetNewTempDocument();
+}
+
+void GtkHost::ShowReportWithLocation(const utfstring& address)
+{
+    if (MainAppWindowController* const main = GetMainWindow())
+        main->ShowReportWithLocation(address);
+}
+
+MainAppWindowController* GtkHost::GetMainWindow() const
+{
+    return m_windowManager ? m_windowManager->GetMainApplicationWindowController() : nullptr;
 }
 
 void GtkHost::SelectStyleControls()

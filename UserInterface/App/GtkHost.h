@@ -10,6 +10,7 @@ namespace Gtk
 {
 class MessageDialog;
 }
+class MainAppWindowController;
 class WindowManager;
 
 class GtkHost : public CHostSink, public CHostMainQueue
@@ -35,6 +36,10 @@ public:
     void SelectStyleControls() override;
     // The main window's pages take the recent scans of the scan that ended.
     void SetWebViewScripts() override;
+    // The end of a scan.
+    void HideScanProgressWindow() override;
+    void SetNewTempDocument() override;
+    void ShowReportWithLocation(const utfstring& address) override;
 
     // CHostMainQueue
     bool IsMainThread() const override;
@@ -42,6 +47,8 @@ public:
     void PerformAndWait(std::function<void()> work) override;
 
 private:
+    MainAppWindowController* GetMainWindow() const;
+
     WindowManager* m_windowManager = nullptr;
     std::unique_ptr<Gtk::MessageDialog> m_messageBox;
     bool m_installed = false;

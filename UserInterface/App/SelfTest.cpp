@@ -98,6 +98,8 @@ SelfTest::SelfTest(AppDelegate& delegate, std::string scenario)
         BuildDocuments();
     else if (m_scenario == "documents-reopened")
         BuildDocumentsReopened();
+    else if (m_scenario == "scan")
+        BuildScan();
     else if (m_scenario == "scan-options")
         BuildScanOptions();
     else if (m_scenario == "scan-options-stored")

@@ -76,6 +76,8 @@ private:
     void PageScreenshot(const std::string& fileStem);
     // The script bridge, help pages, log key, notifications and find keys (SelfTestBridge.cpp).
     void BuildBridge();
+    // A scan from the main window over the loopback site of the test (SelfTestScan.cpp).
+    void BuildScan();
     void BuildScanOptions();
     // The map's style, title format and graph kind, the style popover and the
     // page-tree editor over a scanned loopback site (SelfTestMapChoices.cpp).

@@ -1,6 +1,8 @@
 #include "Windows/MainAppWindowController.h"
 
 #include "App/MainThread.h"
+#include "Controls/LeftMenuAttachedWindow.h"
+#include "Controls/LeftMenuController.h"
 #include "Controls/MainAppWindowWebView.h"
 #include "Foundation/Error.h"
 #include "Look/UserInterfaceColours.h"
@@ -13,6 +15,7 @@
 #include "Windows/AppDownloads.h"
 #include "Windows/QvScriptHost.h"
 #include "Windows/MainMenu.h"
+#include "Windows/ScanProgressWindowController.h"
 #include "Windows/SignInDialog.h"
 #include "Windows/SitemapStylePopover.h"
 #include "Windows/SitemapTreePopover.h"
@@ -65,6 +68,8 @@ MainAppWindowController::~MainAppWindowController()
     m_signIn.reset();
     m_downloads.reset();
     m_scriptHost.reset();
+    m_sheetClose.disconnect();
+    m_attachedSpeechBubbleWindow.reset();
 }
 
 void MainAppWindowController::WindowDidLoad()
@@ -91,7 +96,13 @@ void MainAppWindowController::WindowDidLoad()
     // The find bar lies over the top of the web view.
     m_webViewOverlay = Gtk::make_managed<Gtk::Overlay>();
     m_webViewOverlay->set_vexpand(true);
-    content->append(*m_webViewOverlay);
+    m_webViewOverlay->set_hexpand(true);
+    // The left menu stands beside the web view.
+    auto* const row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 0);
+    row->set_vexpand(true);
+    content->append(*row);
+    BuildLeftMenu(*row);
+    row->append(*m_webViewOverlay);
     BuildTextFinder();
     BuildStatusBar(*content);
 
@@ -142,6 +153,11 @@ void MainAppWindowController::DefineColours()
     SetWidgetBackground(*m_window, UserInterfaceColours::GetAddressBarGreyColour());
     if (m_textFinderWindowView)
         SetWidgetBackground(*m_textFinderWindowView, UserInterfaceColours::GetAddressBarGreyColour());
+    if (m_lmViewController)
+        m_lmViewController->DefineColours();
+    // The address's colours follow the appearance.
+    if (m_addressTextField)
+        SetAddressTextColour();
     for (Gtk::Label* const label :
          {m_documentLabel, m_statusLabel, m_downloadInfoLabel, m_textFinderResultsLabel})
         if (label)
@@ -154,18 +170,3 @@ void MainAppWindowController::SetStatusText(const std::string& text)
     m_statusLabel->set_text(ShortenStatusText(text));
 }
 
-void MainAppWindowController::UpdateProgressIndicator(double percent)
-{
-    (void)percent;
-}
-
-void MainAppWindowController::UpdateScanProgressStatus(const std::string& text)
-{
-    SetStatusText(text);
-}
-
-void MainAppWindowController::UpdateCounts(const std::string& scanned, const std::string& found,
-                                           const std::string& secondsLeft)
-{
-    SetStatusText("Scanned " + scanned + " of " + found + ", about " + secondsLeft + " s left");
-}

@@ -34,6 +34,9 @@ class CSiteMap;
 struct AppDownloadStatus;
 class QvScriptHost;
 class MainMenu;
+class LeftMenuAttachedWindow;
+class LeftMenuController;
+class ScanProgressWindowController;
 class SignInDialog;
 class SitemapStylePopover;
 class SitemapTreePopover;
@@ -99,6 +102,60 @@ public:
     void UpdateScanProgressStatus(const std::string& text);
     void UpdateCounts(const std::string& scanned, const std::string& found, const std::string& secondsLeft);
 
+    // Scanning (MainAppWindowControllerScan.cpp). A scan starts from the
+    // address field with the selected scope, only while the host is idle and
+    // no scan is still ending.
+    void CheckEntireSite();
+    void CheckFolder();
+    void CheckPage();
+    void CheckPageAndLinks();
+    void SelectScanTypeAndRunCheck(const std::string& title);
+    void Check();
+    void CheckWithAdditionalURLs(const std::vector<std::string>* additionalURLs);
+    // The new-scan dialog's start: the dialog closes, the scan starts with its extra pages.
+    void CheckFromCheckWindow(const std::vector<std::string>& additionalURLs);
+    void SetAddressBarText(const std::string& text) { m_addressTextField->set_text(text); }
+    std::string GetAddressBarText() const { return m_addressTextField->get_text().raw(); }
+    void StartCheckWithScanType(const std::optional<std::string>& title,
+                                const std::vector<std::string>* additionalURLs);
+    // Selects the scope row with that title; a title no row has changes nothing.
+    void SelectScanType(const std::string& title);
+    void SelectScanTypeWithIndex(int row);
+    // The number of scope rows; -1 without the left menu.
+    int GetNumberOfScanTypes() const;
+    std::optional<std::string> GetSelectedScanTypeTitle() const;
+    bool CanStartScan() const;
+    // Whether the window's action of that name (without "win.") exists and is enabled.
+    bool IsActionEnabled(const char* name) const;
+    void PauseOrResumeOngoingScan();
+    void CancelOngoingScan();
+    bool CrawlerHostStateIsMappingOrBusy() const;
+    bool CrawlerHostStateIsPaused() const;
+    // Remembers the extra start addresses that are addresses.
+    static void SetAdditionalURLsFromArray(const std::vector<std::string>& entries);
+    // The address field's text as an address; none when it is none.
+    std::optional<std::string> ExtractURLFromAddressBarContents() const;
+    const std::optional<std::string>& GetURLToScan() const { return m_urlToScan; }
+    // Shows a report or page the engine names; dropped while a scan maps or is paused.
+    void ShowReportWithLocation(const std::string& address);
+    // The end of a scan: the sheet closes, the controls come back.
+    void ScanEnded();
+    // Enables the start controls by the host state.
+    void UpdateScanControls();
+    void ShowScanProgressWindow(const std::string& scanType, const std::string& startPage);
+    void HideScanProgressWindow();
+    bool ScanProgressWindowIsVisible() const;
+    ScanProgressWindowController* GetScanProgressWindowController() { return m_scanWindowController.get(); }
+    // Opens the scan-options window.
+    void ChooseRules();
+    // One speech bubble at a time beside an item of the window (the point in
+    // the item's coordinates); hiding names the item it was shown for.
+    void ShowSpeechBubbleWindowWithText(Gtk::Widget& anchor, const std::string& text, double x, double y,
+                                        unsigned arrowPosition, float distance);
+    void HideSpeechBubbleWindowForAnchor(const Gtk::Widget& anchor);
+    bool SpeechBubbleIsShown() const { return m_attachedSpeechBubbleWindow != nullptr; }
+    LeftMenuController* GetLeftMenuController() { return m_lmViewController.get(); }
+
     // Loading. Text that makes no address loads nothing.
     void LoadURL(const std::string& address);
     void LoadHomePage();
@@ -136,8 +193,6 @@ public:
     // Asks the window's scan request of that name (a "win." action) to scan
     // the address; false when there is no such request or it cannot start.
     bool RequestScan(const char* actionName, const std::string& address);
-    // The number of scopes the scope choice offers.
-    int64_t GetNumberOfScanTypes() const;
     // The desktop notification of a finished scan of the address (status 1).
     void ShowNotificationWithStatus(int32_t status, const std::string& scannedAddress);
     void ShowNotificationWithTitle(const std::string& title, const std::string& text);
@@ -200,6 +255,11 @@ private:
     void AddMainMenuActions();
     // Hears every toplevel window shown or hidden.
     void WatchToplevelWindows();
+    void AddScanActions();
+    // The address field's colours for its text.
+    void SetAddressTextColour();
+    void BuildLeftMenu(Gtk::Box& row);
+    void CloseOpenSheet();
     void SetStatusText(const std::string& text);
 
     // The web view.
@@ -298,4 +358,15 @@ private:
     Glib::RefPtr<Gio::ListModel> m_toplevels;
     sigc::connection m_toplevelsChanged;
     std::vector<sigc::connection> m_toplevelWatches;
+    // Scanning.
+    std::unique_ptr<LeftMenuController> m_lmViewController;
+    std::unique_ptr<ScanProgressWindowController> m_scanWindowController;
+    std::unique_ptr<LeftMenuAttachedWindow> m_attachedSpeechBubbleWindow;
+    const Gtk::Widget* m_speechBubbleAnchor = nullptr;
+    std::optional<std::string> m_urlToScan;
+    // From the start of a scan until the host says it has ended.
+    bool m_scanInProgress = false;
+    // A scan waits for the answer to the save prompt.
+    bool m_scanStarting = false;
+    sigc::connection m_sheetClose;
 };

@@ -16,13 +16,6 @@
 #include <glibmm/fileutils.h>
 #include <gtkmm/eventcontrollerkey.h>
 
-namespace
-{
-
-// The scopes the scope choice offers: the entire site and a folder.
-constexpr int64_t kNumberOfScanTypes = 2;
-
-} // namespace
 
 void MainAppWindowController::CreateScriptHost()
 {
@@ -107,11 +100,6 @@ bool MainAppWindowController::RequestScan(const char* actionName, const std::str
     m_addressTextField->set_text(address);
     action->activate();
     return true;
-}
-
-int64_t MainAppWindowController::GetNumberOfScanTypes() const
-{
-    return kNumberOfScanTypes;
 }
 
 void MainAppWindowController::ShowNotificationWithStatus(int32_t status, const std::string& scannedAddress)

@@ -123,6 +123,7 @@ void MainAppWindowController::AddActions()
     AddBridgeActions();
     AddDocumentActions();
     AddMainMenuActions();
+    AddScanActions();
     m_window->insert_action_group("win", m_actions);
 
     auto shortcuts = Gtk::ShortcutController::create();

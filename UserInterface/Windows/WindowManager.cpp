@@ -2,11 +2,12 @@
 
 #include "App/AppDelegate.h"
 #include "Platform/AppHost.h"
-#include "Schedules/ScanScheduleWindowController.h"
 #include "ScanOptions/PreferencesWindowController.h"
+#include "Schedules/ScanScheduleWindowController.h"
 #include "Settings/Prefs.h"
 #include "Settings/PrefsStore.h"
 #include "Windows/AboutWindowController.h"
+#include "Windows/CheckWindowController.h"
 #include "Windows/EULAWindowController.h"
 #include "Windows/MainAppWindowController.h"
 #include "Windows/OpenSaveProgressWindowController.h"
@@ -170,6 +171,34 @@ void WindowManager::OpenScanOptionsWindow()
 void WindowManager::CloseScanOptionsWindow()
 {
     Forget(m_scanOptionsWindowController);
+}
+
+void WindowManager::OpenCheckWindow()
+{
+    if (m_checkWindowController)
+    {
+        m_checkWindowController->GetWindow().present();
+        return;
+    }
+    m_checkWindowController = std::make_unique<CheckWindowController>(*this);
+    ConfigureWindowToShow(*m_checkWindowController, kCheckWindowSize, "New Scan", false);
+    Gtk::Window& window = m_checkWindowController->GetWindow();
+    if (m_mainApplicationWindowController)
+        window.set_transient_for(m_mainApplicationWindowController->GetWindow());
+    window.set_modal(true);
+    window.signal_close_request().connect(
+        [this]
+        {
+            CloseCheckWindow();
+            return true;
+        },
+        false);
+    window.present();
+}
+
+void WindowManager::CloseCheckWindow()
+{
+    Forget(m_checkWindowController);
 }
 
 void WindowManager::ShowFactoryResetDone(Gtk::Window* parent)

@@ -16,6 +16,7 @@ class CustomWindowController;
 class EULAWindowController;
 class MainAppWindowController;
 class AboutWindowController;
+class CheckWindowController;
 class OpenSaveProgressWindowController;
 class ScanScheduleWindowController;
 class PreferencesWindowController;
@@ -35,6 +36,7 @@ public:
     static constexpr Size kOpenSaveProgressWindowSize{420, 100};
     static constexpr Size kScanScheduleWindowSize{750, 510};
     static constexpr Size kScanOptionsWindowSize{900, 660};
+    static constexpr Size kCheckWindowSize{560, 340};
 
     WindowManager(AppDelegate& delegate, const Glib::RefPtr<Gtk::Application>& application);
     ~WindowManager();
@@ -81,6 +83,11 @@ public:
     // Says that the settings are back at their factory defaults.
     void ShowFactoryResetDone(Gtk::Window* parent);
     Gtk::Window* GetFactoryResetDoneAlert() { return m_factoryResetDone.get(); }
+    // The new-scan dialog, modal over the main window; a second request
+    // brings it to the front.
+    void OpenCheckWindow();
+    void CloseCheckWindow();
+    CheckWindowController* GetCheckWindowController() { return m_checkWindowController.get(); }
     // Closes the windows that belong to no running work.
     void CloseNonRunningWindows();
 
@@ -113,6 +120,7 @@ private:
     std::unique_ptr<OpenSaveProgressWindowController> m_osWindowController;
     std::unique_ptr<ScanScheduleWindowController> m_scanScheduleWindowController;
     std::unique_ptr<PreferencesWindowController> m_scanOptionsWindowController;
+    std::unique_ptr<CheckWindowController> m_checkWindowController;
     int m_selectedScanOptionsLeftTab = 0;
     std::unique_ptr<Gtk::Window> m_factoryResetDone;
     std::vector<std::unique_ptr<CustomWindowController>> m_closing;

@@ -8,8 +8,9 @@
 # holds its windows open while check-accessible-names.py checks them through
 # AT-SPI.
 # QUORV_SELF_TEST_EXPECT passes through to the program. The scenarios
-# "browser", "bridge", "documents" and "map-choices" get a loopback web site (browser-test-server.py) for their run,
-# named by QUORV_SELF_TEST_SERVER, and a closed port by QUORV_SELF_TEST_CLOSED_PORT.
+# "browser", "bridge", "documents", "map-choices" and "scan" get a loopback web site
+# (browser-test-server.py; scan-test-server.py for "scan") for their run, named by
+# QUORV_SELF_TEST_SERVER, and a closed port by QUORV_SELF_TEST_CLOSED_PORT.
 set -euo pipefail
 program="$1"
 shots="$2"
@@ -19,8 +20,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 home="$(mktemp -d "${TMPDIR:-/tmp}/quorv-gui-XXXXXX")"
 server=""
-# A process of the session that is still ending may write into the folder
-# while it goes: what is left then is not the test's failure.
+# A web process of the program may still be writing its shader cache while
+# the home goes: a second try finds it finished, and what is left is no failure.
 trap '[ -z "$server" ] || kill "$server" 2>/dev/null || true; rm -rf "$home" 2>/dev/null || rm -rf "$home" || true' EXIT
 mkdir -p "$home/runtime" "$home/tmp" "$shots"
 chmod 700 "$home/runtime"
@@ -96,8 +97,12 @@ for scenario in "${list[@]}"; do
         grep -q "^signal: 11$" "${reports[0]}" || { echo "the report does not name the signal"; exit 1; }
         grep -q "^uploads: off$" "${reports[0]}" || { echo "the report does not say uploads are off"; exit 1; }
         echo "crash report: ${reports[0]##*/}, $(grep -c . "${reports[0]}") lines"
-    elif [ "$scenario" = browser ] || [ "$scenario" = bridge ] || [ "$scenario" = documents ] || [ "$scenario" = map-choices ]; then
-        python3 "$here/browser-test-server.py" "$home/server-ports" &
+    elif [ "$scenario" = browser ] || [ "$scenario" = bridge ] || [ "$scenario" = documents ] ||
+        [ "$scenario" = map-choices ] || [ "$scenario" = scan ]; then
+        rm -f "$home/server-ports"
+        site="browser"
+        [ "$scenario" != scan ] || site="scan"
+        python3 "$here/$site-test-server.py" "$home/server-ports" &
         server=$!
         # The server writes its ports once it listens.
         until [ -f "$home/server-ports" ]; do
