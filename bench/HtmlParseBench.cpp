@@ -2,12 +2,12 @@
 // manual: the scanner alone, the scanner with the tag grammar, the whole link
 // extractor, the extractor reading into pages of a web, and libxml2's HTML
 // parser building its tree from the same bytes.
+#include "Crawl/HtmlPageRecord.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "FrontEnds/HtmlCompiler.h"
-#include "Crawl/HtmlPageRecord.h"
 #include "FrontEnds/HtmlParser.hh"
 #include "FrontEnds/HtmlParserDriver.h"
 #include "FrontEnds/HtmlScanner.h"
@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -197,8 +198,10 @@ void BM_HtmlPagesIntoTheWeb(benchmark::State& state)
         CPage* home = site->AddPage(start);
         for (const fs::path& file : Files())
         {
-            CLink* link = new CLink(home, (folder + file.filename().string()).c_str(), CLink::typeLink);
-            CPage* page = home->AddLinkOut(link);
+            CPage* page =
+                home->AddLinkOut(std::make_unique<CLink>(home, (folder + file.filename().string()).c_str(),
+                                                         CLink::typeLink))
+                    .target;
             if (page && !page->TestFlag(PageFlag::Visited))
             {
                 page->SetFlags(PageFlag::Visited, true);

@@ -37,7 +37,8 @@ void MakeSite()
         return;
     g_theWeb.Clear();
     // The start link belongs to the web.
-    auto* start = new CLink(nullptr, "http://bench.example/", CLink::typeLink);
+    CLink* start =
+        g_theWeb.AdoptStartLink(std::make_unique<CLink>(nullptr, "http://bench.example/", CLink::typeLink));
     CSite* site = g_theWeb.AddSite(*start);
     CPage* home = site->AddPage(*start);
     auto link = [&](CPage* from, const std::string& to)

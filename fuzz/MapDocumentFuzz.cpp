@@ -9,17 +9,18 @@
 // written by this target with QUORV_FUZZ_SEED_DIR set:
 //
 //     QUORV_FUZZ_SEED_DIR=fuzz/corpus/MapDocumentFuzz build-fuzz/fuzz/MapDocumentFuzz
-#include "FuzzSupport.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/Error.h"
+#include "FuzzSupport.h"
 #include "Maps/SiteMap.h"
 #include "Settings/Prefs.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace
@@ -29,13 +30,13 @@ namespace fs = std::filesystem;
 void WriteSeeds(const fs::path& folder)
 {
     g_thePrefs.m_documentExtension = L".site";
-    CLink* start = new CLink(nullptr, "http://127.0.0.1/index.html", CLink::typeLink);
+    CLink* start = g_theWeb.AdoptStartLink(
+        std::make_unique<CLink>(nullptr, "http://127.0.0.1/index.html", CLink::typeLink));
     CSite* site = g_theWeb.AddSite(*start);
     CPage* home = site->AddPage(*start);
     home->SetTitle("Home & away");
     home->m_dataXml = "<data><cols><col>A</col></cols><row><val max='4'>2</val></row></data>";
-    CLink* link = new CLink(home, "http://127.0.0.1/a.html", CLink::typeLink);
-    home->AddLinkOut(link);
+    home->AddLinkOut(std::make_unique<CLink>(home, "http://127.0.0.1/a.html", CLink::typeLink));
     for (const int style : {0, 1, 2, 3, 4, 5, 6, 100})
     {
         std::unique_ptr<CSiteMap> map = CSiteMap::NewMap(CMapStyle::NewStyle(style, nullptr));

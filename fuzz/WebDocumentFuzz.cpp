@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -48,7 +49,8 @@ void CrawlFolder(const fs::path& folder, int pageLimit)
     // A neutral address, the same wherever the source tree lies.
     const utfstring base = "http://127.0.0.1/";
     // The start site's start link belongs to the web, which deletes it.
-    CLink* start = new CLink(nullptr, (base + "index.html").c_str(), CLink::typeLink);
+    CLink* start = g_theWeb.AdoptStartLink(
+        std::make_unique<CLink>(nullptr, (base + "index.html").c_str(), CLink::typeLink));
     CSite* site = g_theWeb.AddSite(*start);
     CPage* home = site->AddPage(*start);
     const CHtmlCompilerSettings settings;
@@ -61,9 +63,7 @@ void CrawlFolder(const fs::path& folder, int pageLimit)
         CPage* page = home;
         if (address != base + "index.html")
         {
-            // The page takes the link (or deletes it).
-            CLink* link = new CLink(home, address.c_str(), CLink::typeLink);
-            page = home->AddLinkOut(link);
+            page = home->AddLinkOut(std::make_unique<CLink>(home, address.c_str(), CLink::typeLink)).target;
         }
         if (!page || page->TestFlag(PageFlag::Visited))
             continue;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace
@@ -122,11 +123,12 @@ TEST_F(LinkLabels, NestedMenuItemsMarkTheLinksToTheirParentItem)
 {
     // The parent item's page links to the menu's page.
     CPage* parent = Page("/parent.html", 200, "text/html");
-    CLink* toMenu = new CLink(parent, "http://example.test/menu.html", CLink::typeLink);
-    CPage* page = parent->AddLinkOut(toMenu);
+    const auto add = [parent](const char* address)
+    { return parent->AddLinkOut(std::make_unique<CLink>(parent, address, CLink::typeLink)); };
+    const auto [toMenu, page] = add("http://example.test/menu.html");
     ASSERT_NE(page, nullptr);
-    CLink* toOther = new CLink(parent, "http://example.test/other.html", CLink::typeLink);
-    ASSERT_NE(parent->AddLinkOut(toOther), nullptr);
+    const auto [toOther, other] = add("http://example.test/other.html");
+    ASSERT_NE(other, nullptr);
     page->m_headers.SetStatus(200);
     page->m_headers.m_mimeType = "text/html";
     const std::string markup = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"

@@ -352,6 +352,51 @@ TEST_F(CrawlServer, RescanVisitsTheLoadedWebAgain)
     EXPECT_EQ(g_theWeb.GetStartSite()->GetHomePage()->m_linksOut.size(), homeLinks);
 }
 
+// The web keeps every start link wherever the crawl files it: a start
+// address that redirects to a page known already hands its links in to that
+// page, and a re-check started from a page other than the home page files
+// its start link there. Clearing the web deletes them all, which the
+// sanitized build's leak check holds the test to.
+TEST_F(CrawlServer, StartLinksFiledAwayFromTheHomePageGoWithTheWeb)
+{
+    g_thePrefs.m_useREP.m_value = 0;
+    m_server.Get().Get("/moved.html", [this](const httplib::Request&, httplib::Response& response)
+                       { response.set_redirect(m_server.Url("/index.html"), 301); });
+    const auto pageAt = [this](const std::string& path) -> CPage*
+    {
+        for (const auto& site : g_theWeb.GetSites())
+            for (CPage* page : site->GetPages())
+                if (page->Url() == m_server.Url(path))
+                    return page;
+        return nullptr;
+    };
+    const auto startLinksIn = [](const CPage* page)
+    {
+        return std::count_if(page->GetLinksIn().begin(), page->GetLinksIn().end(),
+                             [](const CLink* link) { return link && !link->m_source; });
+    };
+
+    // The extra address makes the redirect's target a known page.
+    AppSetStateMapping();
+    CCrawler(m_server.Url("/moved.html"), {m_server.Url("/index.html")})
+        .Crawl(CrawlCommand::EntireSite, false);
+    CPage* moved = pageAt("/moved.html");
+    CPage* index = pageAt("/index.html");
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(g_theWeb.GetStartSite()->GetHomePage(), moved);
+    EXPECT_TRUE(moved->TestFlag(PageFlag::RedirectAlias));
+    EXPECT_EQ(startLinksIn(moved), 0);
+    EXPECT_EQ(startLinksIn(index), 1);
+
+    Crawl("/a.html", CrawlCommand::Rescan);
+    CPage* page = pageAt("/a.html");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(startLinksIn(page), 1);
+    EXPECT_EQ(page->GetStatus(), 200);
+    g_theWeb.Clear();
+}
+
 TEST_F(CrawlServer, TheRunningSizeEqualsAWalkAfterACrawlARescanAndAClear)
 {
     const auto expectSame = [](const char* when)

@@ -32,25 +32,17 @@ protected:
     void TearDown() override
     {
         g_theWeb.Clear();
-        m_startLinks.clear();
         g_theWeb.m_traverseMode = TraverseMode::Idle;
         g_theWeb.m_scope = CrawlScope::StartSite;
         g_thePrefs.m_ignoredParams.m_value = m_savedIgnored;
         g_thePrefs.m_junkWords = m_savedJunkWords;
     }
 
-    // A new site whose home page is at the address. The first site's start
-    // link belongs to the web (CWeb::Clear deletes it); the others' to the
-    // fixture.
+    // A new site whose home page is at the address; the web keeps its start
+    // link.
     CPage* MakeSite(const char* url)
     {
-        const bool startSite = g_theWeb.GetStartSite() == nullptr;
-        auto owned = std::make_unique<CLink>(nullptr, url, CLink::typeLink);
-        CLink& start = *owned;
-        if (startSite)
-            owned.release();
-        else
-            m_startLinks.push_back(std::move(owned));
+        CLink& start = *g_theWeb.AdoptStartLink(std::make_unique<CLink>(nullptr, url, CLink::typeLink));
         CSite* site = g_theWeb.AddSite(start);
         return site->AddPage(start);
     }
@@ -76,7 +68,6 @@ protected:
         return link;
     }
 
-    std::vector<std::unique_ptr<CLink>> m_startLinks;
     std::vector<utfstring> m_savedIgnored;
     utfstring m_savedJunkWords;
 };

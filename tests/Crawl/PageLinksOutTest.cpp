@@ -6,6 +6,7 @@
 #include "Foundation/PageStatus.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -50,10 +51,10 @@ TEST_F(PageLinksOutTest, DroppedLinksAreDeletedAndTheHandleCleared)
     };
     for (const Case& c : cases)
     {
-        auto* link = new CLink(home, c.address, CLink::typeLink);
-        link->m_depth = c.depth;
+        auto made = std::make_unique<CLink>(home, c.address, CLink::typeLink);
+        made->m_depth = c.depth;
         const size_t before = home->GetLinksOut().size();
-        CPage* target = home->AddLinkOut(link, c.limit);
+        const auto [link, target] = home->AddLinkOut(std::move(made), c.limit);
         EXPECT_EQ(link != nullptr, c.kept) << c.address;
         EXPECT_EQ(home->GetLinksOut().size(), before + (c.kept ? 1 : 0)) << c.address;
         EXPECT_EQ(target != nullptr, c.kept) << c.address;
@@ -70,26 +71,27 @@ TEST_F(PageLinksOutTest, DroppedLinksAreDeletedAndTheHandleCleared)
 TEST_F(PageLinksOutTest, LinksReachPagesOnTheStartSiteOnly)
 {
     CPage* home = MakeSite("http://example.com/");
-    auto* onSite = new CLink(home, "a.html", CLink::typeLink);
-    auto* offSite = new CLink(home, "http://elsewhere.org/", CLink::typeLink);
-    auto* image = new CLink(home, "i.png", CLink::typeImage);
-    auto* offSiteImage = new CLink(home, "http://elsewhere.org/i.png", CLink::typeImage);
-    CPage* page = home->AddLinkOut(onSite);
+    const auto add = [home](const char* address, int type)
+    {
+        const CPage::AddedLink added = home->AddLinkOut(std::make_unique<CLink>(home, address, type));
+        EXPECT_NE(added.link, nullptr) << address;
+        return added.target;
+    };
+    CPage* page = add("a.html", CLink::typeLink);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->m_site, home->m_site);
     EXPECT_EQ(page->Url(), "http://example.com/a.html");
     // Kept, but leading to no page.
-    EXPECT_EQ(home->AddLinkOut(offSite), nullptr);
-    EXPECT_EQ(home->AddLinkOut(offSiteImage), nullptr);
+    EXPECT_EQ(add("http://elsewhere.org/", CLink::typeLink), nullptr);
+    EXPECT_EQ(add("http://elsewhere.org/i.png", CLink::typeImage), nullptr);
     // An image on the site is requested like a page, but is none of the map.
-    CPage* picture = home->AddLinkOut(image);
+    CPage* picture = add("i.png", CLink::typeImage);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Url(), "http://example.com/i.png");
     EXPECT_FALSE(picture->m_link->IsMapLink());
     EXPECT_EQ(home->GetLinksOut().size(), 4u);
     // A second link to a known page finds it.
-    auto* again = new CLink(home, "a.html#part", CLink::typeLink);
-    EXPECT_EQ(home->AddLinkOut(again), page);
+    EXPECT_EQ(add("a.html#part", CLink::typeLink), page);
     EXPECT_EQ(page->GetLinksIn().size(), 2u);
 }
 
@@ -100,8 +102,7 @@ TEST_F(PageLinksOutTest, LinksOfAResourceThatIsNoMapPageAreFiledOnItsReferrer)
     ASSERT_NE(sheet, nullptr);
     ASSERT_FALSE(sheet->m_link->IsMapLink());
     const size_t before = home->GetLinksOut().size();
-    auto* link = new CLink(sheet, "font.html", CLink::typeLink);
-    sheet->AddLinkOut(link);
+    CLink* link = sheet->AddLinkOut(std::make_unique<CLink>(sheet, "font.html", CLink::typeLink)).link;
     EXPECT_TRUE(sheet->GetLinksOut().empty());
     ASSERT_EQ(home->GetLinksOut().size(), before + 1);
     EXPECT_EQ(home->GetLinksOut().back(), link);
@@ -111,23 +112,21 @@ TEST_F(PageLinksOutTest, LinksOfAResourceThatIsNoMapPageAreFiledOnItsReferrer)
 TEST_F(PageLinksOutTest, ARecheckFilesEachLinkOnceAndSweepsTheOnesNoLongerFound)
 {
     CPage* home = MakeSite("http://example.com/");
-    CLink* kept = new CLink(home, "kept.html", CLink::typeLink);
-    CLink* gone = new CLink(home, "gone.html", CLink::typeLink);
-    home->AddLinkOut(kept);
-    CPage* goneTarget = home->AddLinkOut(gone);
+    const auto add = [home](const char* address)
+    { return home->AddLinkOut(std::make_unique<CLink>(home, address, CLink::typeLink)); };
+    CLink* kept = add("kept.html").link;
+    CPage* goneTarget = add("gone.html").target;
     ASSERT_NE(goneTarget, nullptr);
 
     g_theWeb.m_traverseMode = TraverseMode::Recheck;
     for (CLink* link : home->GetLinksOut())
         link->SetFlag(CLink::flagSeen, false);
-    CLink* again = new CLink(home, "kept.html", CLink::typeLink);
-    EXPECT_EQ(home->AddLinkOut(again), nullptr);
-    EXPECT_EQ(again, nullptr);
-    CLink* added = new CLink(home, "new.html", CLink::typeLink);
-    home->AddLinkOut(added);
-    CLink* twice = new CLink(home, "new.html", CLink::typeLink);
-    home->AddLinkOut(twice);
-    EXPECT_EQ(twice, nullptr);
+    const CPage::AddedLink again = add("kept.html");
+    EXPECT_EQ(again.link, nullptr);
+    EXPECT_EQ(again.target, nullptr);
+    CLink* added = add("new.html").link;
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(add("new.html").link, nullptr);
     EXPECT_TRUE(kept->HasFlag(CLink::flagSeen));
     EXPECT_TRUE(added->HasFlag(CLink::flagSeen));
 
@@ -143,8 +142,7 @@ TEST_F(PageLinksOutTest, ARecheckFilesEachLinkOnceAndSweepsTheOnesNoLongerFound)
 TEST_F(PageLinksOutTest, RemoveStaleLinksDoesNothingOutsideARecheck)
 {
     CPage* home = MakeSite("http://example.com/");
-    CLink* link = new CLink(home, "a.html", CLink::typeLink);
-    home->AddLinkOut(link);
+    home->AddLinkOut(std::make_unique<CLink>(home, "a.html", CLink::typeLink));
     home->RemoveStaleLinks();
     EXPECT_EQ(home->GetLinksOut().size(), 1u);
 }
@@ -268,8 +266,7 @@ TEST_F(PageLinksOutTest, CanonicalLinksRedirectIdenticalPagesWhenTheSettingIsOn)
             page->SetTitle("Same");
             CLink::SetPooled(page->m_docType, "<!DOCTYPE html>");
             page->m_headers.m_contentLength = 512;
-            CLink* link = new CLink(page, "/", CLink::typeLink);
-            page->AddLinkOut(link);
+            page->AddLinkOut(std::make_unique<CLink>(page, "/", CLink::typeLink));
         }
         CLink* canonical = new CLink(copy, "main.html", CLink::typeCanonical);
         copy->m_linksOut.push_back(std::unique_ptr<CLink>(canonical)); // not yet resolved
@@ -297,8 +294,7 @@ TEST_F(PageLinksOutTest, CanonicalLinksToDifferentOrFailedPagesRedirectNothing)
     broken->SetStatus(404);
     for (CPage* target : {longer, broken})
     {
-        CLink* canonical = new CLink(copy, target->Url().c_str(), CLink::typeCanonical);
-        copy->AddLinkOut(canonical);
+        copy->AddLinkOut(std::make_unique<CLink>(copy, target->Url().c_str(), CLink::typeCanonical));
         copy->FixupLinks();
         EXPECT_FALSE(copy->TestFlag(PageFlag::RedirectAlias)) << target->Url();
         EXPECT_EQ(copy->Url(), "http://example.com/copy.html");

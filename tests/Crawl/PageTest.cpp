@@ -112,7 +112,7 @@ TEST_F(PageTest, SetStatusTexts)
         CPage* page = AddPage(home, "p.html");
         if (!c.startSite)
         {
-            CLink& other = *m_startLinks.emplace_back(
+            CLink& other = *home->m_linksOut.push_back(
                 std::make_unique<CLink>(home, "http://other.org/", CLink::typeLink));
             page = g_theWeb.AddSite(other)->AddPage(other);
         }
@@ -251,19 +251,13 @@ TEST_F(PageTest, MetaReferrerAndDataXml)
     EXPECT_EQ(page->GetDataXml(document).GetName(), "data");
 }
 
-TEST_F(PageTest, OrphanLinksInAreDeletedAndMemoryIsCounted)
+TEST_F(PageTest, LinksOutAreCountedInMemoryAndObjects)
 {
     CPage* home = MakeSite("http://example.com/");
     const int64_t before = home->GetMemorySize();
     AddPage(home, "a.html");
     EXPECT_EQ(home->GetMemorySize() - before, CLink::GetMemorySize() + 32);
     EXPECT_EQ(home->CountObjects(), 5);
-
-    auto* orphan = new CLink(nullptr, "http://example.com/", CLink::typeLink);
-    home->AddLinkIn(orphan);
-    home->DeleteOrphanLinksIn();
-    EXPECT_EQ(home->GetLinksIn().back(), nullptr);
-    EXPECT_EQ(home->GetLinksIn().front(), nullptr); // the web's start link went too
 }
 
 TEST_F(PageTest, ScriptLinksBecomeLinksOut)

@@ -1,8 +1,8 @@
 #include "Crawl/CrawlTestSupport.h"
 #include "Crawl/UrlFilters.h"
-#include "Foundation/ArchiveTestSupport.h"
 #include "Foundation/Archive/ObjIStream.h"
 #include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/ArchiveTestSupport.h"
 
 #include <memory>
 
@@ -18,9 +18,9 @@ TEST_F(SiteArchiveTest, WrittenSitesReadBackAlike)
 {
     auto home = std::make_unique<CLink>(nullptr, "http://example.com/", CLink::typeLink);
     CSite site(*home);
-    CLink* block = MakePatternLink("http://example.com/private*", CLink::typeBlock);
+    std::unique_ptr<CLink> block = MakePatternLink("http://example.com/private*", CLink::typeBlock);
     CLink::SetPooled(block->m_aliasUrl, "/private");
-    site.AddRobotsBlock(block);
+    site.AddRobotsBlock(std::move(block));
     site.AddRobotsBlock(MakePatternLink("http://example.com/private/open*", CLink::typeAllow));
     site.m_pageCounter = 7;
     site.m_blocked = true;

@@ -107,10 +107,9 @@ TEST(UrlFilters, LongestMatchDecides)
     };
     for (const LongestCase& c : cases)
     {
-        std::vector<std::unique_ptr<CLink>> owned;
-        std::vector<CLink*> list;
+        COwningVector<CLink> list;
         for (const auto& [text, type] : c.patterns)
-            list.push_back(owned.emplace_back(MakePatternLink(text, type)).get());
+            list.push_back(MakePatternLink(text, type));
         const auto link = Raw(c.address);
         EXPECT_EQ(IsBlockedByLongestMatch(list, *link), c.blocked) << c.name;
     }
@@ -119,15 +118,16 @@ TEST(UrlFilters, LongestMatchDecides)
 TEST(UrlFilters, AliasLengthWeighsRobotsPatterns)
 {
     // A robots pattern carries its path as written in the alias address.
-    std::unique_ptr<CLink> block(MakePatternLink("http://a.com/a*", CLink::typeBlock));
+    COwningVector<CLink> patterns;
+    CLink* block = patterns.push_back(MakePatternLink("http://a.com/a*", CLink::typeBlock));
     CLink::SetPooled(block->m_aliasUrl, "/a");
-    std::unique_ptr<CLink> allow(MakePatternLink("http://a.com/*", CLink::typeAllow));
+    CLink* allow = patterns.push_back(MakePatternLink("http://a.com/*", CLink::typeAllow));
     CLink::SetPooled(allow->m_aliasUrl, "/");
     EXPECT_EQ(GetPatternLength(*block), 2u);
     const auto link = Raw("http://a.com/abc");
-    EXPECT_TRUE(IsBlockedByLongestMatch({block.get(), allow.get()}, *link));
+    EXPECT_TRUE(IsBlockedByLongestMatch(patterns, *link));
     CLink::SetPooled(allow->m_aliasUrl, "/abc");
-    EXPECT_FALSE(IsBlockedByLongestMatch({block.get(), allow.get()}, *link));
+    EXPECT_FALSE(IsBlockedByLongestMatch(patterns, *link));
 }
 
 class WebFilters : public CrawlFixture

@@ -217,7 +217,7 @@ protected:
         OpenWeb(path);
     }
 
-    static std::vector<std::string> Urls(const std::vector<CLink*>& links)
+    static std::vector<std::string> Urls(const COwningVector<CLink>& links)
     {
         std::vector<std::string> urls;
         for (const CLink* link : links)

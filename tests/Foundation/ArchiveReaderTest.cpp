@@ -308,6 +308,55 @@ TEST_F(ArchiveReaderTest, EachObjectHasOneOwnerAndTheStreamKeepsTheRest)
     EXPECT_EQ(read.m_in.ClaimObject(&given), nullptr);
 }
 
+// A damaged file may name one object from two owners, and the first may let
+// it go while the file is still read: every later reference to it reads as
+// none, and nothing reads into it or looks at its class again.
+TEST_F(ArchiveReaderTest, AnObjectLetGoDuringTheReadIsNeverSeenAgain)
+{
+    // Format 2: node 1 is made up front; copies 2 and 3 both name it. The
+    // objects are read from the last entry back, so copy 3 takes the node
+    // (not read yet) and lets it go before copy 2 names it and before the
+    // node's own turn to be read comes.
+    ArchiveBuilder b;
+    b.Int(3);
+    b.Int(1);
+    const uint32_t node = b.Begin(kTestNodeTag, kTestNodeSchema);
+    NodeData(b, 7);
+    b.End(node);
+    for (int i = 0; i < 2; ++i)
+    {
+        const uint32_t copy = b.Begin(kTestCopyTag, 1);
+        b.Int(node);
+        b.End(copy);
+    }
+    {
+        ReadArchive read;
+        Open(read, "copies.site", b.Finish());
+        const auto* last = read.m_in.ReadObjectOf<CTestCopy>();
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->m_id, 0);
+        EXPECT_EQ(dynamic_cast<CTestCopy*>(read.m_in.GetToc().Find(2)->m_object)->m_id, -1);
+        EXPECT_EQ(read.m_in.ReadObjectOf<CTestNode>(), nullptr);
+        EXPECT_EQ(read.m_in.GetToc().Find(node)->m_object, nullptr);
+    }
+
+    // An object made when it is first named (a leaf), taken and let go by
+    // its first owner: a second owner, a plain reference and a reference of
+    // another class all read none.
+    ArchiveBuilder leaves;
+    for (int i = 0; i < 4; ++i)
+        leaves.Int(1);
+    const uint32_t leaf = leaves.Begin(kTestLeafTag, kTestLeafSchema);
+    LeafData(leaves);
+    leaves.End(leaf);
+    ReadArchive read;
+    Open(read, "leaves.site", leaves.Finish());
+    EXPECT_NE(read.m_in.ReadOwnedObjectOf<CTestLeaf>(), nullptr);
+    EXPECT_EQ(read.m_in.ReadOwnedObjectOf<CTestLeaf>(), nullptr);
+    EXPECT_EQ(read.m_in.ReadObjectOf<CTestLeaf>(), nullptr);
+    EXPECT_EQ(read.m_in.ReadObjectOf<CTestNode>(), nullptr);
+}
+
 TEST_F(ArchiveReaderTest, ReferenceToAnObjectOfAnotherClassIsRefused)
 {
     ArchiveBuilder b;

@@ -8,12 +8,14 @@
 #include "Foundation/Archive/Toc.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 inline constexpr uint32_t kTestNodeTag = MakeClassTag("TNod");
 inline constexpr uint32_t kTestLeafTag = MakeClassTag("TLef");
+inline constexpr uint32_t kTestCopyTag = MakeClassTag("TCpy");
 inline constexpr uint16_t kTestNodeSchema = 3;
 inline constexpr uint16_t kTestLeafSchema = 1;
 
@@ -106,5 +108,23 @@ public:
     CTestLeaf* m_leaf = nullptr;
 };
 
+// A record that takes the node it names, copies its number and lets it go
+// at once, as a reader that keeps only values does.
+class CTestCopy : public CPersistentObj
+{
+public:
+    void Read(CObjIStream& in) override
+    {
+        const std::unique_ptr<CTestNode> node = in.ReadOwnedObjectOf<CTestNode>();
+        m_id = node ? node->m_id : -1;
+    }
+    void Write(CObjOStream& out) override { out.WriteObject(nullptr); }
+    uint32_t GetClassTag() const override { return kTestCopyTag; }
+    uint16_t GetSchema() const override { return 1; }
+
+    int32_t m_id = -1;
+};
+
 inline CPersistentClass<CTestNode> g_testNodeClass;
 inline CPersistentClass<CTestLeaf> g_testLeafClass;
+inline CPersistentClass<CTestCopy> g_testCopyClass;

@@ -70,7 +70,6 @@ TEST_F(CloudMapTest, CrowdedRingsGrowAndInterleave)
          {Case{8, 140, false}, Case{12, 160, false}, Case{16, 180, false}, Case{17, 185, true}})
     {
         g_theWeb.Clear();
-        m_startLinks.clear();
         m_pages.clear();
         m_home = MakeSite(kSite);
         m_pages[""] = m_home;

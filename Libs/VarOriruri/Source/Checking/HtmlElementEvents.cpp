@@ -19,6 +19,7 @@
 #include "FrontEnds/HtmlCompiler.h"
 
 #include <algorithm>
+#include <memory>
 
 extern CLogContext g_theLog;
 
@@ -314,9 +315,9 @@ void CHtmlValidator::AddAnchorLink(const utfstring& address, uint64_t position)
     CPage* page = GetContext()->GetPage();
     if (!page || !page->m_site || !page->IsOnCurrentSite())
         return;
-    CLink* link = new CLink(page, address.c_str(), CLink::typeLink);
+    auto link = std::make_unique<CLink>(page, address.c_str(), CLink::typeLink);
     link->m_position = position;
-    page->AddLinkOut(link);
+    page->AddLinkOut(std::move(link));
 }
 
 void CHtmlValidator::data(const DataEvent& event)

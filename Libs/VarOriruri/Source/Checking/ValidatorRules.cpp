@@ -261,15 +261,14 @@ CLink* CValidator::AddLink(const utfstring& address, int linkType, uint64_t posi
         g_theLog.Log(kLogTrace, "CValidator::AddLink ignoring unescaped link %hs\n", address.c_str());
         return nullptr;
     }
-    CLink* link = new CLink(page, address.c_str(), linkType);
+    auto link = std::make_unique<CLink>(page, address.c_str(), linkType);
     link->m_position = position;
-    CLink* const made = link;
-    CPage* target = page->AddLinkOut(link, maxDepth);
-    if (!link)
+    const CPage::AddedLink added = page->AddLinkOut(std::move(link), maxDepth);
+    if (!added.link)
         return nullptr;
-    if (parseInline && target && target != page)
-        ParseInline(*made, *target, position, expectedMimeType);
-    return made;
+    if (parseInline && added.target && added.target != page)
+        ParseInline(*added.link, *added.target, position, expectedMimeType);
+    return added.link;
 }
 
 void CValidator::ParseInline(CLink& link, CPage& target, uint64_t position, const utfstring& expectedMimeType)

@@ -3,8 +3,8 @@
 // header changes are made under the web lock.
 #include "Crawl/HtmlPageRecord.h"
 
-#include "Crawl/MimeTypeKind.h"
 #include "Crawl/Link.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Crawl/Page.h"
 #include "Crawl/PageChecker.h"
 #include "Crawl/Site.h"
@@ -69,11 +69,7 @@ public:
         m_page.SetMeta(name.c_str(), content.c_str());
     }
 
-    void AddLinkOut(const CHtmlFoundLink& found) override
-    {
-        CLink* link = MakeLink(found).release();
-        m_page.AddLinkOut(link, 0);
-    }
+    void AddLinkOut(const CHtmlFoundLink& found) override { m_page.AddLinkOut(MakeLink(found), 0); }
     void SetBaseLink(const CHtmlFoundLink& found) override { m_page.SetBaseLink(MakeLink(found)); }
     bool IsThisPage(const utfstring& address) const override
     {

@@ -4,9 +4,9 @@
 #include "Crawl/PageTree.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
-#include "Foundation/Text/FormatString.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
+#include "Foundation/Text/FormatString.h"
 #include "Foundation/Text/StringSearch.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Foundation/Utilities.h"
@@ -224,17 +224,6 @@ void CPage::SetBaseLink(std::unique_ptr<CLink> link)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
     m_baseLink = std::move(link);
-}
-
-void CPage::DeleteOrphanLinksIn()
-{
-    CCriticalSectionLock hold(g_theWeb.GetLock());
-    for (CLink*& link : m_linksIn)
-        if (link && !link->m_source)
-        {
-            delete link;
-            link = nullptr;
-        }
 }
 
 int32_t CPage::GetMinLinkInDepth() const
@@ -473,6 +462,5 @@ utfstring CPage::GetCharset() const
 
 void CPage::AddScriptLink(const utfstring& address, int linkType)
 {
-    auto* link = new CLink(this, address.c_str(), linkType);
-    AddLinkOut(link, 0);
+    AddLinkOut(std::make_unique<CLink>(this, address.c_str(), linkType), 0);
 }

@@ -115,7 +115,6 @@ public:
     // Links.
     void AddLinkIn(CLink* link);
     void SetBaseLink(std::unique_ptr<CLink> link);
-    void DeleteOrphanLinksIn();
     int32_t GetMinLinkInDepth() const;
     // Links out with the type and, unless 255, the destination.
     int CountLinksOut(int type, int dest = 255) const;
@@ -126,9 +125,16 @@ public:
     const COwningVector<CLink>& GetLinksOut() const { return m_linksOut; }
 
     // Links out, redirects and canonical links (PageLinksOut.cpp). AddLinkOut
-    // takes the link; the handle is null afterwards when it was dropped. A
-    // depth limit of 0 means 12.
-    CPage* AddLinkOut(CLink*& link, int64_t depthLimit = 0);
+    // takes the link and either files it (on this page, or on the page a
+    // resource's links belong to) or drops it. A depth limit of 0 means 12.
+    struct AddedLink
+    {
+        // The link as filed; none when it was dropped.
+        CLink* link = nullptr;
+        // The page it leads to; none when it leads to no page.
+        CPage* target = nullptr;
+    };
+    AddedLink AddLinkOut(std::unique_ptr<CLink> link, int64_t depthLimit = 0);
     void RemoveStaleLinks();
     void RemoveLinkOut(CLink* link);
     CPage* SetRedirectURL(const char* address, bool fromCanonical);
@@ -231,7 +237,9 @@ public:
     uint16_t GetSchema() const override { return kSchema; }
     bool CanPreCreate() const override { return true; }
 
-    std::vector<CLink*> m_linksIn;  // not owned, except links without a source
+    // The links that lead here: each is its source page's, or the web's
+    // when it has none (a start link).
+    std::vector<CLink*> m_linksIn;
     COwningVector<CLink> m_linksOut;
     CSite* m_site = nullptr;
     std::unique_ptr<CLink> m_link;

@@ -12,8 +12,8 @@
 #include "Foundation/PageStatus.h"
 #include "Foundation/RedactUserInfo.h"
 #include "Foundation/Text/StringSearch.h"
-#include "Foundation/Utilities.h"
 #include "Foundation/Threads/WorkerThread.h"
+#include "Foundation/Utilities.h"
 #include "Settings/Prefs.h"
 
 #include <algorithm>
@@ -23,12 +23,6 @@ namespace
 {
 
 constexpr int64_t kDefaultDepthLimit = 12;
-
-void DropLink(CLink*& link)
-{
-    delete link;
-    link = nullptr;
-}
 
 // Whether the web takes more links (the link limit, and not during the
 // flagged-page pass).
@@ -46,34 +40,30 @@ CPage* AdmitLink(CLink& link)
 
 } // namespace
 
-CPage* CPage::AddLinkOut(CLink*& link, int64_t depthLimit)
+CPage::AddedLink CPage::AddLinkOut(std::unique_ptr<CLink> link, int64_t depthLimit)
 {
-    CPage* target = nullptr;
+    AddedLink added;
     // The link is filed under the web lock; a pause then holds this thread
     // only after the lock is given back.
     [&]
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
+        // A link that is not filed goes when the call ends.
         if (!link)
             return;
         if (link->m_scheme == CLink::schemeData)
-        {
-            DropLink(link);
             return;
-        }
         const int64_t limit = depthLimit != 0 ? depthLimit : kDefaultDepthLimit;
         if (link->m_depth > limit)
         {
             g_theLog.Log(kLogTrace, "CPage::AddLinkOut: ignoring link %hs because depth = %ld\n",
                          link->Url().c_str(), static_cast<long>(link->m_depth));
-            DropLink(link);
             return;
         }
         if (!WebAcceptsLinks())
         {
             g_theLog.Log(kLogTrace, "CPage::AddLinkOut: ignoring link %hs because CanAddLinks = false\n",
                          link->Url().c_str());
-            DropLink(link);
             return;
         }
         // A user name and password in a link are sent only where the page's
@@ -84,7 +74,6 @@ CPage* CPage::AddLinkOut(CLink*& link, int64_t depthLimit)
         {
             g_theLog.Log(kLogTrace, "CPage::AddLinkOut: ignoring link %hs because it carries a password\n",
                          link->Url().c_str());
-            DropLink(link);
             return;
         }
         // Resolution may have escaped the braces; the address as found keeps them.
@@ -92,7 +81,6 @@ CPage* CPage::AddLinkOut(CLink*& link, int64_t depthLimit)
         {
             g_theLog.Log(kLogTrace, "CPage::AddLinkOut: ignoring link %hs because IsJavaScriptTemplateUrl\n",
                          link->Url().c_str());
-            DropLink(link);
             return;
         }
         if (g_theWeb.m_traverseMode == TraverseMode::Recheck)
@@ -107,25 +95,22 @@ CPage* CPage::AddLinkOut(CLink*& link, int64_t depthLimit)
                     seen = true;
                 }
             if (seen)
-            {
-                DropLink(link);
                 return;
-            }
             link->SetFlag(CLink::flagSeen, true);
         }
 
-        target = AdmitLink(*link);
+        added.target = AdmitLink(*link);
 
         // The links of a frame, an image or another resource that is no page of
         // the map belong to the page it was found on.
         CPage* holder = this;
         if (m_link && !m_link->IsMapLink() && m_link->m_source)
             holder = m_link->m_source;
-        holder->m_linksOut.push_back(std::unique_ptr<CLink>(link));
+        added.link = holder->m_linksOut.push_back(std::move(link));
         holder->RecountMemory();
     }();
     WaitWhilePaused();
-    return target;
+    return added;
 }
 
 void CPage::RemoveStaleLinks()

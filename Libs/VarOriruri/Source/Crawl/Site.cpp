@@ -8,13 +8,13 @@
 #include "Crawl/PageTree.h"
 #include "Crawl/UrlFilters.h"
 #include "Crawl/Web.h"
-#include "Foundation/LogContext.h"
 #include "Foundation/Archive/ObjIStream.h"
 #include "Foundation/Archive/ObjOStream.h"
+#include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
 #include "Foundation/Text/StringSearch.h"
-#include "Foundation/TimeTicks.h"
 #include "Foundation/Threads/WakeSignal.h"
+#include "Foundation/TimeTicks.h"
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 #include "WebAccess/Url/UrlParser.h"
@@ -80,11 +80,9 @@ CSite::AddressParts CSite::GetAddressParts(const CLink& link)
 
 CSite::~CSite()
 {
-    for (CPage* page : m_pages)
-        delete page;
+    // The pages go first, then the robots.txt page.
+    m_pages.clear();
     m_robotsPage.reset();
-    for (CLink* rule : m_robotsRules)
-        delete rule;
 }
 
 int64_t CSite::GetPageCount() const
@@ -193,7 +191,8 @@ CPage* CSite::AddPage(CLink& link)
             static_cast<int64_t>(m_pages.size()) >= g_thePrefs.GetMaxExternalPageCount(link.Url().c_str()))
             return nullptr;
 
-        page = new CPage(this, link);
+        auto made = std::make_unique<CPage>(this, link);
+        page = made.get();
         if (start)
             page->m_id = static_cast<int32_t>(++start->m_pageCounter);
         const long before = static_cast<long>(m_pages.size());
@@ -206,9 +205,9 @@ CPage* CSite::AddPage(CLink& link)
         }
         else
             g_theLog.Log(kLogThread, "AddPage: %ld '%hs'\n", before, page->Url().c_str());
-        if (m_pages.empty())
+        m_pages.push_back(std::move(made));
+        if (m_pages.size() == 1)
             m_homePage = page;
-        m_pages.push_back(page);
         m_downloadStack.push_back(page);
         if (page->TestFlag(PageFlag::Reexamine))
             ++m_flaggedCount;
@@ -228,10 +227,10 @@ CPage* CSite::AddPage(CLink& link)
     return page;
 }
 
-void CSite::AddRobotsBlock(CLink* pattern)
+void CSite::AddRobotsBlock(std::unique_ptr<CLink> pattern)
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
-    m_robotsRules.push_back(pattern);
+    m_robotsRules.push_back(std::move(pattern));
 }
 
 CPage* CSite::GetNextPageToVisit()
@@ -588,11 +587,10 @@ void CSite::Read(CObjIStream& in)
         m_homeLink = in.ReadOwnedObjectOf<CLink>();
     }
     m_homePage = in.ReadObjectOf<CPage>();
+    // A damaged file may name no page, or a page another site owns: such an
+    // entry is left out.
     ReadOwnedColl(in, m_pages);
     ReadOwnedColl(in, m_robotsRules);
-    // A damaged file may name no page, or a page another site owns.
-    std::erase(m_pages, nullptr);
-    std::erase(m_robotsRules, nullptr);
     if (schema >= 2)
         m_blocked = in.ReadByte() != 0;
     if (schema >= 4)

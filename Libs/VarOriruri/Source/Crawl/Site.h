@@ -6,6 +6,7 @@
 //
 // Every operation but IsOnSite takes the web lock itself.
 #include "Foundation/Archive/PersistentObj.h"
+#include "Foundation/OwningVector.h"
 #include "Platform/StringTypes.h"
 #include "WebAccess/Http/BrowserPage.h"
 #include "WebAccess/Robots/RobotsPattern.h"
@@ -66,7 +67,7 @@ public:
     // counter, or the one the web's index already knows; none when a limit
     // refuses it.
     CPage* AddPage(CLink& link);
-    const std::vector<CPage*>& GetPages() const { return m_pages; }
+    const COwningVector<CPage>& GetPages() const { return m_pages; }
     int64_t GetPageCount() const;
 
     // robots.txt: fetched for the start site only, when the settings ask
@@ -75,8 +76,8 @@ public:
     // Whether FetchRobotsTxt has run (or was not wanted) for this site.
     bool HasFetchedRobotsTxt() const { return m_robotsFetched; }
     // Takes one pattern link (block or allow) into the robots rules.
-    void AddRobotsBlock(CLink* pattern);
-    const std::vector<CLink*>& GetRobotsRules() const { return m_robotsRules; }
+    void AddRobotsBlock(std::unique_ptr<CLink> pattern);
+    const COwningVector<CLink>& GetRobotsRules() const { return m_robotsRules; }
     CPage* GetRobotsTxtPage() const { return m_robotsPage.get(); }
 
     // CRobotsSite
@@ -85,7 +86,7 @@ public:
     void AddRobotsBlock(CRobotsPattern pattern) override;
     void SetRobotsResponse(CPageHeaders headers, const OsString& localFile) override;
 
-    // The site's page-tree structure (owned). A structure replaces the old
+    // The site's page-tree structure. A structure replaces the old
     // one and gives every page a new node of its own; none gives a node
     // only to the pages without one. Both first reset the visit flags.
     void SetSiteStruct(std::unique_ptr<CSiteStruct> structure);
@@ -179,8 +180,8 @@ private:
     CPage* m_homePage = nullptr;
     std::unique_ptr<CPage> m_robotsPage;
     bool m_robotsFetched = false;
-    std::vector<CPage*> m_pages;
-    std::vector<CLink*> m_robotsRules;
+    COwningVector<CPage> m_pages;
+    COwningVector<CLink> m_robotsRules;
     std::unordered_map<utfstring, TitleGroup, TitleHash> m_titles;
 
     // Every page before the visit cursor is visited or excluded; no page

@@ -74,9 +74,9 @@ utfstring CSite::GetHomeUrl() const
 
 void CSite::AddRobotsBlock(CRobotsPattern pattern)
 {
-    CLink* link = MakePatternLink(pattern.address,
-                                  pattern.kind == kRobotsAllowKind ? CLink::typeAllow : CLink::typeBlock);
+    std::unique_ptr<CLink> link = MakePatternLink(
+        pattern.address, pattern.kind == kRobotsAllowKind ? CLink::typeAllow : CLink::typeBlock);
     // The path as the robots.txt wrote it: its length weighs the pattern.
     CLink::SetPooled(link->m_aliasUrl, pattern.path);
-    AddRobotsBlock(link);
+    AddRobotsBlock(std::move(link));
 }

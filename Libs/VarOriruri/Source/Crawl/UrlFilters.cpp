@@ -81,9 +81,9 @@ bool CLink::MatchesPattern(const CLink& pattern) const
     return MatchText(Url(), pattern.Url());
 }
 
-CLink* MakePatternLink(std::string_view text, int type)
+std::unique_ptr<CLink> MakePatternLink(std::string_view text, int type)
 {
-    auto* link = new CLink;
+    auto link = std::make_unique<CLink>();
     CLink::SetPooled(link->m_url, text);
     CLink::SetPooled(link->m_rawUrl, text);
     link->m_type = static_cast<uint8_t>(type);
@@ -95,7 +95,7 @@ size_t GetPatternLength(const CLink& pattern)
     return pattern.AliasUrl().empty() ? pattern.Url().size() : pattern.AliasUrl().size();
 }
 
-bool IsBlockedByLongestMatch(const std::vector<CLink*>& patterns, const CLink& link)
+bool IsBlockedByLongestMatch(const COwningVector<CLink>& patterns, const CLink& link)
 {
     size_t allow = 0;
     size_t block = 0;
@@ -129,16 +129,16 @@ const std::vector<const char*>& BuiltInDoNotDownloadPatterns()
     return patterns;
 }
 
-void CWeb::AddBlockPattern(CLink* pattern)
+void CWeb::AddBlockPattern(std::unique_ptr<CLink> pattern)
 {
     CCriticalSectionLock hold(m_lock);
-    m_blockPatterns.push_back(pattern);
+    m_blockPatterns.push_back(std::move(pattern));
 }
 
-void CWeb::AddDoNotDownloadPattern(CLink* pattern)
+void CWeb::AddDoNotDownloadPattern(std::unique_ptr<CLink> pattern)
 {
     CCriticalSectionLock hold(m_lock);
-    m_noDownloadPatterns.push_back(pattern);
+    m_noDownloadPatterns.push_back(std::move(pattern));
 }
 
 void CWeb::InstallUrlFilters()

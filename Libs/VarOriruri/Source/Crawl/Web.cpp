@@ -52,20 +52,14 @@ void CWeb::Clear()
 {
     CCriticalSectionLock hold(m_lock);
     ClearLinkIndex();
-    // The start link (and any other link without a source page that reached
-    // the home page) belongs to the web.
-    if (m_startSite && m_startSite->GetHomePage())
-        m_startSite->GetHomePage()->DeleteOrphanLinksIn();
     m_startSite = nullptr;
     m_sites.clear();
+    // After the pages whose links in name them.
+    m_startLinks.clear();
     ForgetRequestTimes();
     m_webStruct.reset();
     m_documentObjects.clear();
-    for (CLink* pattern : m_blockPatterns)
-        delete pattern;
     m_blockPatterns.clear();
-    for (CLink* pattern : m_noDownloadPatterns)
-        delete pattern;
     m_noDownloadPatterns.clear();
     if (m_crawlPrefs)
     {
@@ -166,6 +160,14 @@ CSite* CWeb::FindSite(const CLink& link) const
             site->IsOnSite(link, parts))
             return site.get();
     return nullptr;
+}
+
+CLink* CWeb::AdoptStartLink(std::unique_ptr<CLink> link)
+{
+    if (!link)
+        return nullptr;
+    CCriticalSectionLock hold(m_lock);
+    return m_startLinks.push_back(std::move(link));
 }
 
 CSite* CWeb::AddSite(const CLink& link)

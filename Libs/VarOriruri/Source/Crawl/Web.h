@@ -9,11 +9,12 @@
 // holds the web lock: what a request needs is taken under the lock, the lock
 // is released for the request and taken again to record the answer.
 #include "Drawing/DrawBitmap.h"
-#include "Foundation/LogContext.h"
 #include "Foundation/Archive/PersistentObj.h"
-#include "Platform/StringTypes.h"
+#include "Foundation/LogContext.h"
+#include "Foundation/OwningVector.h"
 #include "Foundation/Threads/ThreadCriticalSection.h"
 #include "Foundation/TimeTicks.h"
+#include "Platform/StringTypes.h"
 
 #include <array>
 #include <atomic>
@@ -176,6 +177,10 @@ public:
     // inside that folder: a page from the web never makes the crawl read
     // the local disk.
     CPage* AddPage(CLink* link);
+    // Keeps a link that no page owns (the start link of a crawl or re-check)
+    // until the web is cleared, wherever redirects and re-checks file it
+    // among the pages' links in; returns it (none for none).
+    CLink* AdoptStartLink(std::unique_ptr<CLink> link);
     // Creates the site for the link's host; the first becomes the start site.
     CSite* AddSite(const CLink& link);
     CSite* GetStartSite() const { return m_startSite; }
@@ -200,10 +205,10 @@ public:
     void InstallUrlFilters();
     bool IsBlocked(const CLink& link);
     bool IsNotDownloaded(const CLink& link);
-    void AddBlockPattern(CLink* pattern);
-    void AddDoNotDownloadPattern(CLink* pattern);
-    const std::vector<CLink*>& GetBlockPatterns() const { return m_blockPatterns; }
-    const std::vector<CLink*>& GetDoNotDownloadPatterns() const { return m_noDownloadPatterns; }
+    void AddBlockPattern(std::unique_ptr<CLink> pattern);
+    void AddDoNotDownloadPattern(std::unique_ptr<CLink> pattern);
+    const COwningVector<CLink>& GetBlockPatterns() const { return m_blockPatterns; }
+    const COwningVector<CLink>& GetDoNotDownloadPatterns() const { return m_noDownloadPatterns; }
 
     // Download threads (WebDownload.cpp). Starts the first n threads, each
     // running DownloadPages; ends them after their current page.
@@ -258,7 +263,8 @@ private:
     void NoteLimitHit(Limit limit, int64_t value);
     // The stored fields, read into a cleared web.
     void ReadFields(CObjIStream& in);
-    // Takes the links without a source page held by the home page.
+    // Takes the links without a source page held by the home page as start
+    // links.
     void TakeStartLinks(CObjIStream& in);
 
     CThreadCriticalSection m_lock;
@@ -268,8 +274,10 @@ private:
     std::vector<std::unique_ptr<CSite>> m_sites;
     CSite* m_startSite = nullptr;
     std::map<utfstring, CLink*> m_linkIndex;
-    std::vector<CLink*> m_blockPatterns;      // owned
-    std::vector<CLink*> m_noDownloadPatterns; // owned
+    // The links without a source page that crawls started from.
+    COwningVector<CLink> m_startLinks;
+    COwningVector<CLink> m_blockPatterns;
+    COwningVector<CLink> m_noDownloadPatterns;
     std::unique_ptr<CPrefs> m_crawlPrefs;
     std::atomic<int64_t> m_linkCount{0};
     std::atomic<int64_t> m_pageCount{0};

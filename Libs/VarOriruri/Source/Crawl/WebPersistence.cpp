@@ -40,7 +40,7 @@ constexpr uint16_t kSchemaNoDownloadPatterns = 6;
 // Reads a pattern list. The web owns its patterns: a link found on a page
 // (its page owns it), or one another object owns, is not a pattern of the
 // web.
-void ReadPatterns(CObjIStream& in, std::vector<CLink*>& patterns)
+void ReadPatterns(CObjIStream& in, COwningVector<CLink>& patterns)
 {
     std::vector<CLink*> read;
     ReadColl(in, read);
@@ -54,7 +54,7 @@ void ReadPatterns(CObjIStream& in, std::vector<CLink*>& patterns)
             CObjStream::Warn("CWeb::Read: pattern %s is not the web's own, left out\n", link->Url().c_str());
             continue;
         }
-        patterns.push_back(static_cast<CLink*>(owned.release()));
+        patterns.push_back(std::unique_ptr<CLink>(static_cast<CLink*>(owned.release())));
     }
 }
 } // namespace
@@ -132,8 +132,11 @@ void CWeb::TakeStartLinks(CObjIStream& in)
                   {
                       if (!link || link->m_source)
                           return false;
-                      // Claimed, the link is the web's from here on.
-                      return in.ClaimObject(link).release() == nullptr;
+                      std::unique_ptr<CPersistentObj> claimed = in.ClaimObject(link);
+                      if (!claimed)
+                          return true;
+                      m_startLinks.push_back(std::unique_ptr<CLink>(static_cast<CLink*>(claimed.release())));
+                      return false;
                   });
 }
 

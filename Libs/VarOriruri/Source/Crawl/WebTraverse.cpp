@@ -104,11 +104,7 @@ void CWeb::Traverse(std::unique_ptr<CLink> startLink, std::vector<std::unique_pt
     m_scanType = scanType;
     InstallUrlFilters();
 
-    CPage* startPage = AddPage(startLink.get());
-    // Filed among the start page's links in, the start link is the web's:
-    // Clear deletes the links in that have no source page.
-    if (startPage)
-        (void)startLink.release();
+    CPage* startPage = AddPage(AdoptStartLink(std::move(startLink)));
     CrawlScope taken = scope;
     if (startPage && !(m_startSite && m_startSite->m_blocked))
     {
@@ -137,8 +133,6 @@ void CWeb::Traverse(std::unique_ptr<CLink> startLink, std::vector<std::unique_pt
             CCriticalSectionLock hold(m_lock);
             if (m_startSite)
                 m_startSite->m_blocked = true;
-            // A start link that reached no page belongs to nothing else.
-            startLink.reset();
         }
         g_theLog.Log(kLogCrawl, "CWeb::Traverse: start page blocked\n");
         taken = CrawlScope::Blocked;

@@ -82,6 +82,7 @@ public:
     COwningVector& operator=(const COwningVector&) = delete;
 
     size_t size() const { return m_slots.size(); }
+    size_t capacity() const { return m_slots.capacity(); }
     bool empty() const { return m_slots.empty(); }
     T* operator[](size_t index) const { return m_slots[index].get(); }
     T* front() const { return m_slots.front().get(); }

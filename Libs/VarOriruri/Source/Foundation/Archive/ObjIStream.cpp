@@ -46,8 +46,49 @@ private:
 };
 } // namespace
 
+namespace
+{
+// The newest stream alive on this thread; each names the one before it.
+thread_local CObjIStream* t_innerStream = nullptr;
+} // namespace
+
+CObjIStream::CObjIStream() : m_outer(t_innerStream)
+{
+    t_innerStream = this;
+}
+
+void CObjIStream::NoteDeleted(const CPersistentObj* object) noexcept
+{
+    for (CObjIStream* stream = t_innerStream; stream; stream = stream->m_outer)
+        stream->Forget(object);
+}
+
+void CObjIStream::Forget(const CPersistentObj* object) noexcept
+{
+    if (!m_toc.ForgetObject(object))
+        return;
+    // Deleted by someone else while the stream held it: the slot lets go of
+    // it rather than delete it twice.
+    if (const auto found = m_madeIndex.find(object); found != m_madeIndex.end())
+    {
+        (void)m_made[found->second].release();
+        m_madeIndex.erase(found);
+    }
+}
+
 CObjIStream::~CObjIStream()
 {
+    // The objects deleted below are the stream's own: no stream needs to
+    // hear of them.
+    if (t_innerStream == this)
+        t_innerStream = m_outer;
+    else
+        for (CObjIStream* stream = t_innerStream; stream; stream = stream->m_outer)
+            if (stream->m_outer == this)
+            {
+                stream->m_outer = m_outer;
+                break;
+            }
     if (m_keeper)
     {
         for (std::unique_ptr<CPersistentObj>& object : m_made)
@@ -192,7 +233,7 @@ CPersistentObj* CObjIStream::ReadReference(uint32_t number, int64_t resume,
                                            bool (*isClass)(const CPersistentObj*))
 {
     const CTocEntry* found = m_toc.Find(number);
-    if (number == 0 || !found)
+    if (number == 0 || !found || found->m_gone)
         return nullptr;
     if (found->m_object)
     {

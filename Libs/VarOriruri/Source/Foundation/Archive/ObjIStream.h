@@ -20,7 +20,15 @@
 // root names (KeepUnclaimedIn). So that a graph read in part can be deleted in any order,
 // no destructor follows a pointer to an object it does not own unless that
 // pointer was checked after reading (the page tree's links are).
+//
+// An owner may let an object go while the file is still read (a reader that
+// only copies values, a damaged file that names one object from two
+// owners). Every persistent object tells the streams reading on its thread
+// when it is deleted, so the table forgets it: a later reference to it reads
+// as none, never as the freed object. A stream is made, read and deleted on
+// one thread.
 #include "Foundation/Archive/ObjStream.h"
+#include "Foundation/OwningVector.h"
 #include "Foundation/Text/StringPool.h"
 #include "Platform/StringTypes.h"
 #include "Platform/WinPort.h"
@@ -28,7 +36,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -37,9 +44,13 @@ class CPersistentObj;
 class CObjIStream : public CObjStream
 {
 public:
-    CObjIStream() = default;
+    CObjIStream();
     // Deletes the objects nobody claimed, or gives them to the keeper.
     ~CObjIStream() override;
+
+    // Told by a persistent object as it is deleted: each stream alive on this
+    // thread forgets it (see above).
+    static void NoteDeleted(const CPersistentObj* object) noexcept;
 
     // The creator code (low half) and file type code (high half) the file
     // must carry; a creator of 0x2A2A2A2A accepts any creator.
@@ -50,10 +61,11 @@ public:
     // front. Leaves the file at the start of the object area.
     void Open(const OsString& path, ArchiveProgress progress = {});
     // Reads a reference and returns the object it names (none for the null
-    // reference or an entry that does not exist). Given an object, reads the
-    // referenced data into it instead and returns it; this is meant for a
-    // class that is not created up front (an object the reader made for the
-    // entry would be replaced in the table, not deleted).
+    // reference, an entry that does not exist or an object deleted since it
+    // was read). Given an object, reads the referenced data into it instead
+    // and returns it; this is meant for a class that is not created up front
+    // (an object the reader made for the entry would be replaced in the
+    // table, not deleted).
     CPersistentObj* ReadObject(CPersistentObj* object = nullptr);
     // Reads a reference to an object of class T (none allowed); a reference
     // to an object of another class throws 0xE000D.
@@ -139,6 +151,8 @@ private:
     void ReadEntryObject(CPersistentObj* object, const struct CTocEntry& entry, bool created, int64_t resume);
     // Keeps an object the stream made; returns it.
     CPersistentObj* KeepMade(std::unique_ptr<CPersistentObj> object);
+    // Forgets an object that is being deleted.
+    void Forget(const CPersistentObj* object) noexcept;
     friend class CToc;
 
     uint32_t m_expectedCreator = 0;
@@ -154,6 +168,8 @@ private:
     std::vector<std::unique_ptr<CPersistentObj>> m_made;
     std::unordered_map<const CPersistentObj*, size_t> m_madeIndex;
     std::vector<std::unique_ptr<CPersistentObj>>* m_keeper = nullptr;
+    // The stream made before this one on the same thread, still alive.
+    CObjIStream* m_outer = nullptr;
 };
 
 // Reads a collection of object pointers written by WriteColl, appending each
@@ -166,18 +182,25 @@ template <class T> void ReadColl(CObjIStream& in, std::vector<T*>& collection)
         collection.push_back(in.ReadObjectOf<T>());
 }
 
-// Reads a collection written by WriteColl whose elements the collection owns
-// (raw owning pointers or unique_ptr), appending each element; an element
-// that is none, or not the stream's to give, is appended as none.
-template <class Element> void ReadOwnedColl(CObjIStream& in, std::vector<Element>& collection)
+// Reads a collection written by WriteColl whose elements the collection owns,
+// appending each element; an element that is none, or not the stream's to
+// give, is appended as none.
+template <class T> void ReadOwnedColl(CObjIStream& in, std::vector<std::unique_ptr<T>>& collection)
 {
     const uint32_t count = in.ReadCount(4);
     collection.reserve(collection.size() + count);
     for (uint32_t i = 0; i < count; ++i)
-    {
-        if constexpr (std::is_pointer_v<Element>)
-            collection.push_back(in.ReadOwnedObjectOf<std::remove_pointer_t<Element>>().release());
-        else
-            collection.push_back(in.ReadOwnedObjectOf<typename Element::element_type>());
-    }
+        collection.push_back(in.ReadOwnedObjectOf<T>());
+}
+
+// Reads a collection written by WriteColl into an owning vector, appending
+// each element; an element that is none, or not the stream's to give, is
+// left out.
+template <class T> void ReadOwnedColl(CObjIStream& in, COwningVector<T>& collection)
+{
+    const uint32_t count = in.ReadCount(4);
+    collection.reserve(collection.size() + count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (std::unique_ptr<T> element = in.ReadOwnedObjectOf<T>())
+            collection.push_back(std::move(element));
 }

@@ -1,6 +1,7 @@
 // The class registry.
 #include "Foundation/Archive/PersistentObj.h"
 
+#include "Foundation/Archive/ObjIStream.h"
 #include "Foundation/Archive/ObjStream.h"
 
 namespace
@@ -9,6 +10,11 @@ namespace
 // initialisation find it ready.
 constinit PersistentClassEntry* s_classes = nullptr;
 } // namespace
+
+CPersistentObj::~CPersistentObj()
+{
+    CObjIStream::NoteDeleted(this);
+}
 
 void CPersistentObj::RegisterClass(PersistentClassEntry& entry, const CPersistentObj& prototype,
                                    PersistentFactory factory)

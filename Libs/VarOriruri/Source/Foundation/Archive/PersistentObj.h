@@ -39,7 +39,8 @@ class CPersistentObj
 {
 public:
     CPersistentObj() = default;
-    virtual ~CPersistentObj() = default;
+    // Tells the streams reading on this thread that the object is gone.
+    virtual ~CPersistentObj();
 
     // Reads the fields in the order Write wrote them, accepting the older
     // layouts of the class (CObjIStream::GetStoredSchema tells which).

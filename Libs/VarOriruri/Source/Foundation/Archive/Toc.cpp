@@ -1,10 +1,10 @@
 // The archive's table of contents.
 #include "Foundation/Archive/Toc.h"
 
-#include "Foundation/LogContext.h"
 #include "Foundation/Archive/ObjIStream.h"
 #include "Foundation/Archive/ObjOStream.h"
 #include "Foundation/Archive/PersistentObj.h"
+#include "Foundation/LogContext.h"
 
 #include <memory>
 
@@ -142,8 +142,23 @@ void CToc::SetObject(uint32_t number, CPersistentObj* object)
     if (!entry)
         return;
     entry->m_object = object;
+    entry->m_gone = false;
     if (object)
         m_index[object] = number;
+}
+
+bool CToc::ForgetObject(const CPersistentObj* object)
+{
+    const auto found = m_index.find(object);
+    if (found == m_index.end())
+        return false;
+    if (CTocEntry* entry = Find(found->second); entry && entry->m_object == object)
+    {
+        entry->m_object = nullptr;
+        entry->m_gone = true;
+    }
+    m_index.erase(found);
+    return true;
 }
 
 void CToc::RetagLegacyMaps()
@@ -194,13 +209,19 @@ void CToc::ReadObjects(CObjIStream& in)
             // Copied: reading may not add entries, but keep no reference
             // into the table across an object's own code.
             const CTocEntry entry = m_entries[i];
-            in.Seek(entry.m_offset, SEEK_SET);
-            entry.m_object->Read(in);
-            const int64_t end = int64_t{entry.m_offset} + int64_t{entry.m_length};
-            if (in.Tell() > end)
-                CObjStream::Fail("CToc::ReadObjects file pos %ld beyond object (pos=%ld, len=%ld)\n",
-                                 static_cast<long>(in.Tell()), static_cast<long>(entry.m_offset),
-                                 static_cast<long>(entry.m_length));
+            // An object read before it may have claimed this one and let it
+            // go (a damaged file that names it twice): nothing is left to
+            // read into.
+            if (entry.m_object)
+            {
+                in.Seek(entry.m_offset, SEEK_SET);
+                entry.m_object->Read(in);
+                const int64_t end = int64_t{entry.m_offset} + int64_t{entry.m_length};
+                if (in.Tell() > end)
+                    CObjStream::Fail("CToc::ReadObjects file pos %ld beyond object (pos=%ld, len=%ld)\n",
+                                     static_cast<long>(in.Tell()), static_cast<long>(entry.m_offset),
+                                     static_cast<long>(entry.m_length));
+            }
         }
         in.ReportProgress(++done, total);
     }

@@ -21,6 +21,9 @@ struct CTocEntry
     uint16_t m_schema = 0;
     // In memory only.
     CPersistentObj* m_object = nullptr;
+    // The entry's object was deleted while the file was read: a reference to
+    // it reads as none and makes no new object.
+    bool m_gone = false;
 };
 
 class CToc
@@ -56,6 +59,9 @@ public:
     void Append(const CTocEntry& entry);
     // Records the object for the entry and in the index.
     void SetObject(uint32_t number, CPersistentObj* object);
+    // Forgets an object that is being deleted: its entry is gone and the
+    // index no longer names it. False when the table does not hold it.
+    bool ForgetObject(const CPersistentObj* object);
     // Old documents stored their network maps under the tag of another map
     // class: when the table holds a NetM and a SimS entry, NetM becomes SimM.
     void RetagLegacyMaps();
