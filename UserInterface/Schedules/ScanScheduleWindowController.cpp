@@ -1,8 +1,11 @@
 #include "Schedules/ScanScheduleWindowController.h"
 
+#include "Documents/DocumentRules.h"
 #include "Look/UserInterfaceColours.h"
 #include "Look/UserInterfaceFonts.h"
 #include "Look/WidgetStyle.h"
+#include "Maps/SiteMap.h"
+#include "Windows/MainAppWindowController.h"
 #include "Windows/WindowManager.h"
 
 #include <glibmm/main.h>
@@ -212,22 +215,58 @@ void ScanScheduleWindowController::OpenScheduledScanWindow(const std::string& re
 
 void ScanScheduleWindowController::SetupANewScheduledScan()
 {
-    // The report to schedule: a saved report chosen by the user.
+    MainAppWindowController* const main = GetApplicationWindowManager().GetMainApplicationWindowController();
+    // The current report is the one to schedule, once it is saved.
+    if (main && CSiteMap::GetCurrentMap())
+    {
+        main->SaveUnsavedChangesWithPromptMessage(
+            "You need to save this report in order to schedule a scan for it.", false,
+            [this, main](MainAppWindowController::SaveChoice choice)
+            {
+                if (choice == MainAppWindowController::SaveChoice::Cancel)
+                    return;
+                const std::optional<QvDocument> saved = main->GetDocuments().GetSavedDocument();
+                if (saved && !saved->path.empty())
+                    OpenScheduledScanWindow(saved->path, DocumentRules::GetHomePageAddress());
+                else
+                    ChooseReportToSchedule();
+            });
+        return;
+    }
+    ChooseReportToSchedule();
+}
+
+void ScanScheduleWindowController::ChooseReportToSchedule()
+{
+    // A saved report chosen by the user, opened in the main window too.
     auto chooser = Gtk::FileChooserNative::create("Open Report", *m_window, Gtk::FileChooser::Action::OPEN,
                                                   "Open", "Cancel");
     chooser->set_modal(true);
     auto filter = Gtk::FileFilter::create();
     filter->set_name("Reports");
     filter->add_pattern("*.site");
+    filter->add_pattern("*.sited");
     chooser->add_filter(filter);
+    MainAppWindowController* const main = GetApplicationWindowManager().GetMainApplicationWindowController();
+    if (main && !main->GetDocuments().GetOpenSavePanelInitialDirectory().empty())
+        chooser->set_current_folder(
+            Gio::File::create_for_path(main->GetDocuments().GetOpenSavePanelInitialDirectory()));
     chooser->signal_response().connect(
         [this, chooser](int response)
         {
             chooser->hide();
+            MainAppWindowController* const main =
+                GetApplicationWindowManager().GetMainApplicationWindowController();
+            if (const Glib::RefPtr<Gio::File> folder = chooser->get_current_folder(); main && folder)
+                main->GetDocuments().SetOpenSavePanelInitialDirectory(folder->get_path());
             if (response != Gtk::ResponseType::ACCEPT)
                 return;
-            if (const Glib::RefPtr<Gio::File> file = chooser->get_file(); file && !file->get_path().empty())
-                OpenScheduledScanWindow(file->get_path(), "");
+            const Glib::RefPtr<Gio::File> file = chooser->get_file();
+            if (!file || file->get_path().empty())
+                return;
+            if (main)
+                main->OpenFileWithLocation(file->get_path());
+            OpenScheduledScanWindow(file->get_path(), "");
         });
     chooser->show();
 }

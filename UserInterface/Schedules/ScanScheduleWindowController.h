@@ -43,6 +43,8 @@ protected:
 
 private:
     void SetupANewScheduledScan();
+    // The open panel for a saved report, when no current report is to be scheduled.
+    void ChooseReportToSchedule();
     void ShowScheduledScansTableOrEmptyScheduleTextField();
     void ReloadTable();
     void ShowError(const std::string& heading, const std::string& message);
