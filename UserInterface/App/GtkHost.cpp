@@ -1,5 +1,7 @@
 #include "App/GtkHost.h"
 
+#include "Documents/QvDocument.h"
+
 #include "App/MainThread.h"
 #include "Platform/AppHost.h"
 #include "Text/StringConversionMethods.h"
@@ -103,6 +105,15 @@ void GtkHost::SetNewTempDocument()
 {
     if (MainAppWindowController* const main = GetMainWindow())
         main->SetNewTempDocument();
+}
+
+void GtkHost::ChangeSavedDocument(const OsString& path)
+{
+    if (MainAppWindowController* const main = GetMainWindow())
+        main->GetDocuments().ChangeSavedDocument(
+            path.empty() ? std::nullopt
+                         : QvDocument::CreateDocumentWithContentsOfPath(
+                               StringConversionMethods::ConvertOsStringToString(path)));
 }
 
 void GtkHost::ShowReportWithLocation(const utfstring& address)

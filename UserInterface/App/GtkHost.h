@@ -39,6 +39,7 @@ public:
     // The end of a scan.
     void HideScanProgressWindow() override;
     void SetNewTempDocument() override;
+    void ChangeSavedDocument(const OsString& path) override;
     void ShowReportWithLocation(const utfstring& address) override;
 
     // CHostMainQueue

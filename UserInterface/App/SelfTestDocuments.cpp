@@ -71,7 +71,7 @@ void SelfTest::BuildDocuments()
        [site] { AppStartScan(site + "/a.html", CHostSink::kEntireSiteTitle, nullptr); });
     Check("the scan ended with a map",
           [] { return AppGetState() == kHostIdle && CSiteMap::GetCurrentMap() && HomeSitePages() > 0; });
-    Do("the map is the working document", [main] { main()->SetNewTempDocument(); });
+    // The end of the scan makes its map the working document.
     Check("unsaved, never saved: Save asks where",
           [main] { return main()->HasUnsavedChanges() && main()->GetSaveMenuItemTitle() == "Save\u2026"; });
     Check("the export menu offers the templates",
@@ -101,6 +101,13 @@ void SelfTest::BuildDocuments()
     Check("changes to a saved report: Save writes in place",
           [main] { return main()->HasUnsavedChanges() && main()->GetSaveMenuItemTitle() == "Save"; });
     Do("the old document marked", [] { std::ofstream(Report() / "map.site", std::ios::app) << "stale"; });
+    // The menu offers Quit again once the save has ended.
+    Check("quit offered",
+          [this]
+          {
+              const Glib::RefPtr<Gio::Action> quit = m_delegate.GetApplication()->lookup_action("quit");
+              return quit && quit->get_enabled();
+          });
     Do("quit requested", [this] { m_delegate.GetApplication()->activate_action("quit"); });
     WaitShown("saveChangesPrompt");
     Check("the prompt asks about changes to the site's map",
@@ -136,6 +143,13 @@ void SelfTest::BuildDocumentsReopened()
                      !main()->HasUnsavedChanges();
           });
     Screenshots("MainAppWindow", "main-window-reopened-report");
+    // The menu offers Quit again once the save has ended.
+    Check("quit offered",
+          [this]
+          {
+              const Glib::RefPtr<Gio::Action> quit = m_delegate.GetApplication()->lookup_action("quit");
+              return quit && quit->get_enabled();
+          });
     Do("quit requested", [this] { m_delegate.GetApplication()->activate_action("quit"); });
     ExpectQuit();
     Add("the program quits without asking", [] { return false; });
