@@ -51,6 +51,16 @@ Gdk::RGBA CustomButtonCell::GetDarkGreyBorderColour()
     return UserInterfaceColours::GetDimmedBlackLineColour();
 }
 
+void CustomButtonCell::SetBorderColours(const Gdk::RGBA& clicked, const Gdk::RGBA& notClicked,
+                                        const Gdk::RGBA& hovered, const Gdk::RGBA& disabled)
+{
+    m_buttonBeingClickedBorderColour = clicked;
+    m_buttonNotBeingClickedBorderColour = notClicked;
+    m_buttonBeingHoveredOverBorderColour = hovered;
+    m_buttonIsDisabledBorderColour = disabled;
+    ApplyBorderRule();
+}
+
 void CustomButtonCell::ApplyBorderRule()
 {
     if (!m_buttonIsCurrentlyEnabled)

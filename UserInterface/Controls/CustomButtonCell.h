@@ -34,6 +34,10 @@ public:
     static Gdk::RGBA GetTransparentBackgroundColour();
     static Gdk::RGBA GetDarkGreyBorderColour();
 
+    // Sets the border colours of the four states and picks the current one again.
+    void SetBorderColours(const Gdk::RGBA& clicked, const Gdk::RGBA& notClicked, const Gdk::RGBA& hovered,
+                          const Gdk::RGBA& disabled);
+
     // Cells whose colours follow the light or dark look take them again.
     virtual void DefineColours() {}
 

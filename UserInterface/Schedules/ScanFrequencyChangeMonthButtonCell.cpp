@@ -11,14 +11,8 @@ ScanFrequencyChangeMonthButtonCell::ScanFrequencyChangeMonthButtonCell(bool next
 
 void ScanFrequencyChangeMonthButtonCell::DefineColours()
 {
-    m_buttonBeingClickedBorderColour = UserInterfaceColours::GetLightBlackTextColour();
-    m_buttonNotBeingClickedBorderColour = GetDarkGreyBorderColour();
-    m_buttonBeingHoveredOverBorderColour = GetDarkGreyBorderColour();
-    m_buttonIsDisabledBorderColour = UserInterfaceColours::GetLightGreyLineColour();
-    if (IsEnabled())
-        ButtonHasBeenEnabled();
-    else
-        ButtonHasBeenDisabled();
+    SetBorderColours(UserInterfaceColours::GetLightBlackTextColour(), GetDarkGreyBorderColour(),
+                     GetDarkGreyBorderColour(), UserInterfaceColours::GetLightGreyLineColour());
 }
 
 void ScanFrequencyChangeMonthButtonCell::DrawBezel(const Cairo::RefPtr<Cairo::Context>& cairo, double width,

@@ -11,14 +11,8 @@ SetupScheduledScanButtonCell::SetupScheduledScanButtonCell()
 
 void SetupScheduledScanButtonCell::DefineColours()
 {
-    m_buttonBeingClickedBorderColour = GetDarkGreyBorderColour();
-    m_buttonNotBeingClickedBorderColour = GetDarkGreyBorderColour();
-    m_buttonBeingHoveredOverBorderColour = GetDarkGreyBorderColour();
-    m_buttonIsDisabledBorderColour = UserInterfaceColours::GetLightGreyLineColour();
-    if (IsEnabled())
-        ButtonHasBeenEnabled();
-    else
-        ButtonHasBeenDisabled();
+    SetBorderColours(GetDarkGreyBorderColour(), GetDarkGreyBorderColour(), GetDarkGreyBorderColour(),
+                     UserInterfaceColours::GetLightGreyLineColour());
 }
 
 void SetupScheduledScanButtonCell::DrawBezel(const Cairo::RefPtr<Cairo::Context>& cairo, double width,
