@@ -6,6 +6,7 @@
 #include "Foundation/Archive/ObjOStream.h"
 #include "Maps/CloudMapStyle.h"
 #include "Maps/DrawnMapSupport.h"
+#include "Maps/MapFailure.h"
 #include "Settings/Prefs.h"
 
 #include <algorithm>
@@ -90,25 +91,25 @@ void CCloudMap::Create()
 
 void CCloudMap::Redraw()
 {
-    LogFailureOf("CCloudMap::Redraw failed\n",
-                 [&]
-                 {
-                     BuildLevels();
-                     RestartSubMapNumbers();
-                     m_nodes.clear();
-                     ResetExtent();
-                     m_thumbWidth = g_thePrefs.m_thumbWidth.m_value;
-                     m_thumbHeight = g_thePrefs.m_thumbHeight.m_value;
-                     if (CPage* root = GetRootPage())
-                         LayoutNode(root->GetTreeNode(), 0, 0, std::nullopt, 0, -1);
-                     const RECT extent = GetExtent();
-                     CreateSurface(extent.right - extent.left, extent.bottom - extent.top);
-                     for (CloudMapNode& node : m_nodes)
-                         node.box = OffsetRectBy(node.box, -extent.left, -extent.top);
-                     if (CDrawingContext* dc = BeginDrawing())
-                         Draw(*dc);
-                     EndDrawing();
-                 });
+    LoggingFailure("CCloudMap::Redraw failed\n",
+                   [&]
+                   {
+                       BuildLevels();
+                       RestartSubMapNumbers();
+                       m_nodes.clear();
+                       ResetExtent();
+                       m_thumbWidth = g_thePrefs.m_thumbWidth.m_value;
+                       m_thumbHeight = g_thePrefs.m_thumbHeight.m_value;
+                       if (CPage* root = GetRootPage())
+                           LayoutNode(root->GetTreeNode(), 0, 0, std::nullopt, 0, -1);
+                       const RECT extent = GetExtent();
+                       CreateSurface(extent.right - extent.left, extent.bottom - extent.top);
+                       for (CloudMapNode& node : m_nodes)
+                           node.box = OffsetRectBy(node.box, -extent.left, -extent.top);
+                       if (CDrawingContext* dc = BeginDrawing())
+                           Draw(*dc);
+                       EndDrawing();
+                   });
 }
 
 size_t CCloudMap::AddNode()
@@ -268,17 +269,17 @@ void CCloudMap::DrawNode(CDrawingContext& dc, const CloudMapNode& node)
 
 void CCloudMap::Save(const OsString* path, uint32_t flags, int depth)
 {
-    LogFailureOf("CCloudMap::Save failed\n",
-                 [&]
-                 {
-                     const auto areas = CollectDrawnMapAreas(
-                         m_nodes,
-                         [this](const CloudMapNode& node)
-                         { return InflateRectBy(GetThumbnailRect(node), 2); },
-                         [this](const CloudMapNode& node) { return GetIconRect(node); },
-                         [this](const CloudMapNode& node) { return node.parent == -1 && GetParent(); });
-                     SaveDrawnMap(*this, path, flags, depth, areas, nullptr);
-                 });
+    LoggingFailure("CCloudMap::Save failed\n",
+                   [&]
+                   {
+                       const auto areas = CollectDrawnMapAreas(
+                           m_nodes,
+                           [this](const CloudMapNode& node)
+                           { return InflateRectBy(GetThumbnailRect(node), 2); },
+                           [this](const CloudMapNode& node) { return GetIconRect(node); },
+                           [this](const CloudMapNode& node) { return node.parent == -1 && GetParent(); });
+                       SaveDrawnMap(*this, path, flags, depth, areas, nullptr);
+                   });
 }
 
 int64_t CCloudMap::GetSaveWeight() const

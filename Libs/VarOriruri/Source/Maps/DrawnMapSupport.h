@@ -65,21 +65,6 @@ template <class Nodes> int64_t SubMapSaveWeight(const Nodes& nodes)
     return 2 * (1 + subMaps);
 }
 
-// Runs the operation; a failure that passes through it is logged with the
-// text at the error level and thrown on unchanged.
-template <class Function> void LogFailureOf(const char* text, Function&& function)
-{
-    try
-    {
-        function();
-    }
-    catch (...)
-    {
-        g_theLog.Log(kLogError, "%s", text);
-        throw;
-    }
-}
-
 // One node's share of the map page: a link area over the page (when
 // linkPage), and a sub-map area over the icon: subMap N saves sub-map N,
 // -1 links back to the top map, 0 none.

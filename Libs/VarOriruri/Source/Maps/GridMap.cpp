@@ -7,6 +7,7 @@
 #include "Foundation/Archive/ObjOStream.h"
 #include "Maps/DrawnMapSupport.h"
 #include "Maps/GridMapStyle.h"
+#include "Maps/MapFailure.h"
 #include "Settings/Prefs.h"
 
 #include <algorithm>
@@ -41,39 +42,39 @@ RECT CGridMap::GetIconRect(const GridMapNode& node) const
 
 void CGridMap::Redraw()
 {
-    LogFailureOf("CGridMap::Redraw failed\n",
-                 [&]
-                 {
-                     m_depthLimit = 3;
-                     m_rowSwitchLevel = 2;
-                     CPage* root = GetRootPage();
-                     if (IsHomeSiteHomePage(root) && HomeSiteLinksToOnePage())
-                     {
-                         ++m_depthLimit;
-                         ++m_rowSwitchLevel;
-                     }
-                     if (!g_theWeb.GetHomeSite() || !root)
-                         return;
-                     RestartSubMapNumbers();
-                     ResetExtent();
-                     m_nodes.clear();
-                     m_thumbWidth = g_thePrefs.m_thumbWidth.m_value;
-                     m_thumbHeight = g_thePrefs.m_thumbHeight.m_value;
-                     m_pitch = GridStyle().ColWidth.m_value + std::max<int64_t>(m_thumbWidth, 60) - 60;
-                     m_rowPitch = std::max<int64_t>(m_thumbHeight, 44) + 46;
-                     m_drop = std::max<int64_t>(m_thumbHeight, 44) - 12;
-                     CTreePageStruct* rootNode = root->GetTreeNode();
-                     const int64_t column = LayoutAncestors(rootNode);
-                     LayoutNode(rootNode, -1, column, 0, 0);
+    LoggingFailure("CGridMap::Redraw failed\n",
+                   [&]
+                   {
+                       m_depthLimit = 3;
+                       m_rowSwitchLevel = 2;
+                       CPage* root = GetRootPage();
+                       if (IsHomeSiteHomePage(root) && HomeSiteLinksToOnePage())
+                       {
+                           ++m_depthLimit;
+                           ++m_rowSwitchLevel;
+                       }
+                       if (!g_theWeb.GetHomeSite() || !root)
+                           return;
+                       RestartSubMapNumbers();
+                       ResetExtent();
+                       m_nodes.clear();
+                       m_thumbWidth = g_thePrefs.m_thumbWidth.m_value;
+                       m_thumbHeight = g_thePrefs.m_thumbHeight.m_value;
+                       m_pitch = GridStyle().ColWidth.m_value + std::max<int64_t>(m_thumbWidth, 60) - 60;
+                       m_rowPitch = std::max<int64_t>(m_thumbHeight, 44) + 46;
+                       m_drop = std::max<int64_t>(m_thumbHeight, 44) - 12;
+                       CTreePageStruct* rootNode = root->GetTreeNode();
+                       const int64_t column = LayoutAncestors(rootNode);
+                       LayoutNode(rootNode, -1, column, 0, 0);
 
-                     const RECT extent = GetExtent();
-                     CreateSurface(extent.right - extent.left, extent.bottom - extent.top);
-                     for (GridMapNode& node : m_nodes)
-                         node.box = OffsetRectBy(node.box, -extent.left, -extent.top);
-                     if (CDrawingContext* dc = BeginDrawing())
-                         Draw(*dc);
-                     EndDrawing();
-                 });
+                       const RECT extent = GetExtent();
+                       CreateSurface(extent.right - extent.left, extent.bottom - extent.top);
+                       for (GridMapNode& node : m_nodes)
+                           node.box = OffsetRectBy(node.box, -extent.left, -extent.top);
+                       if (CDrawingContext* dc = BeginDrawing())
+                           Draw(*dc);
+                       EndDrawing();
+                   });
 }
 
 void CGridMap::ExtendByNode(const GridMapNode& node)
@@ -215,7 +216,7 @@ void CGridMap::DrawNode(CDrawingContext& dc, const GridMapNode& node)
 
 void CGridMap::Save(const OsString* path, uint32_t flags, int depth)
 {
-    LogFailureOf(
+    LoggingFailure(
         "CGridMap::Save failed\n",
         [&]
         {

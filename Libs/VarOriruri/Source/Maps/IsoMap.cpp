@@ -6,6 +6,7 @@
 #include "Foundation/Archive/ObjOStream.h"
 #include "Maps/DrawnMapSupport.h"
 #include "Maps/IsoMapStyle.h"
+#include "Maps/MapFailure.h"
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 
@@ -77,24 +78,24 @@ RECT CIsoMap::GetWhatsNewRect(const IsoMapNode& node) const
 
 void CIsoMap::Redraw()
 {
-    LogFailureOf("CIsoMap::Redraw failed\n",
-                 [&]
-                 {
-                     Layout();
-                     const RECT extent = GetExtent();
-                     CreateSurface(extent.right - extent.left, extent.bottom - extent.top);
-                     for (IsoMapNode& node : m_nodes)
-                     {
-                         node.rect = OffsetRectBy(node.rect, -extent.left, -extent.top);
-                         for (DrawPoint& point : node.tile)
-                             point = Shifted(point, -extent.left, -extent.top);
-                         node.connectorStart = Shifted(node.connectorStart, -extent.left, -extent.top);
-                         node.connectorEnd = Shifted(node.connectorEnd, -extent.left, -extent.top);
-                     }
-                     if (CDrawingContext* dc = BeginDrawing())
-                         Draw(*dc);
-                     EndDrawing();
-                 });
+    LoggingFailure("CIsoMap::Redraw failed\n",
+                   [&]
+                   {
+                       Layout();
+                       const RECT extent = GetExtent();
+                       CreateSurface(extent.right - extent.left, extent.bottom - extent.top);
+                       for (IsoMapNode& node : m_nodes)
+                       {
+                           node.rect = OffsetRectBy(node.rect, -extent.left, -extent.top);
+                           for (DrawPoint& point : node.tile)
+                               point = Shifted(point, -extent.left, -extent.top);
+                           node.connectorStart = Shifted(node.connectorStart, -extent.left, -extent.top);
+                           node.connectorEnd = Shifted(node.connectorEnd, -extent.left, -extent.top);
+                       }
+                       if (CDrawingContext* dc = BeginDrawing())
+                           Draw(*dc);
+                       EndDrawing();
+                   });
 }
 
 void CIsoMap::Layout()
@@ -297,7 +298,7 @@ void CIsoMap::DrawNode(CDrawingContext& dc, const IsoMapNode& node)
 
 void CIsoMap::Save(const OsString* path, uint32_t flags, int depth)
 {
-    LogFailureOf(
+    LoggingFailure(
         "CIsoMap::Save failed\n",
         [&]
         {

@@ -7,6 +7,7 @@
 #include "Foundation/Archive/ObjIStream.h"
 #include "Foundation/Archive/ObjOStream.h"
 #include "Maps/DrawnMapSupport.h"
+#include "Maps/MapFailure.h"
 #include "Maps/NetMapStyle.h"
 #include "Platform/AppHost.h"
 
@@ -59,39 +60,39 @@ CNetMapStyle* CNetMap::NetStyle() const
 
 void CNetMap::Create()
 {
-    LogFailureOf("CNetMap::Create failed\n", [&] { Redraw(); });
+    LoggingFailure("CNetMap::Create failed\n", [&] { Redraw(); });
 }
 
 void CNetMap::Redraw()
 {
-    LogFailureOf("CNetMap::Redraw failed\n",
-                 [&]
-                 {
-                     CNetMapStyle* style = NetStyle();
-                     if (!style)
-                         return;
-                     m_images = std::make_unique<CNetRes>(*style);
-                     ResetExtent();
-                     m_nodes.clear();
-                     m_column = 0;
-                     m_row = 0;
-                     if (const CSite* site = g_theWeb.GetHomeSite())
-                     {
-                         MeasureColumnWidth();
-                         CPage* home = site->GetHomePage();
-                         AddNode(home ? home->GetTreeNode() : nullptr, -1, 0);
-                     }
-                     const RECT extent = GetExtent();
-                     CreateSurface(extent.right - extent.left, extent.bottom - extent.top);
-                     for (NetMapNode& node : m_nodes)
-                     {
-                         node.cell = OffsetRectBy(node.cell, -extent.left, -extent.top);
-                         node.button = OffsetRectBy(node.button, -extent.left, -extent.top);
-                     }
-                     if (CDrawingContext* dc = BeginDrawing())
-                         Draw(*dc);
-                     EndDrawing();
-                 });
+    LoggingFailure("CNetMap::Redraw failed\n",
+                   [&]
+                   {
+                       CNetMapStyle* style = NetStyle();
+                       if (!style)
+                           return;
+                       m_images = std::make_unique<CNetRes>(*style);
+                       ResetExtent();
+                       m_nodes.clear();
+                       m_column = 0;
+                       m_row = 0;
+                       if (const CSite* site = g_theWeb.GetHomeSite())
+                       {
+                           MeasureColumnWidth();
+                           CPage* home = site->GetHomePage();
+                           AddNode(home ? home->GetTreeNode() : nullptr, -1, 0);
+                       }
+                       const RECT extent = GetExtent();
+                       CreateSurface(extent.right - extent.left, extent.bottom - extent.top);
+                       for (NetMapNode& node : m_nodes)
+                       {
+                           node.cell = OffsetRectBy(node.cell, -extent.left, -extent.top);
+                           node.button = OffsetRectBy(node.button, -extent.left, -extent.top);
+                       }
+                       if (CDrawingContext* dc = BeginDrawing())
+                           Draw(*dc);
+                       EndDrawing();
+                   });
 }
 
 void CNetMap::MeasureColumnWidth()
@@ -384,31 +385,31 @@ void CNetMap::DrawConnector(CDrawingContext& dc, const NetMapNode& node)
 
 void CNetMap::Save(const OsString* path, uint32_t flags, int depth)
 {
-    LogFailureOf("CNetMap::Save failed\n",
-                 [&]
-                 {
-                     AppSetProgressRange(0, 30);
-                     CSiteMap::Save(path, flags, depth);
-                     AppSetProgressRange(30, 90);
-                     if (flags & MapSave::HtmlPage)
-                     {
-                         OpenHtml(GetHtmlPath(), flags);
-                         const auto count = static_cast<int64_t>(m_nodes.size());
-                         for (int64_t i = 0; i < count; ++i)
-                         {
-                             const NetMapNode& node = m_nodes[static_cast<size_t>(i)];
-                             if (node.page)
-                                 AddLink(node.page,
-                                         node.level > 0 ? InflateRectBy(node.button, 2) : node.button);
-                             AppProgress((i + 1) * 100 / count);
-                         }
-                         CloseHtml(nullptr);
-                     }
-                     AppSetProgressRange(90, 100);
-                     if (flags & MapSave::Graphics)
-                         SaveSvg(GetHtmlPath(), flags);
-                     AppProgress(100);
-                 });
+    LoggingFailure("CNetMap::Save failed\n",
+                   [&]
+                   {
+                       AppSetProgressRange(0, 30);
+                       CSiteMap::Save(path, flags, depth);
+                       AppSetProgressRange(30, 90);
+                       if (flags & MapSave::HtmlPage)
+                       {
+                           OpenHtml(GetHtmlPath(), flags);
+                           const auto count = static_cast<int64_t>(m_nodes.size());
+                           for (int64_t i = 0; i < count; ++i)
+                           {
+                               const NetMapNode& node = m_nodes[static_cast<size_t>(i)];
+                               if (node.page)
+                                   AddLink(node.page,
+                                           node.level > 0 ? InflateRectBy(node.button, 2) : node.button);
+                               AppProgress((i + 1) * 100 / count);
+                           }
+                           CloseHtml(nullptr);
+                       }
+                       AppSetProgressRange(90, 100);
+                       if (flags & MapSave::Graphics)
+                           SaveSvg(GetHtmlPath(), flags);
+                       AppProgress(100);
+                   });
 }
 
 // The whole map on one sheet.

@@ -6,6 +6,7 @@
 #include "Foundation/LogContext.h"
 #include "Foundation/Utilities.h"
 #include "Maps/DrawnMapSupport.h"
+#include "Maps/MapFailure.h"
 #include "Maps/SimMapStyle.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ const CSimMapStyle& CSimMap::SimStyle() const
 
 void CSimMap::Create()
 {
-    LogFailureOf("CSimMap::Create failed\n", [&] { Redraw(); });
+    LoggingFailure("CSimMap::Create failed\n", [&] { Redraw(); });
 }
 
 double CSimMap::ScreenX(double gx, double gy) const
@@ -72,49 +73,49 @@ RECT CSimMap::GetMarkerBox(const CSimCell& cell) const
 
 void CSimMap::Redraw()
 {
-    LogFailureOf("CSimMap::Redraw failed\n",
-                 [&]
-                 {
-                     for (size_t i = 0; i < m_cells.size(); ++i)
-                     {
-                         if (!m_cells[i])
-                             m_cells[i] = NewCell();
-                         m_cells[i]->Reset(static_cast<int64_t>(i));
-                     }
-                     std::fill(m_bucketHeads.begin(), m_bucketHeads.end(), nullptr);
-                     std::fill(m_bucketTails.begin(), m_bucketTails.end(), nullptr);
-                     RestartSubMapNumbers();
-                     ResetExtent();
-                     m_count = 0;
-                     m_xShift = m_xExtent = m_yExtent = m_tallest = m_diagonal = 0;
-                     SetStoredFlag(1, 0);
-                     if (GetRootPage())
-                     {
-                         BuildCells();
-                         PlaceTree(*m_cells[0], 0, 0, 0, kRootSize, 0);
-                     }
-                     m_canvasWidth = m_xExtent + m_yExtent;
-                     m_canvasHeight = TruncToPixel(static_cast<double>(m_diagonal) * 0.5 + m_tallest);
+    LoggingFailure("CSimMap::Redraw failed\n",
+                   [&]
+                   {
+                       for (size_t i = 0; i < m_cells.size(); ++i)
+                       {
+                           if (!m_cells[i])
+                               m_cells[i] = NewCell();
+                           m_cells[i]->Reset(static_cast<int64_t>(i));
+                       }
+                       std::fill(m_bucketHeads.begin(), m_bucketHeads.end(), nullptr);
+                       std::fill(m_bucketTails.begin(), m_bucketTails.end(), nullptr);
+                       RestartSubMapNumbers();
+                       ResetExtent();
+                       m_count = 0;
+                       m_xShift = m_xExtent = m_yExtent = m_tallest = m_diagonal = 0;
+                       SetStoredFlag(1, 0);
+                       if (GetRootPage())
+                       {
+                           BuildCells();
+                           PlaceTree(*m_cells[0], 0, 0, 0, kRootSize, 0);
+                       }
+                       m_canvasWidth = m_xExtent + m_yExtent;
+                       m_canvasHeight = TruncToPixel(static_cast<double>(m_diagonal) * 0.5 + m_tallest);
 
-                     // Room for the labels of the root's children.
-                     CreateSurface(1, 1);
-                     if (CDrawingContext* dc = BeginDrawing(); dc && m_count > 0)
-                     {
-                         const CSimCell& root = *m_cells[0];
-                         for (int64_t i = root.firstChild; i <= root.lastChild && i < kCellCount; ++i)
-                             if (m_cells[static_cast<size_t>(i)]->placed)
-                                 ExtendExtent(
-                                     InflateRectBy(GetLabelBox(*dc, *m_cells[static_cast<size_t>(i)]), 10));
-                     }
-                     EndDrawing();
+                       // Room for the labels of the root's children.
+                       CreateSurface(1, 1);
+                       if (CDrawingContext* dc = BeginDrawing(); dc && m_count > 0)
+                       {
+                           const CSimCell& root = *m_cells[0];
+                           for (int64_t i = root.firstChild; i <= root.lastChild && i < kCellCount; ++i)
+                               if (m_cells[static_cast<size_t>(i)]->placed)
+                                   ExtendExtent(
+                                       InflateRectBy(GetLabelBox(*dc, *m_cells[static_cast<size_t>(i)]), 10));
+                       }
+                       EndDrawing();
 
-                     const RECT extent = GetExtent();
-                     CreateSurface(extent.right - extent.left, extent.bottom - extent.top);
-                     m_xShift = -extent.left;
-                     if (CDrawingContext* dc = BeginDrawing())
-                         Draw(*dc);
-                     EndDrawing();
-                 });
+                       const RECT extent = GetExtent();
+                       CreateSurface(extent.right - extent.left, extent.bottom - extent.top);
+                       m_xShift = -extent.left;
+                       if (CDrawingContext* dc = BeginDrawing())
+                           Draw(*dc);
+                       EndDrawing();
+                   });
 }
 
 void CSimMap::BuildCells()
@@ -401,7 +402,7 @@ void CSimMap::DrawChildLabel(CDrawingContext& dc, const CSimCell& cell)
 
 void CSimMap::Save(const OsString* path, uint32_t flags, int depth)
 {
-    LogFailureOf(
+    LoggingFailure(
         "CSimMap::Save failed\n",
         [&]
         {
