@@ -13,8 +13,8 @@
 #include "Settings/Prefs.h"
 #include "Text/StringConversionMethods.h"
 #include "Windows/AppDownloads.h"
-#include "Windows/QvScriptHost.h"
 #include "Windows/MainMenu.h"
+#include "Windows/QvScriptHost.h"
 #include "Windows/ScanProgressWindowController.h"
 #include "Windows/SignInDialog.h"
 #include "Windows/SitemapStylePopover.h"
@@ -54,6 +54,7 @@ MainAppWindowController::~MainAppWindowController()
 {
     m_menuRefresh.disconnect();
     m_toplevelsChanged.disconnect();
+    m_toplevelsIdle.disconnect();
     for (sigc::connection& watch : m_toplevelWatches)
         watch.disconnect();
     m_sitemapTreePopover.reset();
@@ -169,4 +170,3 @@ void MainAppWindowController::SetStatusText(const std::string& text)
 {
     m_statusLabel->set_text(ShortenStatusText(text));
 }
-

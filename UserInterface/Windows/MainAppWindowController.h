@@ -357,6 +357,7 @@ private:
     sigc::connection m_menuRefresh;
     Glib::RefPtr<Gio::ListModel> m_toplevels;
     sigc::connection m_toplevelsChanged;
+    sigc::connection m_toplevelsIdle;
     std::vector<sigc::connection> m_toplevelWatches;
     // Scanning.
     std::unique_ptr<LeftMenuController> m_lmViewController;

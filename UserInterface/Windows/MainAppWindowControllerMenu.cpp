@@ -94,13 +94,23 @@ void MainAppWindowController::AddMainMenuActions()
 
     m_window->property_fullscreened().signal_changed().connect([this] { UpdateMainMenu(); });
     m_window->property_is_active().signal_changed().connect([this] { UpdateMainMenu(); });
-    // A window shown or hidden may be a modal one.
+    // A window shown or hidden may be a modal one. A new window joins the
+    // list from inside its own construction, before gtkmm has tied it to its
+    // C++ object: looking at it then would make it a second wrapper, so the
+    // windows are looked at once the main loop is back.
     m_toplevels = Gtk::Window::get_toplevels();
     m_toplevelsChanged = m_toplevels->signal_items_changed().connect(
         [this](guint, guint, guint)
         {
-            WatchToplevelWindows();
-            UpdateMainMenu();
+            if (m_toplevelsIdle.connected())
+                return;
+            m_toplevelsIdle = Glib::signal_idle().connect(
+                [this]
+                {
+                    WatchToplevelWindows();
+                    UpdateMainMenu();
+                    return false;
+                });
         });
     WatchToplevelWindows();
     m_mainMenuButton->set_create_popup_func(
