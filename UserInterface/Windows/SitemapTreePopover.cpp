@@ -130,9 +130,12 @@ private:
     }
 
     SitemapTreePopover& m_owner;
-    Gtk::CheckButton m_visible;
-    Gtk::Entry m_title;
-    Gtk::Label m_address;
+    // GTK owns the row's widgets with the row: kept as C++ members they were
+    // torn down apart from it when the list let a row go, and GTK went on
+    // setting the check button's state after its indicator had gone.
+    Gtk::CheckButton& m_visible = *Gtk::make_managed<Gtk::CheckButton>();
+    Gtk::Entry& m_title = *Gtk::make_managed<Gtk::Entry>();
+    Gtk::Label& m_address = *Gtk::make_managed<Gtk::Label>();
 };
 
 SitemapTreePopover::SitemapTreePopover(std::function<void()> mapRebuilt) : m_mapRebuilt(std::move(mapRebuilt))
