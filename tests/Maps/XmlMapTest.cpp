@@ -125,7 +125,6 @@ TEST_F(XmlMapTest, EveryShippedStyleMakesWhatXsltprocMakesOfTheSameSiteMap)
             EXPECT_NE(ours.find("Home &lt;&amp;&gt;"), std::string::npos) << "the title stays text";
             EXPECT_NE(ours.find("href=\"http://example.test/a.html\""), std::string::npos);
             EXPECT_EQ(ours.find("noindex") != std::string::npos, noFollow == 1);
-            EXPECT_EQ(ours.find("rel=\"nofollow\"") != std::string::npos, noFollow == 1);
             // Everything the page needs is inside it.
             for (const char* outside : {"src=\"http", "href=\"//", "@import", "url("})
                 EXPECT_EQ(ours.find(outside), std::string::npos) << outside;

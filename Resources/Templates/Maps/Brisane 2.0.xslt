@@ -127,7 +127,6 @@ p.scanned { margin: 0 0 24px; text-align: center; color: #6b7680; font-size: 0.8
     <xsl:param name="level"/>
     <xsl:if test="$level &lt; $thumbnailLevels">
       <a href="{$page/@uri}">
-        <xsl:call-template name="follow-choice"/>
         <img src="{$page/@thumbnail}" width="{$cxThumb}" height="{$cyThumb}" alt="" loading="lazy"/>
       </a>
     </xsl:if>
@@ -138,24 +137,18 @@ p.scanned { margin: 0 0 24px; text-align: center; color: #6b7680; font-size: 0.8
 
   <xsl:template name="page-link">
     <xsl:param name="page"/>
+    <xsl:variable name="failed" select="not($page/@status &gt;= 200 and $page/@status &lt; 400 or $page/@status &gt;= 1000 and $page/@status &lt;= 1004)"/>
     <a href="{$page/@uri}" title="{$page/@uri}">
-      <xsl:call-template name="follow-choice"/>
-      <xsl:if test="$page/@status &lt; 200 or $page/@status &gt;= 400 or $page/@offsite = '1'">
+      <xsl:if test="$failed or $page/@offsite = '1'">
         <xsl:attribute name="class">
-          <xsl:if test="$page/@status &lt; 200 or $page/@status &gt;= 400">failed </xsl:if>
+          <xsl:if test="$failed">failed </xsl:if>
           <xsl:if test="$page/@offsite = '1'">offsite</xsl:if>
         </xsl:attribute>
       </xsl:if>
       <xsl:value-of select="$page/@title"/>
     </a>
-    <xsl:if test="$page/@status &lt; 200 or $page/@status &gt;= 400">
+    <xsl:if test="$failed">
       <span class="status failed"><xsl:text> (</xsl:text><xsl:value-of select="$page/@status"/>)</span>
-    </xsl:if>
-  </xsl:template>
-
-  <xsl:template name="follow-choice">
-    <xsl:if test="$noFollow">
-      <xsl:attribute name="rel">nofollow</xsl:attribute>
     </xsl:if>
   </xsl:template>
 

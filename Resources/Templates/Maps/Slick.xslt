@@ -65,7 +65,6 @@ ul.deeper li { margin: 3px 0; overflow-wrap: anywhere; }
         <xsl:if test="$home">
           <div class="map">
             <a class="home" href="{$home/@uri}">
-              <xsl:call-template name="follow-choice"/>
               <xsl:value-of select="$home/@title"/>
               <span class="address"><xsl:value-of select="$home/@uri"/></span>
             </a>
@@ -120,9 +119,8 @@ ul.deeper li { margin: 3px 0; overflow-wrap: anywhere; }
   <xsl:template name="page-link">
     <xsl:param name="page"/>
     <xsl:param name="class"/>
-    <xsl:variable name="failed" select="$page/@status &lt; 200 or $page/@status &gt;= 400"/>
+    <xsl:variable name="failed" select="not($page/@status &gt;= 200 and $page/@status &lt; 400 or $page/@status &gt;= 1000 and $page/@status &lt;= 1004)"/>
     <a href="{$page/@uri}" title="{$page/@uri}">
-      <xsl:call-template name="follow-choice"/>
       <xsl:attribute name="class">
         <xsl:value-of select="$class"/>
         <xsl:if test="$failed"> failed</xsl:if>
@@ -133,12 +131,6 @@ ul.deeper li { margin: 3px 0; overflow-wrap: anywhere; }
         <xsl:text> (</xsl:text><xsl:value-of select="$page/@status"/><xsl:text>)</xsl:text>
       </xsl:if>
     </a>
-  </xsl:template>
-
-  <xsl:template name="follow-choice">
-    <xsl:if test="$noFollow">
-      <xsl:attribute name="rel">nofollow</xsl:attribute>
-    </xsl:if>
   </xsl:template>
 
   <xsl:template name="site-name">

@@ -58,7 +58,7 @@ tr.offsite td.page a { font-style: italic; }
           <tbody>
             <xsl:for-each select="$pages">
               <xsl:variable name="level" select="count(ancestor::page)"/>
-              <xsl:variable name="failed" select="@status &lt; 200 or @status &gt;= 400"/>
+              <xsl:variable name="failed" select="not(@status &gt;= 200 and @status &lt; 400 or @status &gt;= 1000 and @status &lt;= 1004)"/>
               <tr>
                 <xsl:attribute name="class">
                   <xsl:choose>
@@ -71,9 +71,6 @@ tr.offsite td.page a { font-style: italic; }
                 </xsl:attribute>
                 <td class="page" style="padding-left: {10 + $level * $indent}px">
                   <a href="{@uri}">
-                    <xsl:if test="$noFollow">
-                      <xsl:attribute name="rel">nofollow</xsl:attribute>
-                    </xsl:if>
                     <xsl:value-of select="@title"/>
                   </a>
                 </td>

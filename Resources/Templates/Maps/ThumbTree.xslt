@@ -88,11 +88,9 @@ p.scanned { margin: 0 0 20px; text-align: center; color: #6b7a90; font-size: 0.8
     <div>
       <xsl:attribute name="class">card<xsl:call-template name="state-words"/></xsl:attribute>
       <a href="{@uri}" title="{@uri}">
-        <xsl:call-template name="follow-choice"/>
         <img src="{@thumbnail}" width="{$cxThumb}" height="{$cyThumb}" alt="" loading="lazy"/>
       </a>
       <a href="{@uri}" title="{@uri}">
-        <xsl:call-template name="follow-choice"/>
         <xsl:value-of select="@title"/>
         <xsl:call-template name="failed-status"/>
       </a>
@@ -116,7 +114,6 @@ p.scanned { margin: 0 0 20px; text-align: center; color: #6b7a90; font-size: 0.8
       <xsl:for-each select="page">
         <li>
           <a href="{@uri}" title="{@uri}">
-            <xsl:call-template name="follow-choice"/>
             <xsl:attribute name="class"><xsl:call-template name="state-words"/></xsl:attribute>
             <xsl:value-of select="@title"/>
             <xsl:call-template name="failed-status"/>
@@ -131,19 +128,13 @@ p.scanned { margin: 0 0 20px; text-align: center; color: #6b7a90; font-size: 0.8
 
   <!-- The words the class of a failed or off-site page carries. -->
   <xsl:template name="state-words">
-    <xsl:if test="@status &lt; 200 or @status &gt;= 400"> failed</xsl:if>
+    <xsl:if test="not(@status &gt;= 200 and @status &lt; 400 or @status &gt;= 1000 and @status &lt;= 1004)"> failed</xsl:if>
     <xsl:if test="@offsite = '1'"> offsite</xsl:if>
   </xsl:template>
 
   <xsl:template name="failed-status">
-    <xsl:if test="@status &lt; 200 or @status &gt;= 400">
+    <xsl:if test="not(@status &gt;= 200 and @status &lt; 400 or @status &gt;= 1000 and @status &lt;= 1004)">
       <xsl:text> (</xsl:text><xsl:value-of select="@status"/><xsl:text>)</xsl:text>
-    </xsl:if>
-  </xsl:template>
-
-  <xsl:template name="follow-choice">
-    <xsl:if test="$noFollow">
-      <xsl:attribute name="rel">nofollow</xsl:attribute>
     </xsl:if>
   </xsl:template>
 

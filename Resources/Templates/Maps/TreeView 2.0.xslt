@@ -53,7 +53,7 @@ details[open] &gt; summary::before { transform: rotate(90deg); }
 .failed a, a.failed { color: #b00020; }
 .failed .icon { background: #d66a7a; }
 .offsite a { font-style: italic; }
-.address { margin-left: 8px; color: #98a3b3; font-size: 0.8em; overflow-wrap: anywhere; }
+.status { margin-left: 8px; color: #98a3b3; font-size: 0.8em; overflow-wrap: anywhere; }
         </style>
       </head>
       <body style="{$cssFont}">
@@ -84,10 +84,11 @@ details[open] &gt; summary::before { transform: rotate(90deg); }
   </xsl:template>
 
   <xsl:template match="page">
+    <xsl:variable name="failed" select="not(@status &gt;= 200 and @status &lt; 400 or @status &gt;= 1000 and @status &lt;= 1004)"/>
     <li>
-      <xsl:if test="@status &lt; 200 or @status &gt;= 400 or @offsite = '1'">
+      <xsl:if test="$failed or @offsite = '1'">
         <xsl:attribute name="class">
-          <xsl:if test="@status &lt; 200 or @status &gt;= 400">failed </xsl:if>
+          <xsl:if test="$failed">failed </xsl:if>
           <xsl:if test="@offsite = '1'">offsite</xsl:if>
         </xsl:attribute>
       </xsl:if>
@@ -99,7 +100,9 @@ details[open] &gt; summary::before { transform: rotate(90deg); }
             </xsl:if>
             <summary>
               <span class="icon folder"></span>
-              <xsl:call-template name="page-link"/>
+              <xsl:call-template name="page-link">
+                <xsl:with-param name="failed" select="$failed"/>
+              </xsl:call-template>
             </summary>
             <ul>
               <xsl:apply-templates select="page"/>
@@ -109,7 +112,9 @@ details[open] &gt; summary::before { transform: rotate(90deg); }
         <xsl:otherwise>
           <div class="leaf">
             <span class="icon page"></span>
-            <xsl:call-template name="page-link"/>
+            <xsl:call-template name="page-link">
+              <xsl:with-param name="failed" select="$failed"/>
+            </xsl:call-template>
           </div>
         </xsl:otherwise>
       </xsl:choose>
@@ -117,14 +122,12 @@ details[open] &gt; summary::before { transform: rotate(90deg); }
   </xsl:template>
 
   <xsl:template name="page-link">
+    <xsl:param name="failed"/>
     <a href="{@uri}" title="{@uri}">
-      <xsl:if test="$noFollow">
-        <xsl:attribute name="rel">nofollow</xsl:attribute>
-      </xsl:if>
       <xsl:value-of select="@title"/>
     </a>
-    <xsl:if test="@status &lt; 200 or @status &gt;= 400">
-      <span class="address"><xsl:value-of select="@status"/></span>
+    <xsl:if test="$failed">
+      <span class="status"><xsl:value-of select="@status"/></span>
     </xsl:if>
   </xsl:template>
 

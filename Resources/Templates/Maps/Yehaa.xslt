@@ -56,7 +56,6 @@ ul.tiles ul li { margin: 3px 0; }
         <xsl:if test="$home">
           <div class="banner">
             <a href="{$home/@uri}">
-              <xsl:call-template name="follow-choice"/>
               <img src="{$home/@thumbnail}" width="{$cxThumb}" height="{$cyThumb}" alt=""/>
             </a>
             <div>
@@ -113,9 +112,8 @@ ul.tiles ul li { margin: 3px 0; }
 
   <xsl:template name="page-link">
     <xsl:param name="page"/>
-    <xsl:variable name="failed" select="$page/@status &lt; 200 or $page/@status &gt;= 400"/>
+    <xsl:variable name="failed" select="not($page/@status &gt;= 200 and $page/@status &lt; 400 or $page/@status &gt;= 1000 and $page/@status &lt;= 1004)"/>
     <a href="{$page/@uri}" title="{$page/@uri}">
-      <xsl:call-template name="follow-choice"/>
       <xsl:if test="$failed or $page/@offsite = '1'">
         <xsl:attribute name="class">
           <xsl:if test="$failed">failed </xsl:if>
@@ -127,12 +125,6 @@ ul.tiles ul li { margin: 3px 0; }
         <xsl:text> (</xsl:text><xsl:value-of select="$page/@status"/><xsl:text>)</xsl:text>
       </xsl:if>
     </a>
-  </xsl:template>
-
-  <xsl:template name="follow-choice">
-    <xsl:if test="$noFollow">
-      <xsl:attribute name="rel">nofollow</xsl:attribute>
-    </xsl:if>
   </xsl:template>
 
   <xsl:template name="site-name">
