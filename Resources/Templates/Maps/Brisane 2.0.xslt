@@ -29,7 +29,7 @@ a { color: inherit; text-decoration: none; }
 a:hover { text-decoration: underline; }
 h1 { margin: 0 0 4px; font-size: 1.5em; font-weight: 600; text-align: center; }
 p.scanned { margin: 0 0 24px; text-align: center; color: #6b7680; font-size: 0.85em; }
-.chart { display: flex; flex-direction: column; align-items: center; }
+.chart { display: flex; flex-direction: column; align-items: center; width: max-content; min-width: 100%; }
 .box { display: inline-flex; flex-direction: column; align-items: center; gap: 4px; box-sizing: border-box;
        border: 1px solid #3b5b3b; border-radius: 10px; padding: 8px 12px; background: #fff;
        box-shadow: 0 1px 3px rgba(0, 0, 0, 0.15); overflow-wrap: anywhere; text-align: center; }
@@ -37,11 +37,15 @@ p.scanned { margin: 0 0 24px; text-align: center; color: #6b7680; font-size: 0.8
            object-fit: cover; }
 .home { background: #f2a65a; font-weight: 600; min-width: 180px; max-width: 320px; }
 .stem { width: 2px; height: 20px; background: #b0703a; }
-.sections { display: flex; flex-wrap: wrap; justify-content: center; gap: 28px 16px; padding-top: 20px;
-            border-top: 2px solid #b0703a; }
-.section { display: flex; flex-direction: column; align-items: center; width: 190px; position: relative; }
+.sections { display: flex; justify-content: center; gap: 16px; padding-top: 20px; }
+.section { display: flex; flex-direction: column; align-items: center; flex: none; width: 190px; position: relative; }
 .section::before { content: ''; position: absolute; top: -20px; left: 50%; width: 2px; height: 20px;
                    background: #b0703a; }
+.section::after { content: ''; position: absolute; top: -20px; left: -8px; right: -8px; height: 2px;
+                  background: #b0703a; }
+.section:first-child::after { left: 50%; }
+.section:last-child::after { right: calc(50% - 2px); }
+.section:only-child::after { display: none; }
 .section &gt; .box { width: 100%; font-weight: 600; }
 .children { list-style: none; margin: 0; padding: 10px 0 0; width: 88%; }
 .children &gt; li { margin: 0 0 8px; }

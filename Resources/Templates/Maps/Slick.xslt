@@ -30,16 +30,19 @@ a:hover { text-decoration: underline; }
 header { text-align: center; margin-bottom: 28px; }
 h1 { margin: 0; font-size: 1.6em; font-weight: 300; letter-spacing: 0.02em; }
 header p { margin: 4px 0 0; color: #888; font-size: 0.8em; text-transform: uppercase; letter-spacing: 0.08em; }
-.map { display: flex; flex-direction: column; align-items: center; }
+.map { display: flex; flex-direction: column; align-items: center; width: max-content; min-width: 100%; }
 .home { display: block; min-width: 200px; max-width: 360px; box-sizing: border-box; padding: 10px 16px;
         background: #333; color: #fff; border: 1px solid #111; border-radius: 3px; text-align: center;
         font-weight: 600; overflow-wrap: anywhere; }
 .home .address { display: block; font-weight: normal; font-size: 0.75em; color: #bbb; }
 .trunk { width: 0; height: 16px; border-left: 1.5px solid #666; }
-.row { display: flex; flex-wrap: wrap; justify-content: center; gap: 24px 14px; padding-top: 16px;
-       border-top: 1.5px solid #666; }
-.column { position: relative; box-sizing: border-box; }
+.row { display: flex; justify-content: center; gap: 14px; padding-top: 16px; }
+.column { position: relative; flex: none; box-sizing: border-box; }
 .column::before { content: ''; position: absolute; top: -16px; left: 50%; height: 16px; border-left: 1.5px solid #666; }
+.column::after { content: ''; position: absolute; top: -16px; left: -7px; right: -7px; border-top: 1.5px solid #666; }
+.column:first-child::after { left: 50%; }
+.column:last-child::after { right: calc(50% - 1.5px); }
+.column:only-child::after { display: none; }
 .header { display: block; padding: 8px 10px; background: #e8e8e8; border: 1px solid #3b5b3b; border-radius: 2px;
           text-align: center; font-weight: 600; overflow-wrap: anywhere; }
 ul.pages { list-style: none; margin: 0 0 0 10px; padding: 0; }
