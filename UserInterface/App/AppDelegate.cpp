@@ -153,6 +153,14 @@ void AppDelegate::InitBeforeAppMode()
     about->signal_activate().connect([this](const Glib::VariantBase&)
                                      { m_applicationWindowManager->OpenAboutWindow(); });
     m_application->add_action(about);
+    auto hide = Gio::SimpleAction::create("hide");
+    hide->signal_activate().connect(
+        [this](const Glib::VariantBase&)
+        {
+            for (Gtk::Window* const window : m_application->get_windows())
+                window->minimize();
+        });
+    m_application->add_action(hide);
     auto scanOptions = Gio::SimpleAction::create("scan-options");
     scanOptions->signal_activate().connect([this](const Glib::VariantBase&)
                                            { m_applicationWindowManager->OpenScanOptionsWindow(); });

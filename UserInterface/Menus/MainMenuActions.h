@@ -9,6 +9,9 @@ namespace MainMenuAction
 {
 // The application.
 inline constexpr std::string_view kAbout = "app.about";
+// Hides the program: minimises all its windows. It belongs to the program
+// rather than to a window, so a scan or a modal window leaves it available.
+inline constexpr std::string_view kHide = "app.hide";
 inline constexpr std::string_view kQuit = "app.quit";
 inline constexpr std::string_view kScanOptions = "app.scan-options";
 inline constexpr std::string_view kScanSchedule = "app.scan-schedule";

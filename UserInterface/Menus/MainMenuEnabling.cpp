@@ -19,6 +19,8 @@ constexpr std::array<std::string_view, 7> kMapCommands{
 
 bool IsMainMenuActionEnabled(std::string_view action, const MainMenuSituation& situation)
 {
+    if (action == MainMenuAction::kHide)
+        return true;
     if (situation.modalWindowShown)
         return false;
     if (situation.hostState != kHostStateIdle || !situation.mainWindowExists)

@@ -109,7 +109,7 @@ std::vector<MainMenuEntry> MakeEntries()
                 Section({Item("Quick Start", kQuickStart), Item("FAQ", kFaqPage),
                          Item("Check for Updates", kUpdateWatchPage), Item("Mail Support", kMailSupport)}),
             }),
-        Section({Item("About Quorvane", kAbout), Item("Quit", kQuit)}),
+        Section({Item("About Quorvane", kAbout), Item("Hide Quorvane", kHide), Item("Quit", kQuit)}),
     };
 }
 

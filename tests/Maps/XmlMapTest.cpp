@@ -1,6 +1,7 @@
-// The XSLT map styles: the map page made by our transformation against
-// xsltproc's, the sitemaps.org export against the protocol's schema, the
-// stylesheet's options and parameters, and what a stylesheet may not do.
+// The XSLT map styles: the shipped styles' numbers, each style's map page
+// made by our transformation against xsltproc's, the sitemaps.org export
+// against the protocol's schema, the stylesheet's options and parameters,
+// and what a stylesheet may not do.
 #include "Maps/XmlMap.h"
 #include "../Drawing/DrawingTestSupport.h"
 #include "Foundation/Error.h"
@@ -86,29 +87,57 @@ protected:
     } m_saved;
 };
 
-TEST_F(XmlMapTest, TheSiteIndexPageIsWhatXsltprocMakesOfTheSameSiteMap)
-{
-    for (const int64_t noFollow : {0, 1})
-    {
-        g_thePrefs.m_noFollowMaps.m_value = noFollow;
-        std::unique_ptr<CSiteMap> map = MapFor("Site Index.xsl");
-        const fs::path page = Save(*map, "index" + std::to_string(noFollow));
-        const fs::path xml = page.parent_path() / "map.xml";
-        ASSERT_TRUE(fs::exists(xml));
-        const std::string ours = ReadTextFile(page);
-        EXPECT_NE(ours.find("Caf\xc3\xa9 menu"), std::string::npos) << ours;
-        EXPECT_EQ(ours.find("noindex") != std::string::npos, noFollow == 1) << ours;
+// The styles the program ships, in the order of their style numbers.
+const char* const kShippedStyles[] = {"Brisane 2.0.xslt", "Slick.xslt",        "Table.xslt",
+                                      "ThumbTree.xslt",   "TreeView 2.0.xslt", "Yehaa.xslt"};
 
-        const fs::path theirs = m_folder.Root() / "xsltproc.htm";
-        const std::string css = OsToUtf8(map->GetStyle()->GetFontCss());
-        std::string command = "xsltproc --param cxThumb 60 --param cyThumb 44 --stringparam cssFont " +
-                              ShellQuoted(css) + (noFollow ? " --param noFollow 'true()'" : "") + " -o " +
-                              ShellQuoted(theirs.string()) + " " +
-                              ShellQuoted(OsToUtf8(g_thePrefs.m_mapTemplateDir) + "Site Index.xsl") + " " +
-                              ShellQuoted(xml.string());
-        ASSERT_EQ(RunTool(command), 0) << command;
-        EXPECT_EQ(ours, ReadTextFile(theirs));
+TEST_F(XmlMapTest, TheShippedStylesAreStylesOneHundredToOneHundredAndFive)
+{
+    std::vector<OsString> expected;
+    for (const char* file : kShippedStyles)
+        expected.push_back(Utf8ToOs(file));
+    EXPECT_EQ(m_saved.templates, expected);
+    g_thePrefs.m_xslTemplates.m_value = expected;
+    const wchar_t* const keys[] = {L"brisane20", L"slick", L"table", L"thumbtree", L"treeview20", L"yehaa"};
+    for (int i = 0; i < 6; ++i)
+    {
+        const CXmlMapStyle style(100 + i);
+        EXPECT_EQ(style.GetTemplateFileName(), kShippedStyles[i]);
+        EXPECT_EQ(style.GetStyleKey(), keys[i]);
     }
+}
+
+TEST_F(XmlMapTest, EveryShippedStyleMakesWhatXsltprocMakesOfTheSameSiteMap)
+{
+    for (size_t index = 0; index < std::size(kShippedStyles); ++index)
+        for (const int64_t noFollow : {0, 1})
+        {
+            const char* const file = kShippedStyles[index];
+            SCOPED_TRACE(std::string(file) + (noFollow ? " no-follow" : ""));
+            g_thePrefs.m_noFollowMaps.m_value = noFollow;
+            std::unique_ptr<CSiteMap> map = MapFor(file);
+            const fs::path page =
+                Save(*map, "style" + std::to_string(index) + "-" + std::to_string(noFollow));
+            const fs::path xml = page.parent_path() / "map.xml";
+            ASSERT_TRUE(fs::exists(xml));
+            const std::string ours = ReadTextFile(page);
+            EXPECT_NE(ours.find("Caf\xc3\xa9 menu"), std::string::npos);
+            EXPECT_NE(ours.find("Home &lt;&amp;&gt;"), std::string::npos) << "the title stays text";
+            EXPECT_NE(ours.find("href=\"http://example.test/a.html\""), std::string::npos);
+            EXPECT_EQ(ours.find("noindex") != std::string::npos, noFollow == 1);
+            // Everything the page needs is inside it.
+            for (const char* outside : {"src=\"http", "href=\"//", "@import", "url("})
+                EXPECT_EQ(ours.find(outside), std::string::npos) << outside;
+
+            const fs::path theirs = m_folder.Root() / "xsltproc.htm";
+            const std::string css = OsToUtf8(map->GetStyle()->GetFontCss());
+            std::string command =
+                "xsltproc --param cxThumb 60 --param cyThumb 44 --stringparam cssFont " + ShellQuoted(css) +
+                (noFollow ? " --param noFollow 'true()'" : "") + " -o " + ShellQuoted(theirs.string()) + " " +
+                ShellQuoted(OsToUtf8(g_thePrefs.m_mapTemplateDir) + file) + " " + ShellQuoted(xml.string());
+            ASSERT_EQ(RunTool(command), 0) << command;
+            EXPECT_EQ(ours, ReadTextFile(theirs));
+        }
 }
 
 TEST_F(XmlMapTest, TheSitemapsOrgExportIsValidByTheProtocolSchema)
@@ -116,7 +145,9 @@ TEST_F(XmlMapTest, TheSitemapsOrgExportIsValidByTheProtocolSchema)
     for (CPage* page : {m_home, m_a, m_b, m_c, m_d, m_off})
         page->m_headers.m_mimeType = "text/html";
     m_d->m_headers.SetStatus(404);
-    std::unique_ptr<CSiteMap> map = MapFor("Sitemaps.org Export.xsl");
+    // An export template, which reads the same site map as a map style.
+    g_thePrefs.m_mapTemplateDir = g_thePrefs.m_exportTemplateDir;
+    std::unique_ptr<CSiteMap> map = MapFor("Sitemaps.org xml.xsl");
     const fs::path page = Save(*map, "export");
     const std::string text = ReadTextFile(page);
     const fs::path schema = fs::path(QUORV_TEST_SOURCE_DIR) / "data" / "sitemaps" / "sitemap.xsd";
@@ -246,7 +277,7 @@ TEST_F(XmlMapTest, AStylesheetCannotReadFilesOutsideItsFolders)
 
 TEST_F(XmlMapTest, TheXmlFileStaysOnlyWhenAskedAndNoPageWithoutTheFlag)
 {
-    std::unique_ptr<CSiteMap> map = MapFor("Site Index.xsl");
+    std::unique_ptr<CSiteMap> map = MapFor("Table.xslt");
     g_thePrefs.m_deleteMapXml.m_value = 1;
     const fs::path page = Save(*map, "deleted");
     EXPECT_TRUE(fs::exists(page));

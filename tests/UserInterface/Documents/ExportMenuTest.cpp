@@ -88,11 +88,12 @@ TEST_F(ExportMenuTest, AMissingFolderGivesTheFixedEntriesOnly)
 TEST_F(ExportMenuTest, TheShippedTemplatesEachGiveAnItem)
 {
     const std::vector<ExportFormatMenuItem> menu = ExportMenu::SetupExportMenu();
-    ASSERT_EQ(menu.size(), 5u);
+    ASSERT_EQ(menu.size(), 6u);
     EXPECT_EQ(menu[0].GetTitle(), "Page List (CSV)\u2026");
     EXPECT_EQ(menu[1].GetTitle(), "Page List (XML)\u2026");
-    EXPECT_EQ(menu[2].GetTitle(), "Spreadsheet (Office Open XML)\u2026");
-    for (size_t n = 0; n < 3; ++n)
+    EXPECT_EQ(menu[2].GetTitle(), "Sitemap (sitemaps.org XML)\u2026");
+    EXPECT_EQ(menu[3].GetTitle(), "Spreadsheet (Office Open XML)\u2026");
+    for (size_t n = 0; n < 4; ++n)
     {
         EXPECT_FALSE(menu[n].GetHelpInfo().empty());
         EXPECT_TRUE(fs::is_regular_file(menu[n].GetXSLTemplatePath()));

@@ -107,6 +107,19 @@ TEST_F(ReportExportTest, TheXmlExportIsWellFormed)
     EXPECT_NE(text.find("address=\"" + m_server.Url("/a.html") + "\""), std::string::npos) << text;
 }
 
+TEST_F(ReportExportTest, TheSitemapsOrgExportIsValidByTheProtocolSchema)
+{
+    const fs::path xml = Out() / "sitemap.xml";
+    ReportExport::ExportToFileLocation(xml.string(), TemplateOf("Sitemap (sitemaps.org XML)"), Map());
+    const fs::path schema = fs::path(QUORV_TEST_SOURCE_DIR) / "data" / "sitemaps" / "sitemap.xsd";
+    const xsltest::CommandResult lint = RunCommand("xmllint --noout --schema " + ShellQuote(schema.string()) +
+                                                   " " + ShellQuote(xml.string()));
+    EXPECT_EQ(lint.status, 0) << lint.output;
+    const std::string text = ReadFile(xml);
+    EXPECT_NE(text.find("<loc>" + m_server.Url("/a.html") + "</loc>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("missing.html"), std::string::npos) << "a failed page is left out";
+}
+
 TEST_F(ReportExportTest, TheSpreadsheetExportIsAnOfficePackageThatLibreOfficeOpens)
 {
     const fs::path workbook = Out() / "Report.xml";

@@ -79,13 +79,15 @@ TEST(MainMenuEnabling, HostStateMapAndModalWindowDecideTheEnabledSet)
         bool modal;
         std::set<std::string> expected;
     };
+    // Hiding the program is the program's own command, never disabled.
+    const std::set<std::string> hide{std::string(Action::kHide)};
     const Case cases[] = {
-        {kIdle, true, false, idleWithMap}, {kIdle, false, false, idleWithoutMap},
-        {kIdle, true, true, {}},           {kIdle, false, true, {}},
-        {kUninitialised, true, false, {}}, {kMapping, true, false, {}},
-        {kMapping, false, false, {}},      {kCancelling, true, false, {}},
-        {kTerminating, true, false, {}},   {kBusy, true, false, {}},
-        {kPaused, true, false, {}},        {kPaused, false, true, {}},
+        {kIdle, true, false, idleWithMap},   {kIdle, false, false, idleWithoutMap},
+        {kIdle, true, true, hide},           {kIdle, false, true, hide},
+        {kUninitialised, true, false, hide}, {kMapping, true, false, hide},
+        {kMapping, false, false, hide},      {kCancelling, true, false, hide},
+        {kTerminating, true, false, hide},   {kBusy, true, false, hide},
+        {kPaused, true, false, hide},        {kPaused, false, true, hide},
     };
     for (const Case& c : cases)
     {
@@ -98,11 +100,11 @@ TEST(MainMenuEnabling, HostStateMapAndModalWindowDecideTheEnabledSet)
     }
 }
 
-TEST(MainMenuEnabling, NothingWithoutAMainWindowEvenTheApplicationCommands)
+TEST(MainMenuEnabling, NothingButHideWithoutAMainWindowEvenTheApplicationCommands)
 {
     MainMenuSituation situation = Idle(true);
     situation.mainWindowExists = false;
-    EXPECT_TRUE(EnabledActions(situation).empty());
+    EXPECT_EQ(EnabledActions(situation), std::set<std::string>{std::string(Action::kHide)});
     for (const std::string_view action : {Action::kAbout, Action::kQuit, Action::kCloseWindow})
     {
         EXPECT_TRUE(IsMainMenuActionEnabled(action, Idle(false))) << action;
@@ -201,7 +203,7 @@ TEST(MainMenuEntries, MapChoicesCarryTheirNumbersAndTheHooksAreThere)
     const std::vector<std::string> actions = CollectMainMenuActions(entries);
     for (const std::string_view action :
          {Action::kScanSchedule, Action::kEditPageTree, Action::kOpenExistingFile, Action::kCheckEntireSite,
-          Action::kGoToReport})
+          Action::kGoToReport, Action::kHide})
         EXPECT_NE(std::ranges::find(actions, action), actions.end()) << action;
 }
 

@@ -20,6 +20,16 @@ CPage* Home()
     return g_theWeb.GetHomeSite()->GetHomePage();
 }
 
+// The style key a template's name gives: lower case, without the characters.
+std::string AsciiLowerWithout(std::string text, std::string_view dropped)
+{
+    std::erase_if(text, [&](char c) { return dropped.find(c) != std::string_view::npos; });
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 TEST_F(SitemapStyleChangerTest, EveryInstalledStyleRebuildsTheMapAndBecomesTheDefault)
 {
     CrawlSite();
@@ -27,17 +37,9 @@ TEST_F(SitemapStyleChangerTest, EveryInstalledStyleRebuildsTheMapAndBecomesTheDe
     for (const SitemapStyleEntry& entry : kSitemapStyles)
     {
         const CSiteMap* const before = CSiteMap::GetCurrentMap();
-        const bool installed = CMapStyle::IsValidStyleNumber(entry.number);
+        EXPECT_TRUE(CMapStyle::IsValidStyleNumber(entry.number)) << entry.title << " ships";
         const bool sameStyle = before->GetStyle()->GetStyleNumber() == entry.number;
-        const bool changed = SitemapStyleChanger::ChangeSitemapStyleTo(entry.number);
-        if (!installed)
-        {
-            // A template style without its stylesheet changes nothing.
-            EXPECT_FALSE(changed) << entry.title;
-            EXPECT_EQ(CSiteMap::GetCurrentMap(), before) << entry.title;
-            continue;
-        }
-        EXPECT_EQ(changed, !sameStyle) << entry.title;
+        EXPECT_EQ(SitemapStyleChanger::ChangeSitemapStyleTo(entry.number), !sameStyle) << entry.title;
         ASSERT_NE(CSiteMap::GetCurrentMap(), nullptr);
         EXPECT_EQ(CSiteMap::GetCurrentMap()->GetStyle()->GetStyleNumber(), entry.number) << entry.title;
         EXPECT_EQ(g_thePrefs.m_style.m_value, entry.number) << entry.title;
@@ -47,7 +49,32 @@ TEST_F(SitemapStyleChangerTest, EveryInstalledStyleRebuildsTheMapAndBecomesTheDe
         EXPECT_GT(fs::file_size(page), 0u) << entry.title;
         ++rendered;
     }
-    EXPECT_GE(rendered, 8);
+    EXPECT_EQ(rendered, static_cast<int>(kSitemapStyles.size()));
+}
+
+TEST_F(SitemapStyleChangerTest, EveryTemplateStyleShowsTheCrawledPagesWithTitlesAsText)
+{
+    CrawlSite();
+    // A page title is the page's text: markup in it stays text.
+    const std::string title = "<script>1</script> & B";
+    Home()->SetTitle(title.c_str());
+    Home()->SetShortTitle(title);
+    for (const SitemapStyleEntry& entry : kSitemapStyles)
+    {
+        if (entry.number < 100)
+            continue;
+        SCOPED_TRACE(entry.title);
+        ASSERT_TRUE(SitemapStyleChanger::ChangeSitemapStyleTo(entry.number));
+        EXPECT_EQ(OsToUtf8(CSiteMap::GetCurrentMap()->GetStyle()->GetStyleKey()),
+                  AsciiLowerWithout(entry.title, " ."));
+        const std::string page = CurrentMapPage();
+        EXPECT_NE(page.find("&lt;script&gt;1&lt;/script&gt; &amp; B"), std::string::npos) << page;
+        EXPECT_EQ(page.find("<script>1"), std::string::npos);
+        for (const char* path : {"/index.html", "/a.html", "/b.html", "/docs/one.html", "/docs/two.html"})
+            EXPECT_NE(page.find("href=\"" + m_server.Url(path) + "\""), std::string::npos) << path;
+        for (const char* text : {">A<", ">B<", ">One<", ">Two<"})
+            EXPECT_NE(page.find(text), std::string::npos) << text;
+    }
 }
 
 TEST_F(SitemapStyleChangerTest, TheSameStyleAgainRendersNothingButIsStored)

@@ -165,6 +165,9 @@ void CPrefs::ScanXslTemplates(CPrefsOsStrList& list, const OsString& folder, con
         const size_t slash = path.rfind(L'/');
         list.Add((slash == OsString::npos ? path : path.substr(slash + 1)).c_str());
     } while (more);
+    // A style's number is its file's position here: byte order keeps the
+    // numbers the same whatever the locale's collation.
+    std::ranges::sort(list.m_value);
 }
 
 int64_t CPrefs::FindXslTemplate(const wchar_t* name, int64_t defaultPosition) const

@@ -1,14 +1,17 @@
 <?xml version="1.0" encoding="UTF-8"?>
-<!-- The pages of the site as a sitemaps.org "urlset": every page of the
-     site that answered with success, with its modification time. -->
+<!-- The pages of the site as a sitemaps.org "urlset" for search engines:
+     every page of the site that answered with success, with its
+     modification time. -->
 <?qvxml-option value="saveXmlMimeType"?>
-<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns="http://www.sitemaps.org/schemas/sitemap/0.9">
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+    xmlns="http://www.sitemaps.org/schemas/sitemap/0.9"
+    xmlns:my="http://www.quorvane.com/xsl/template" exclude-result-prefixes="my">
   <xsl:output method="xml" encoding="UTF-8" indent="yes"/>
 
-  <xsl:param name="cssFont" select="''"/>
-  <xsl:param name="noFollow" select="false()"/>
-  <xsl:param name="cxThumb" select="60"/>
-  <xsl:param name="cyThumb" select="44"/>
+  <my:ui>
+    <my:label>Sitemap (sitemaps.org XML)</my:label>
+    <my:help>Export the pages of the sitemap that answered without error to a sitemaps.org XML file, with their modification times, for submitting the site to search engines.</my:help>
+  </my:ui>
 
   <xsl:template match="/">
     <urlset>
