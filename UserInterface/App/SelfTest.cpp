@@ -9,6 +9,7 @@
 #include "Controls/CustomWebView.h"
 #include "Controls/LeftMenuAttachedWindow.h"
 #include "Controls/TabButton.h"
+#include "Controls/VerticallyCenteredTextFieldCell.h"
 #include "Look/UserInterfaceColours.h"
 #include "Look/UserInterfaceFonts.h"
 #include "Platform/AppHost.h"
@@ -560,12 +561,15 @@ void SelfTest::BuildControls()
               return hovered && disabled && hoveredAgain;
           });
     Check("the first tab's page alone is shown",
-          [] { return IsShown("tabPageBlocks") && !IsShown("tabPageLinks") && !IsShown("tabPageMaps"); });
-    Activate("tabLinks");
+          [] {
+              return IsShown("tabPageErrors") && !IsShown("tabPageAccessibility") &&
+                     !IsShown("tabPageCompatibility");
+          });
+    Activate("tabAccessibility");
     Check("choosing a tab shows its page and hides the others",
           [this]
           {
-              return IsShown("tabPageLinks") && !IsShown("tabPageBlocks") &&
+              return IsShown("tabPageAccessibility") && !IsShown("tabPageErrors") &&
                      m_gallery->GetTab(1).TabIsSelected() && !m_gallery->GetTab(0).TabIsSelected();
           });
     Screenshots("ControlsGallery", "controls");
@@ -602,11 +606,15 @@ void SelfTest::BuildStartupTime()
 void SelfTest::BuildHold()
 {
     // The AT-SPI check drives the windows; the program waits to be ended.
-    Add("About shown with the main window",
+    Add("About and the download bubble shown with the main window",
         [this]
         {
-            if (IsShown("MainAppWindow") && !m_delegate.GetWindowManager()->GetAboutWindowController())
+            WindowManager* const manager = m_delegate.GetWindowManager();
+            if (IsShown("MainAppWindow") && !manager->GetAboutWindowController())
                 m_delegate.GetApplication()->activate_action("about");
+            // As for two downloads under way.
+            if (IsShown("MainAppWindow") && !manager->GetDownloadProgressWindow())
+                manager->GetMainApplicationWindowController()->ShowDownloadProgress(2, 40);
             return false;
         });
 }
@@ -650,6 +658,14 @@ void SelfTest::BuildSchedules()
           {
               return schedules()->GetScheduledScans().size() == 1 && IsShown("scheduledScanRow0") &&
                      !IsShown("emptyScheduleTextField");
+          });
+    Check("the report cell takes its row's height, its text in the middle 4 points lower",
+          []
+          {
+              auto* const cell =
+                  dynamic_cast<VerticallyCenteredTextFieldCell*>(FindWidget("scheduledScanReportCell0"));
+              return cell && cell->get_height() >= 50 && cell->GetTitleFrameVerticalOffset() == 4 &&
+                     cell->TitleRectY() > 4;
           });
     Screenshots("ScanScheduleWindow", "scan-schedule-one");
 

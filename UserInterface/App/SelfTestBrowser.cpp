@@ -3,6 +3,7 @@
 // over the loopback site that the test's run starts (browser-test-server.py).
 #include "App/AppDelegate.h"
 #include "App/SelfTest.h"
+#include "Controls/LeftMenuAttachedWindow.h"
 #include "Controls/MainAppWindowWebView.h"
 #include "Settings/Prefs.h"
 #include "Windows/AppDownloads.h"
@@ -266,7 +267,17 @@ void SelfTest::BuildBrowser()
               return IsShown("downloadProgressView") && info.starts_with("1 file - ") &&
                      info.ends_with("% complete") && info != "1 file - 100% complete";
           });
+    Check("the count stands in the blue bubble over the web view",
+          [main]
+          {
+              const LeftMenuAttachedWindow* const bubble =
+                  main()->GetApplicationWindowManager().GetDownloadProgressWindow();
+              return bubble && bubble->get_mapped() &&
+                     bubble->GetArrowPosition() == LeftMenuAttachedWindow::kNoArrow &&
+                     bubble->CheckIfViewIsInitView(FindWidget("downloadProgressView"));
+          });
     Screenshots("MainAppWindow", "main-window-download");
+    Screenshots("downloadProgressWindow", "download-bubble");
     LoadInMainWindow(server + "/release");
     Check("the download lands whole",
           [download]

@@ -1,11 +1,14 @@
 #include "App/SelfTestGallery.h"
 
+#include "Controls/CheckpointsTabButtonCell.h"
 #include "Controls/CircularProgressBarView.h"
 #include "Controls/CustomButton.h"
 #include "Controls/LeftMenuAttachedWindow.h"
 #include "Controls/SpeechBubbleWindowView.h"
 #include "Controls/TabButton.h"
+#include "Controls/VerticallyCenteredTextFieldCell.h"
 #include "Look/UserInterfaceColours.h"
+#include "Look/UserInterfaceFonts.h"
 #include "Look/WidgetStyle.h"
 
 #include <gtkmm/box.h>
@@ -79,16 +82,16 @@ SelfTestGallery::SelfTestGallery()
 
     auto* const tabRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
     auto* const pages = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
-    const char* const titles[] = {"Blocks", "Links", "Maps"};
+    const char* const titles[] = {"Errors", "Accessibility", "Compatibility"};
     for (int i = 0; i < 3; ++i)
     {
-        auto* const page = Gtk::make_managed<Gtk::Label>(std::string("The ") + titles[i] + " settings");
+        auto* const page = Gtk::make_managed<Gtk::Label>(std::string("The ") + titles[i] + " checkpoints");
         page->set_name(std::string("tabPage") + titles[i]);
         page->set_xalign(0);
         pages->append(*page);
-        m_tabs[i] = Gtk::make_managed<TabButton>(titles[i], page);
+        m_tabs[i] = Gtk::make_managed<CheckpointsTabButtonCell>(titles[i], page);
         m_tabs[i]->set_name(std::string("tab") + titles[i]);
-        m_tabs[i]->set_size_request(90, 30);
+        m_tabs[i]->set_size_request(110, 30);
         m_tabs[i]->TabHasBeenSelected(i == 0);
         m_tabs[i]->signal_clicked().connect(
             [this, i]
@@ -100,6 +103,20 @@ SelfTestGallery::SelfTestGallery()
     }
     column->append(*tabRow);
     column->append(*pages);
+
+    // Text cells of a table row, their texts in the middle of the row (the second 4 points lower).
+    auto* const cells = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
+    for (const double offset : {0.0, 4.0})
+    {
+        auto* const cell = Gtk::make_managed<VerticallyCenteredTextFieldCell>(
+            offset == 0 ? "Centred" : "Centred, 4 lower", offset);
+        cell->set_name("centredCell" + std::to_string(static_cast<int>(offset)));
+        cell->set_size_request(160, 50);
+        cell->set_vexpand(false);
+        cells->append(*cell);
+        m_cells.push_back(cell);
+    }
+    column->append(*cells);
 
     auto* const anchor = Gtk::make_managed<Gtk::Label>("A bubble explains this");
     anchor->set_name("bubbleAnchor");
@@ -123,6 +140,12 @@ void SelfTestGallery::DefineColours()
         DefineButtonColours(*button);
     for (Gtk::Widget* const label : m_labels)
         SetWidgetTextColour(*label, UserInterfaceColours::GetLightestBlackTextColour());
+    for (VerticallyCenteredTextFieldCell* const cell : m_cells)
+    {
+        cell->SetBackgroundColour(UserInterfaceColours::GetLightestGreyLineColour());
+        SetLabelFontAndColour(*cell, UserInterfaceFonts::GetSizeThirteenLabelFont(),
+                              UserInterfaceColours::GetLightestBlackTextColour());
+    }
     if (m_bubble)
         m_bubble->SetBackgroundColour(UserInterfaceColours::GetLeftMenuAttachedWindowColour());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A window of the drawn controls in their states, for the self-test's
 // checks and screenshots: progress rings, drawn buttons in each border
-// state, tabs and a speech bubble.
+// state, checkpoint tabs, vertically centred text cells and a speech bubble.
 #include <gtkmm/window.h>
 
 #include <memory>
@@ -11,6 +11,7 @@ class CircularProgressBarView;
 class CustomButton;
 class LeftMenuAttachedWindow;
 class TabButton;
+class VerticallyCenteredTextFieldCell;
 
 class SelfTestGallery
 {
@@ -30,6 +31,7 @@ private:
     Gtk::Window m_window;
     std::vector<CustomButton*> m_buttons;
     std::vector<Gtk::Widget*> m_labels;
+    std::vector<VerticallyCenteredTextFieldCell*> m_cells;
     sigc::connection m_appearanceChanged;
     CustomButton* m_hoverButton = nullptr;
     TabButton* m_tabs[3] = {};

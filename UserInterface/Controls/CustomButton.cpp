@@ -90,5 +90,11 @@ void CustomButton::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot)
         auto cairo = snapshot->append_cairo(bounds);
         m_cell->DrawBezel(cairo, width, height);
     }
+    // The title moved by the cell's interior offsets.
+    const graphene_point_t interior = GRAPHENE_POINT_INIT(static_cast<float>(m_cell->m_interiorXOffset),
+                                                          static_cast<float>(m_cell->m_interiorYOffset));
+    gtk_snapshot_save(snapshot->gobj());
+    gtk_snapshot_translate(snapshot->gobj(), &interior);
     Gtk::Button::snapshot_vfunc(snapshot);
+    gtk_snapshot_restore(snapshot->gobj());
 }

@@ -1,5 +1,6 @@
 #include "Controls/LeftMenuAttachedWindow.h"
 
+#include "Controls/Geometry/AttachedWindowGeometry.h"
 #include "Look/UserInterfaceColours.h"
 #include "Look/WidgetStyle.h"
 
@@ -46,14 +47,27 @@ LeftMenuAttachedWindow::LeftMenuAttachedWindow(Gtk::Widget* view, Gtk::Widget& p
         set_offset(0, static_cast<int>(distance));
         break;
     default:
+    {
+        // No arrow: the window stands right of the point, centred on it; the
+        // popover hangs below the window's top edge, centred on its width.
+        int minimum = 0, naturalWidth = 0, naturalHeight = 0, baseline = 0;
+        view->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, naturalWidth, baseline, baseline);
+        view->measure(Gtk::Orientation::VERTICAL, naturalWidth, minimum, naturalHeight, baseline, baseline);
+        const AttachedWindowGeometry::Frame frame =
+            AttachedWindowGeometry::WindowFrame({x, y}, naturalWidth, naturalHeight, arrowPosition, distance);
         set_has_arrow(false);
         set_position(Gtk::PositionType::BOTTOM);
+        set_pointing_to(Gdk::Rectangle(static_cast<int>(frame.x), static_cast<int>(frame.y) - 1,
+                                       static_cast<int>(frame.width), 1));
         break;
+    }
     }
 }
 
 LeftMenuAttachedWindow::~LeftMenuAttachedWindow()
 {
+    // The view goes back to whoever owns it; a view nobody else holds goes with the window.
+    unset_child();
     unparent();
 }
 

@@ -6,7 +6,10 @@
 //
 // Arrow positions: 0 on the left edge (the bubble stands right of the
 // point), 1 on the right edge (left of it), 2 on the top edge (below it);
-// any other value draws no arrow and ignores the distance.
+// any other value draws no arrow and ignores the distance: the window then
+// stands right of the point, vertically centred on it.
+// The window shows the view while it lives and hands it back when it goes:
+// a view that nothing else holds goes with it.
 #include <gdkmm/rgba.h>
 #include <gtkmm/popover.h>
 

@@ -1,5 +1,7 @@
 #pragma once
-// A drawn tab: selecting it shows the view it stands for, deselecting hides it.
+// A tab: selecting it shows the view it stands for, deselecting hides it.
+// How it is drawn is its subclasses' (the checkpoint sub-tabs, the
+// scan-options window's tab column).
 #include "Controls/CustomButton.h"
 
 class TabButton : public CustomButton
@@ -11,11 +13,7 @@ public:
     bool TabIsSelected() const { return m_tabIsCurrentlySelected; }
     void TabHasBeenSelected(bool selected);
 
-protected:
-    void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
-
 private:
     Gtk::Widget* m_correspondingTabView;
     bool m_tabIsCurrentlySelected = false;
-    Gdk::RGBA m_titleColour;
 };

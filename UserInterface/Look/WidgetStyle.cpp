@@ -96,3 +96,18 @@ void SetAccessibleDescription(Gtk::Widget& widget, const std::string& descriptio
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
                                    description.c_str(), -1);
 }
+
+void AddTextAttributes(Pango::AttrList& list, size_t start, size_t end, const Pango::FontDescription& font,
+                       const Gdk::RGBA& colour)
+{
+    Pango::Attribute attributes[] = {Pango::Attribute::create_attr_font_desc(font),
+                                     Pango::Attribute::create_attr_foreground(
+                                         colour.get_red_u(), colour.get_green_u(), colour.get_blue_u()),
+                                     Pango::Attribute::create_attr_foreground_alpha(colour.get_alpha_u())};
+    for (Pango::Attribute& attribute : attributes)
+    {
+        attribute.set_start_index(static_cast<unsigned>(start));
+        attribute.set_end_index(static_cast<unsigned>(end));
+        list.insert(attribute);
+    }
+}

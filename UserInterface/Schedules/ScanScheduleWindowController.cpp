@@ -1,5 +1,6 @@
 #include "Schedules/ScanScheduleWindowController.h"
 
+#include "Controls/VerticallyCenteredTextFieldCell.h"
 #include "Documents/DocumentRules.h"
 #include "Look/UserInterfaceColours.h"
 #include "Look/UserInterfaceFonts.h"
@@ -27,15 +28,28 @@ int ColumnWidth(int column)
     return static_cast<int>(std::lround(kTableWidth * kColumnShares[column]));
 }
 
+// A header's or cell's text: the column's width, centred, shortened in the middle.
+Gtk::Label& FitToColumn(Gtk::Label& label, int column)
+{
+    label.set_size_request(ColumnWidth(column), -1);
+    label.set_justify(Gtk::Justification::CENTER);
+    label.set_ellipsize(Pango::EllipsizeMode::MIDDLE);
+    label.set_max_width_chars(1);
+    label.set_hexpand(false);
+    return label;
+}
+
 Gtk::Label& CellLabel(int column, const std::string& text)
 {
-    auto* const label = Gtk::make_managed<Gtk::Label>(text);
-    label->set_size_request(ColumnWidth(column), -1);
-    label->set_justify(Gtk::Justification::CENTER);
-    label->set_ellipsize(Pango::EllipsizeMode::MIDDLE);
-    label->set_max_width_chars(1);
-    label->set_hexpand(false);
-    return *label;
+    return FitToColumn(*Gtk::make_managed<Gtk::Label>(text), column);
+}
+
+// A table cell: its text in the middle of the row, the report column's 4 points lower.
+VerticallyCenteredTextFieldCell& TableCell(int column, const std::string& text)
+{
+    auto* const cell = Gtk::make_managed<VerticallyCenteredTextFieldCell>(text, column == 0 ? 4 : 0);
+    FitToColumn(*cell, column);
+    return *cell;
 }
 } // namespace
 
@@ -149,29 +163,29 @@ void ScanScheduleWindowController::ReloadTable()
     {
         auto* const row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
         row->set_size_request(-1, 50);
-        auto* const report = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
-        report->set_valign(Gtk::Align::CENTER);
-        report->set_size_request(ColumnWidth(0), -1);
+        // The report: the site's title over its address (or the report's place).
         std::string title = scan.GetShortStringForScheduledScanSiteTitle();
         if (title.empty())
             title = Glib::path_get_basename(scan.GetFullStringForScheduledScanReportLocation());
-        Gtk::Label& titleLabel = CellLabel(0, title);
-        SetLabelFontAndColour(titleLabel, UserInterfaceFonts::GetSizeThirteenBoldLabelFont(),
-                              UserInterfaceColours::GetLightestBlackTextColour());
-        Gtk::Label& addressLabel = CellLabel(0, scan.GetShortStringForScheduledScanSiteURL().empty()
-                                                    ? scan.GetShortStringForScheduledScanReportLocation()
-                                                    : scan.GetShortStringForScheduledScanSiteURL());
-        SetLabelFontAndColour(addressLabel, UserInterfaceFonts::GetSizeTenLabelFont(),
-                              UserInterfaceColours::GetDarkGreyTextColour());
-        report->append(titleLabel);
-        report->append(addressLabel);
-        row->append(*report);
+        const std::string address = scan.GetShortStringForScheduledScanSiteURL().empty()
+                                        ? scan.GetShortStringForScheduledScanReportLocation()
+                                        : scan.GetShortStringForScheduledScanSiteURL();
+        VerticallyCenteredTextFieldCell& report = TableCell(0, title + "\n" + address);
+        Pango::AttrList attributes;
+        AddTextAttributes(attributes, 0, title.size(), UserInterfaceFonts::GetSizeThirteenBoldLabelFont(),
+                          UserInterfaceColours::GetLightestBlackTextColour());
+        AddTextAttributes(attributes, title.size() + 1, title.size() + 1 + address.size(),
+                          UserInterfaceFonts::GetSizeTenLabelFont(),
+                          UserInterfaceColours::GetDarkGreyTextColour());
+        report.set_attributes(attributes);
+        report.set_name("scheduledScanReportCell" + std::to_string(index));
+        row->append(report);
         const std::string texts[] = {scan.GetStringForScheduledScanFrequency(),
                                      scan.GetStringForScheduledScanDays(),
                                      scan.GetStringForScheduledScanStartTime()};
         for (int column = 1; column < 4; ++column)
         {
-            Gtk::Label& label = CellLabel(column, texts[column - 1]);
+            Gtk::Label& label = TableCell(column, texts[column - 1]);
             SetLabelFontAndColour(label, UserInterfaceFonts::GetSizeThirteenLabelFont(), text);
             row->append(label);
         }

@@ -13,8 +13,8 @@
 #include "Schedules/ScanFrequencyTabButtonCell.h"
 #include "Schedules/ScanStartTimePlusMinusButtonCell.h"
 #include "Schedules/SetupScheduledScanButtonCell.h"
+#include "Schedules/SetupScheduledScanMouseClickTrackerView.h"
 
-#include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/settings.h>
@@ -116,28 +116,21 @@ void SetupScheduledScanWindowController::BuildContent()
     SectionTitle(*column, "Sitemap to Update").set_name("reportToUpdateTitleLabel");
     m_reportToUpdateFilePathLabel = Gtk::make_managed<Gtk::Label>();
     m_reportToUpdateFilePathLabel->set_name("reportToUpdateFilePathLabel");
-    m_reportToUpdateFilePathLabel->set_margin_bottom(8);
-    // A click on an existing report shows it selected in the file manager.
-    auto click = Gtk::GestureClick::create();
-    click->signal_released().connect(
-        [this](int, double, double)
+    // The click area covers the path and 6 points under it: the pointing
+    // hand over a report that can be shown, and a click shows it selected in
+    // the file manager.
+    m_reportToUpdateFilePathLabel->set_margin_bottom(6);
+    auto* const tracker = Gtk::make_managed<SetupScheduledScanMouseClickTrackerView>(
+        [this] { return m_model.ReportToUpdateCanBeDisplayedInFileManager(); },
+        [this]
         {
             if (m_model.ReportToUpdateCanBeDisplayedInFileManager())
                 ShowFileInFileManager(*m_model.GetReportLocation(), {});
         });
-    m_reportToUpdateFilePathLabel->add_controller(click);
-    // The pointing hand over a report that can be shown; the arrow again on leaving.
-    auto motion = Gtk::EventControllerMotion::create();
-    motion->signal_enter().connect(
-        [this](double, double)
-        {
-            if (m_model.ReportToUpdateCanBeDisplayedInFileManager())
-                m_reportToUpdateFilePathLabel->set_cursor("pointer");
-        });
-    motion->signal_leave().connect(
-        [this] { m_reportToUpdateFilePathLabel->set_cursor(Glib::RefPtr<Gdk::Cursor>()); });
-    m_reportToUpdateFilePathLabel->add_controller(motion);
-    column->append(*m_reportToUpdateFilePathLabel);
+    tracker->set_name("reportToUpdateMouseClickTrackerView");
+    tracker->set_margin_bottom(2);
+    tracker->append(*m_reportToUpdateFilePathLabel);
+    column->append(*tracker);
 
     SectionTitle(*column, "Scan Frequency").set_name("scanFrequencyTitleLabel");
     auto* const tabs = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
@@ -438,8 +431,6 @@ void SetupScheduledScanWindowController::Refresh()
 {
     m_refreshing = true;
     m_reportToUpdateFilePathLabel->set_text(m_model.GetReportToUpdateFilePathText());
-    m_reportToUpdateFilePathLabel->set_cursor(m_model.ReportToUpdateCanBeDisplayedInFileManager() ? "pointer"
-                                                                                                  : "");
     const int tab = static_cast<int>(m_model.GetSelectedTab());
     m_tabButtons[tab]->set_active(true);
     m_tabStack->set_visible_child(tab == 0 ? "once" : tab == 1 ? "weekly" : "monthly");

@@ -13,6 +13,7 @@
 #include "Settings/Prefs.h"
 #include "Text/StringConversionMethods.h"
 #include "Windows/AppDownloads.h"
+#include "Windows/DownloadProgressWindowView.h"
 #include "Windows/MainMenu.h"
 #include "Windows/QvScriptHost.h"
 #include "Windows/ScanProgressWindowController.h"
@@ -132,18 +133,10 @@ void MainAppWindowController::BuildStatusBar(Gtk::Box& content)
     m_statusLabel->set_xalign(1);
     m_statusLabel->set_hexpand(true);
     m_statusLabel->set_ellipsize(Pango::EllipsizeMode::END);
-    m_downloadProgressView = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 6);
-    m_downloadProgressView->set_name("downloadProgressView");
-    auto* const heading = Gtk::make_managed<Gtk::Label>("Downloading");
-    heading->set_name("downloadInProgressLabel");
-    m_downloadInfoLabel = Gtk::make_managed<Gtk::Label>();
-    m_downloadInfoLabel->set_name("downloadInfoLabel");
-    m_downloadProgressView->append(*heading);
-    m_downloadProgressView->append(*m_downloadInfoLabel);
-    m_downloadProgressView->set_visible(false);
+    // The running downloads are counted in a bubble over the web view.
+    m_downloadProgressWindowView = std::make_unique<DownloadProgressWindowView>();
     statusBar->append(*m_documentLabel);
     statusBar->append(*m_statusLabel);
-    statusBar->append(*m_downloadProgressView);
     BuildStatusBarLinkButton(*statusBar);
     content.append(*statusBar);
 }
@@ -159,8 +152,7 @@ void MainAppWindowController::DefineColours()
     // The address's colours follow the appearance.
     if (m_addressTextField)
         SetAddressTextColour();
-    for (Gtk::Label* const label :
-         {m_documentLabel, m_statusLabel, m_downloadInfoLabel, m_textFinderResultsLabel})
+    for (Gtk::Label* const label : {m_documentLabel, m_statusLabel, m_textFinderResultsLabel})
         if (label)
             SetLabelFontAndColour(*label, UserInterfaceFonts::GetSizeTwelveLabelFont(),
                                   UserInterfaceColours::GetLightestBlackTextColour());

@@ -30,6 +30,7 @@
 #include <vector>
 
 class AppDownloads;
+class DownloadProgressWindowView;
 class CSiteMap;
 struct AppDownloadStatus;
 class QvScriptHost;
@@ -181,6 +182,9 @@ public:
     void ClearAllBrowsingData();
 
     AppDownloads& GetDownloads() { return *m_downloads; }
+    // The download bubble with that count and combined percentage (below 0:
+    // none); closed for none running.
+    void ShowDownloadProgress(size_t downloadsInProgress, int32_t percent);
 
     // The script bridge of the program's own pages, the report and help
     // pages, notifications and the diagnostic log (MainAppWindowControllerBridge.cpp).
@@ -335,8 +339,7 @@ private:
 
     // Downloads and the status bar's download display.
     std::unique_ptr<AppDownloads> m_downloads;
-    Gtk::Box* m_downloadProgressView = nullptr;
-    Gtk::Label* m_downloadInfoLabel = nullptr;
+    std::unique_ptr<DownloadProgressWindowView> m_downloadProgressWindowView;
 
     std::unique_ptr<SignInDialog> m_signIn;
     std::unique_ptr<Gtk::MessageDialog> m_alert;

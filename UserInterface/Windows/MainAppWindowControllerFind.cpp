@@ -1,4 +1,5 @@
 // The main window's find bar, clearing browsing data and its download display.
+#include "Controls/MainAppWindowWebView.h"
 #include "Foundation/LogContext.h"
 #include "Look/WidgetStyle.h"
 #include "Platform/AppHost.h"
@@ -6,7 +7,9 @@
 #include "Settings/PrefsStore.h"
 #include "WebAccess/Http/BrowserControl.h"
 #include "Windows/AppDownloads.h"
+#include "Windows/DownloadProgressWindowView.h"
 #include "Windows/MainAppWindowController.h"
+#include "Windows/WindowManager.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/eventcontrollerkey.h>
@@ -185,11 +188,19 @@ void MainAppWindowController::ClearAllBrowsingData()
 
 void MainAppWindowController::UpdateDownloadProgressWindow()
 {
-    const size_t running = m_downloads->GetCount();
-    m_downloadProgressView->set_visible(running > 0);
-    if (running > 0)
-        m_downloadInfoLabel->set_text(
-            BuildDownloadCountText(running, m_downloads->CalculateDownloadCompletePercent()));
+    ShowDownloadProgress(m_downloads->GetCount(), m_downloads->CalculateDownloadCompletePercent());
+}
+
+void MainAppWindowController::ShowDownloadProgress(size_t downloadsInProgress, int32_t percent)
+{
+    WindowManager& manager = GetApplicationWindowManager();
+    if (downloadsInProgress == 0)
+    {
+        manager.CloseDownloadProgressWindow();
+        return;
+    }
+    m_downloadProgressWindowView->SetDownloadInfo(downloadsInProgress, percent);
+    manager.OpenDownloadProgressWindow(m_downloadProgressWindowView.get(), m_window.get(), m_webView);
 }
 
 void MainAppWindowController::NotifyDownloadFinished(const AppDownloadStatus& status)

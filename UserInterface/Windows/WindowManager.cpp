@@ -1,6 +1,10 @@
 #include "Windows/WindowManager.h"
 
 #include "App/AppDelegate.h"
+#include "Controls/Geometry/AttachedWindowGeometry.h"
+#include "Controls/LeftMenuAttachedWindow.h"
+#include "Look/UserInterfaceColours.h"
+#include "Look/WidgetStyle.h"
 #include "Platform/AppHost.h"
 #include "ScanOptions/PreferencesWindowController.h"
 #include "Schedules/ScanScheduleWindowController.h"
@@ -20,7 +24,11 @@ WindowManager::WindowManager(AppDelegate& delegate, const Glib::RefPtr<Gtk::Appl
 {
 }
 
-WindowManager::~WindowManager() = default;
+WindowManager::~WindowManager()
+{
+    // The bubble goes before the window it stands on.
+    CloseDownloadProgressWindow();
+}
 
 int64_t WindowManager::GetAppBuildNumber()
 {
@@ -224,6 +232,38 @@ void WindowManager::CloseNonRunningWindows()
 {
     CloseOpenSaveProgressWindow();
     CloseScanScheduleWindow();
+}
+
+void WindowManager::OpenDownloadProgressWindow(Gtk::Widget* view, Gtk::Window* parentWindow,
+                                               Gtk::Widget* referenceView)
+{
+    if (m_downloadProgressWindow || !view || !parentWindow || !referenceView)
+        return;
+    // The bubble stands on the window's content (popovers need a widget), the
+    // reference view's corner taken in the content's coordinates.
+    Gtk::Widget* const content = parentWindow->get_child();
+    double referenceX = 0;
+    double referenceY = 0;
+    if (!content || !referenceView->translate_coordinates(*content, 0, 0, referenceX, referenceY))
+        return;
+    int minimum = 0, viewWidth = 0, baseline = 0;
+    view->measure(Gtk::Orientation::HORIZONTAL, -1, minimum, viewWidth, baseline, baseline);
+    const AttachedWindowGeometry::Point point = AttachedWindowGeometry::DownloadProgressAttachmentPoint(
+        referenceView->get_width(), referenceView->get_height(), viewWidth);
+    m_downloadProgressWindow = LeftMenuAttachedWindow::Create(
+        view, *content, referenceX + point.x, referenceY + point.y, LeftMenuAttachedWindow::kNoArrow, 0,
+        UserInterfaceColours::GetCheckButtonBlueLineColour());
+    m_downloadProgressWindow->set_name("downloadProgressWindow");
+    SetAccessibleLabel(*m_downloadProgressWindow, "Download progress");
+    m_downloadProgressWindow->popup();
+}
+
+void WindowManager::CloseDownloadProgressWindow()
+{
+    if (!m_downloadProgressWindow)
+        return;
+    m_downloadProgressWindow->popdown();
+    m_downloadProgressWindow.reset();
 }
 
 void WindowManager::OpenScanScheduleWindow()

@@ -20,6 +20,7 @@ class CheckWindowController;
 class OpenSaveProgressWindowController;
 class ScanScheduleWindowController;
 class PreferencesWindowController;
+class LeftMenuAttachedWindow;
 
 class WindowManager
 {
@@ -90,6 +91,14 @@ public:
     CheckWindowController* GetCheckWindowController() { return m_checkWindowController.get(); }
     // Closes the windows that belong to no running work.
     void CloseNonRunningWindows();
+    // The bubble that counts the running downloads, without an arrow, in the
+    // lower right corner of the reference view of the parent window. One at
+    // a time: while it is open a request does nothing (the caller updates its
+    // view); a request without a view, parent or reference does nothing. The
+    // view goes back to its owner when the bubble closes.
+    void OpenDownloadProgressWindow(Gtk::Widget* view, Gtk::Window* parentWindow, Gtk::Widget* referenceView);
+    void CloseDownloadProgressWindow();
+    LeftMenuAttachedWindow* GetDownloadProgressWindow() { return m_downloadProgressWindow.get(); }
 
     EULAWindowController* GetEULAWindowController() { return m_licenceAgreementWindowController.get(); }
     MainAppWindowController* GetMainApplicationWindowController()
@@ -124,4 +133,5 @@ private:
     int m_selectedScanOptionsLeftTab = 0;
     std::unique_ptr<Gtk::Window> m_factoryResetDone;
     std::vector<std::unique_ptr<CustomWindowController>> m_closing;
+    std::unique_ptr<LeftMenuAttachedWindow> m_downloadProgressWindow;
 };

@@ -2,7 +2,8 @@
 """Checks through AT-SPI that every control of the desktop program's shown
 windows has an accessible name, once the windows of the stage named by the
 argument are there: "agreement" (the licence agreement) or "main" (the main
-window and the About window). Every wait polls what it waits for."""
+window with its download bubble, and the About window). Every wait polls
+what it waits for."""
 import sys
 import time
 
@@ -53,6 +54,13 @@ def find(node, role, name_part=None):
     return None
 
 
+def find_named(node, name):
+    for item in walk(node):
+        if (item.name or "") == name:
+            return item
+    return None
+
+
 def showing(node):
     # GTK 4.8 marks only windows as showing; their contents are visible.
     state = node.getState()
@@ -80,6 +88,10 @@ def main():
         poll("the About window", lambda: find(app, pyatspi.ROLE_LABEL, "About Quorvane"))
         poll("the main window's menu", lambda: find(app, pyatspi.ROLE_TOGGLE_BUTTON, "Main menu")
              or find(app, pyatspi.ROLE_PUSH_BUTTON, "Main menu"))
+        # The program shows the bubble as for two downloads at 40 percent.
+        bubble = poll("the download bubble", lambda: find_named(app, "Download progress"))
+        poll("the download bubble's count", lambda: find(bubble, pyatspi.ROLE_LABEL, "2 files - 40% complete"))
+        print(f"download bubble: {bubble.getRoleName()} {bubble.name!r}")
     problems = unnamed_controls(app)
     checked = sum(1 for window in app if window is not None and showing(window) for item in walk(window)
                   if item.getRole() in CONTROL_ROLES and showing(item))
