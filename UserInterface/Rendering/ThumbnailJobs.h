@@ -2,8 +2,9 @@
 // The thumbnails the renderer works on, in the order it takes them: those
 // started ahead (as their pages are downloaded) wait in the order they came,
 // behind any that a caller has claimed and waits for. A finished thumbnail
-// is kept until claimed. Bounded: past the limits the oldest unclaimed ones
-// are given up (a later claim renders them again). Knows nothing of how a
+// is kept until claimed. Bounded: past the limit of those waiting no more
+// are started, past that of those finished the oldest unclaimed one is
+// given up (a later claim renders them). Knows nothing of how a
 // thumbnail is made; one thread only (the main thread).
 #include <algorithm>
 #include <cstddef>
@@ -44,9 +45,11 @@ public:
                 return;
             m_jobs.erase(found);
         }
-        m_jobs.push_back(Job{{++m_lastId, address, width, height}, State::Waiting, nullptr, std::nullopt});
-        if (Count(State::Waiting) > m_maxWaiting)
-            DropOldestUnclaimed(State::Waiting);
+        // Past the bound a page is rendered when claimed: those waiting
+        // already are the ones the crawl takes first.
+        if (Count(State::Waiting) < m_maxWaiting)
+            m_jobs.push_back(
+                Job{{++m_lastId, address, width, height}, State::Waiting, nullptr, std::nullopt});
     }
 
     // Asks for the thumbnail: a finished one is delivered at once; one

@@ -93,12 +93,12 @@ TEST(ThumbnailJobs, UnclaimedOnesAreBoundedAndDroppedOldestFirst)
     Jobs jobs(2, 1);
     for (const char* address : {"a", "b", "c"})
         jobs.Start(address, 10, 10);
-    // Only two wait: the oldest went.
-    EXPECT_EQ(RenderNext(jobs, 2), (std::vector<std::string>{"b", "c"}));
-    // One finished is kept: c's, the newer.
+    // Only two wait: the third is rendered when claimed.
+    EXPECT_EQ(RenderNext(jobs, 3), (std::vector<std::string>{"a", "b"}));
+    // One finished is kept: b's, the newer.
     std::optional<std::string> delivered;
-    jobs.Claim("c", 10, 10, [&](std::string image) { delivered = image; });
-    EXPECT_EQ(delivered, "image of c");
+    jobs.Claim("b", 10, 10, [&](std::string image) { delivered = image; });
+    EXPECT_EQ(delivered, "image of b");
     EXPECT_EQ(jobs.Size(), 0u);
 
     // The end of a crawl drops what nobody claimed, a rendering under way
