@@ -169,28 +169,26 @@ void BM_LoadPerPage(benchmark::State& state)
 }
 BENCHMARK(BM_LoadPerPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The parts' view drawn at the size: a thumbnail's, or the page's own.
+void DrawPartsAt(RenderFixture& fixture, int width, int height)
+{
+    fixture.parts.WithView([width, height](OffscreenWebView& view)
+                           { view.DrawAtThumbnailSize(width, height); });
+}
+
 // The drawing of a loaded page into a 200 x 150 thumbnail: drawn at full
 // size and scaled (0), or drawn at the thumbnail's size (1).
 void BM_DrawLoadedPage(benchmark::State& state)
 {
     RenderFixture& fixture = Fixture();
-    const bool atThumbnailSize = state.range(0) != 0;
-    fixture.parts.WithView(
-        [atThumbnailSize](OffscreenWebView& view)
-        {
-            if (atThumbnailSize)
-                view.DrawAtThumbnailSize(200, 150);
-            else
-                view.DrawAtThumbnailSize(OffscreenWebView::kPageWidth, OffscreenWebView::kPageHeight);
-        });
+    DrawPartsAt(fixture, state.range(0) != 0 ? 200 : OffscreenWebView::kPageWidth,
+                state.range(0) != 0 ? 150 : OffscreenWebView::kPageHeight);
     if (!fixture.parts.LoadURL(fixture.server.Url("/p0.html")))
         state.SkipWithError("no load");
     for (auto _ : state)
         if (!fixture.parts.RenderThumbnail(200, 150))
             state.SkipWithError("no image");
-    fixture.parts.WithView(
-        [](OffscreenWebView& view)
-        { view.DrawAtThumbnailSize(OffscreenWebView::kPageWidth, OffscreenWebView::kPageHeight); });
+    DrawPartsAt(fixture, OffscreenWebView::kPageWidth, OffscreenWebView::kPageHeight);
 }
 BENCHMARK(BM_DrawLoadedPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -199,23 +197,14 @@ BENCHMARK(BM_DrawLoadedPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Use
 void BM_LoadAndDrawPage(benchmark::State& state)
 {
     RenderFixture& fixture = Fixture();
-    const bool atThumbnailSize = state.range(0) != 0;
-    fixture.parts.WithView(
-        [atThumbnailSize](OffscreenWebView& view)
-        {
-            if (atThumbnailSize)
-                view.DrawAtThumbnailSize(200, 150);
-            else
-                view.DrawAtThumbnailSize(OffscreenWebView::kPageWidth, OffscreenWebView::kPageHeight);
-        });
+    DrawPartsAt(fixture, state.range(0) != 0 ? 200 : OffscreenWebView::kPageWidth,
+                state.range(0) != 0 ? 150 : OffscreenWebView::kPageHeight);
     int page = 0;
     for (auto _ : state)
         if (!fixture.parts.LoadURL(fixture.server.Url("/p" + std::to_string(page++ % 50) + ".html")) ||
             !fixture.parts.RenderThumbnail(200, 150))
             state.SkipWithError("no image");
-    fixture.parts.WithView(
-        [](OffscreenWebView& view)
-        { view.DrawAtThumbnailSize(OffscreenWebView::kPageWidth, OffscreenWebView::kPageHeight); });
+    DrawPartsAt(fixture, OffscreenWebView::kPageWidth, OffscreenWebView::kPageHeight);
 }
 BENCHMARK(BM_LoadAndDrawPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
