@@ -132,6 +132,11 @@ void AppDelegate::InitBeforeAppMode()
                 {
                     MainAppWindowController* const main = m_mainApplicationWindowController;
                     return main && main->GetWebView() ? main->GetWebView()->GetWebKitView() : nullptr;
+                },
+                [this]() -> GtkWidget*
+                {
+                    MainAppWindowController* const main = m_mainApplicationWindowController;
+                    return main ? main->GetRenderingArea() : nullptr;
                 });
         });
     try

@@ -20,11 +20,6 @@ constexpr std::chrono::milliseconds kRenderTimeout{20000};
 // a main loop that is busy elsewhere.
 constexpr std::chrono::milliseconds kWaitMargin{5000};
 
-std::chrono::milliseconds LoadTimeout()
-{
-    return std::chrono::milliseconds(std::max<int64_t>(g_thePrefs.m_pageTimeout.m_value, 0) + 2000);
-}
-
 // The result of a main-thread step, shared with the caller that may have
 // stopped waiting for it.
 template <typename T> struct StepResult
@@ -33,6 +28,11 @@ template <typename T> struct StepResult
 };
 
 } // namespace
+
+std::chrono::milliseconds CCreateHTMLImage::LoadTimeout()
+{
+    return std::chrono::milliseconds(std::max<int64_t>(g_thePrefs.m_pageTimeout.m_value, 0) + 2000);
+}
 
 CCreateHTMLImage::CCreateHTMLImage() = default;
 
@@ -89,6 +89,7 @@ bool CCreateHTMLImage::LoadURL(const std::string& address)
                 done();
                 return;
             }
+            m_view->ShowIn(m_area ? m_area() : nullptr);
             m_view->Load(address, timeout,
                          [result, done](OffscreenWebView::LoadResult loaded)
                          {

@@ -6,6 +6,8 @@
 #include "Rendering/OffscreenWebView.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,9 @@ public:
     void CreateView();
     void ReleaseView();
     bool HasView() const { return m_hasView; }
+    // The main window's rendering area, asked on the main thread before
+    // each load (null while there is none): the view renders there.
+    void SetRenderingArea(std::function<GtkWidget*()> area) { m_area = std::move(area); }
     // Runs the action on the view on the main thread and waits; nothing
     // without a view.
     void WithView(const std::function<void(OffscreenWebView&)>& action);
@@ -37,8 +42,11 @@ public:
 
     // Whether the address is one the view may load.
     static bool IsLoadableAddress(const std::string& address);
+    // A load's time: "PageTimeout" plus 2 seconds.
+    static std::chrono::milliseconds LoadTimeout();
 
 private:
     std::unique_ptr<OffscreenWebView> m_view; // main thread only
+    std::function<GtkWidget*()> m_area;
     std::atomic<bool> m_hasView{false};
 };

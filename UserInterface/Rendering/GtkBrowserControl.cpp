@@ -20,8 +20,9 @@ constexpr std::chrono::milliseconds kMainViewTimeout{20000};
 
 } // namespace
 
-CGtkBrowserControl::CGtkBrowserControl(MainViewSource mainView)
-    : CBrowserControl(std::make_unique<CWebKitThumbnail>(mainView)), m_mainView(std::move(mainView))
+CGtkBrowserControl::CGtkBrowserControl(MainViewSource mainView, AreaSource renderingArea)
+    : CBrowserControl(std::make_unique<CWebKitThumbnail>(mainView, std::move(renderingArea))),
+      m_mainView(std::move(mainView))
 {
 }
 

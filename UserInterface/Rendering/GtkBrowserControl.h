@@ -10,6 +10,7 @@
 #include <functional>
 
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _GtkWidget GtkWidget;
 
 class CGtkBrowserControl : public CBrowserControl
 {
@@ -18,7 +19,11 @@ public:
     // there is none).
     using MainViewSource = std::function<WebKitWebView*()>;
 
-    explicit CGtkBrowserControl(MainViewSource mainView);
+    // The main window's rendering area for pages that the renderer waits
+    // for (null while there is none).
+    using AreaSource = std::function<GtkWidget*()>;
+
+    explicit CGtkBrowserControl(MainViewSource mainView, AreaSource renderingArea = nullptr);
 
     // Asks the main window to show the page; the record stays as newly made.
     CPageHeaders ViewPage(CBrowserPage& page, int flags) override;

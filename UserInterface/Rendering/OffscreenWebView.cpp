@@ -1,9 +1,12 @@
 #include "Rendering/OffscreenWebView.h"
 
 #include "Foundation/LogContext.h"
+#include "Rendering/RenderingArea.h"
 
 #include <webkit/webkit.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -92,7 +95,10 @@ void SnapshotTaken(GObject* view, GAsyncResult* result, gpointer data)
     }
     OffscreenWebView::Image full = TextureImage(texture);
     g_object_unref(texture);
-    operation->done(full ? ScaleImage(full.get(), operation->width, operation->height) : NoImage());
+    if (full && (cairo_image_surface_get_width(full.get()) != operation->width ||
+                 cairo_image_surface_get_height(full.get()) != operation->height))
+        full = ScaleImage(full.get(), operation->width, operation->height);
+    operation->done(std::move(full));
 }
 
 void ScriptEvaluated(GObject* view, GAsyncResult* result, gpointer data)
@@ -249,15 +255,29 @@ OffscreenWebView::OffscreenWebView()
     g_signal_connect(m_view, "script-dialog", G_CALLBACK(ScriptDialog), this);
     g_signal_connect(m_view, "permission-request", G_CALLBACK(PermissionRequest), this);
 
-    // Never shown, the view gets its size only by hand; unsized it lays
-    // pages out at no width.
-    GtkWidget* const widget = GTK_WIDGET(m_view);
-    int minimum = 0;
-    int natural = 0;
-    gtk_widget_measure(widget, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &natural, nullptr, nullptr);
-    gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, kPageWidth, &minimum, &natural, nullptr, nullptr);
-    const GtkAllocation allocation{0, 0, kPageWidth, kPageHeight};
-    gtk_widget_size_allocate(widget, &allocation, -1);
+    PlaceInRenderingArea(GTK_WIDGET(m_view), nullptr, m_width, m_height);
+}
+
+void OffscreenWebView::ShowIn(GtkWidget* area)
+{
+    PlaceInRenderingArea(GTK_WIDGET(m_view), area, m_width, m_height);
+}
+
+void OffscreenWebView::DrawAtThumbnailSize(int width, int height)
+{
+    // The page is laid out at 1024 x 768 as ever, drawn at the zoom that
+    // makes it cover the thumbnail: a thumbnail of the page's shape comes
+    // at its exact size, with no drawing at full size and no scaling.
+    const double zoom =
+        std::max(static_cast<double>(width) / kPageWidth, static_cast<double>(height) / kPageHeight);
+    const int drawnWidth = std::max(1, static_cast<int>(std::lround(kPageWidth * zoom)));
+    const int drawnHeight = std::max(1, static_cast<int>(std::lround(kPageHeight * zoom)));
+    if (drawnWidth == m_width && drawnHeight == m_height)
+        return;
+    m_width = drawnWidth;
+    m_height = drawnHeight;
+    webkit_web_view_set_zoom_level(m_view, zoom);
+    PlaceInRenderingArea(GTK_WIDGET(m_view), gtk_widget_get_parent(GTK_WIDGET(m_view)), m_width, m_height);
 }
 
 OffscreenWebView::~OffscreenWebView()
@@ -267,6 +287,8 @@ OffscreenWebView::~OffscreenWebView()
     m_loadTimer = 0;
     m_loadDone = nullptr;
     g_signal_handlers_disconnect_by_data(m_view, this);
+    if (gtk_widget_get_parent(GTK_WIDGET(m_view)))
+        gtk_widget_unparent(GTK_WIDGET(m_view));
     webkit_web_view_stop_loading(m_view);
     webkit_web_view_terminate_web_process(m_view);
     g_object_unref(m_view);

@@ -18,6 +18,7 @@
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitNetworkSession WebKitNetworkSession;
+typedef struct _GtkWidget GtkWidget;
 
 class OffscreenWebView
 {
@@ -59,6 +60,13 @@ public:
                         std::function<void(std::optional<std::string>)> done);
 
     WebKitWebView* GetView() const { return m_view; }
+    // Puts the view into the main window's rendering area, where its
+    // page's timers and animation frames run as on screen; without an area,
+    // out of any.
+    void ShowIn(GtkWidget* area);
+    // Draws the page (still laid out at 1024 x 768) at the smallest zoom
+    // that covers a thumbnail of the size; for a view that makes thumbnails.
+    void DrawAtThumbnailSize(int width, int height);
 
     // The view's load events. Only a load seen starting after Load ends
     // it, so the late end of a stopped load ends no later one.
@@ -71,6 +79,9 @@ private:
     WebKitWebContext* m_context = nullptr;
     WebKitNetworkSession* m_session = nullptr;
     WebKitWebView* m_view = nullptr;
+    // The size the view is drawn at.
+    int m_width = kPageWidth;
+    int m_height = kPageHeight;
     std::function<void(LoadResult)> m_loadDone;
     unsigned m_loadTimer = 0;
     bool m_loadStarted = false;

@@ -22,14 +22,20 @@
 #include <ctime>
 #include <string>
 
-CWebKitThumbnail::CWebKitThumbnail(MainViewSource mainView) : m_mainView(std::move(mainView)) {}
+CWebKitThumbnail::CWebKitThumbnail(MainViewSource mainView, AreaSource area) : m_mainView(std::move(mainView))
+{
+    m_image.SetRenderingArea(std::move(area));
+}
 
 CWebKitThumbnail::~CWebKitThumbnail()
 {
     // The view belongs to the main thread; the browser control ends it
     // there (ReleaseWebView) before the program ends.
     if (IsOnMainThread())
+    {
         m_image.ReleaseView();
+        m_thumbnails->renderer.reset();
+    }
 }
 
 bool CWebKitThumbnail::IsAvailable() const
@@ -44,6 +50,8 @@ void CWebKitThumbnail::Init()
         {
             if (!m_image.HasView())
                 m_image.CreateView();
+            if (!m_thumbnails->renderer)
+                m_thumbnails->renderer = std::make_unique<CThumbnailRenderer>();
             done();
         },
         std::chrono::steady_clock::time_point::max());
@@ -66,6 +74,8 @@ void CWebKitThumbnail::UpdateSettings()
             if (choice != 0)
                 g_thePrefs.GetUserAgent(agent, -1);
             view.ApplySettings(javaScript, OsToUtf8(agent));
+            if (m_thumbnails->renderer)
+                m_thumbnails->renderer->ApplySettings(javaScript, OsToUtf8(agent));
         });
 }
 
@@ -75,16 +85,70 @@ void CWebKitThumbnail::ReleaseWebView()
         [this](MainThreadDone done)
         {
             m_image.ReleaseView();
+            m_thumbnails->renderer.reset();
             done();
         },
         std::chrono::steady_clock::now() + std::chrono::seconds(10));
 }
 
+void CWebKitThumbnail::StartThumbnail(const utfstring& address)
+{
+    const int width = static_cast<int>(g_thePrefs.m_thumbWidth.m_value);
+    const int height = static_cast<int>(g_thePrefs.m_thumbHeight.m_value);
+    if (!IsAvailable() || width <= 0 || height <= 0 || !CCreateHTMLImage::IsLoadableAddress(address))
+        return;
+    PostToMainThread(
+        [views = m_thumbnails, address, width, height, timeout = CCreateHTMLImage::LoadTimeout()]
+        {
+            if (views->renderer)
+                views->renderer->Start(address, width, height, timeout);
+        });
+}
+
+void CWebKitThumbnail::DropStartedThumbnails()
+{
+    PostToMainThread(
+        [views = m_thumbnails]
+        {
+            if (views->renderer)
+                views->renderer->DropUnclaimed();
+        });
+}
+
 OffscreenWebView::Image CWebKitThumbnail::RenderAddress(const std::string& address, int width, int height)
 {
-    if (!IsAvailable() || !m_image.LoadURL(address))
-        return OffscreenWebView::Image(nullptr, cairo_surface_destroy);
-    return m_image.RenderThumbnail(width, height);
+    using Image = OffscreenWebView::Image;
+    if (!IsAvailable() || width <= 0 || height <= 0 || !CCreateHTMLImage::IsLoadableAddress(address))
+        return Image(nullptr, cairo_surface_destroy);
+    struct Claimed
+    {
+        Image image{nullptr, cairo_surface_destroy};
+    };
+    const auto claimed = std::make_shared<Claimed>();
+    const std::chrono::milliseconds timeout = CCreateHTMLImage::LoadTimeout();
+    const auto deadline = std::chrono::steady_clock::now() + CThumbnailRenderer::LongestClaimWait(timeout);
+    const bool ended = RunOnMainThreadAndWait(
+        [views = m_thumbnails, address, width, height, timeout, claimed](MainThreadDone done)
+        {
+            if (!views->renderer)
+            {
+                done();
+                return;
+            }
+            views->renderer->Claim(address, width, height, timeout,
+                                   [claimed, done](Image image)
+                                   {
+                                       claimed->image = std::move(image);
+                                       done();
+                                   });
+        },
+        deadline);
+    if (!ended)
+    {
+        g_theLog.Log(kLogCrawl, "CCreateHTMLImage::RenderThumbnail timed out\n");
+        return Image(nullptr, cairo_surface_destroy);
+    }
+    return std::move(claimed->image);
 }
 
 bool CWebKitThumbnail::SaveThumbnail(const utfstring& address, const OsString& path)

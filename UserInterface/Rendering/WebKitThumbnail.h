@@ -6,6 +6,7 @@
 // gives neither. Without a view (not made yet, released at the end, or the
 // program quitting) it answers like the headless part: not available.
 #include "Rendering/CreateHtmlImage.h"
+#include "Rendering/ThumbnailRenderer.h"
 #include "WebAccess/Http/BrowserThumbnail.h"
 
 #include <functional>
@@ -22,7 +23,11 @@ public:
     // there is none).
     using MainViewSource = std::function<WebKitWebView*()>;
 
-    explicit CWebKitThumbnail(MainViewSource mainView = nullptr);
+    // The main window's rendering area, asked on the main thread (null
+    // while there is none).
+    using AreaSource = std::function<GtkWidget*()>;
+
+    explicit CWebKitThumbnail(MainViewSource mainView = nullptr, AreaSource area = nullptr);
     ~CWebKitThumbnail() override;
 
     // Makes the view (on the main thread) and applies the settings.
@@ -35,8 +40,15 @@ public:
     // writes it as a PNG file at the path (replacing an older one only when
     // complete).
     bool SaveThumbnail(const utfstring& address, const OsString& path) override;
+    // Starts rendering the address's thumbnail in one of the views for
+    // thumbnails, for SaveThumbnail to take.
+    void StartThumbnail(const utfstring& address) override;
+    void DropStartedThumbnails() override;
     // Loads the address again, waits the delay for its scripts and gives
-    // the document's markup; none while "RunJavaScript" is 0.
+    // the document's markup; none while "RunJavaScript" is 0. The page
+    // renders in the main window's rendering area when there is one, so
+    // that its timers and animation frames run in full while it is waited
+    // for; thumbnails are taken at the end of the load, off screen.
     bool GetDomSnapshot(const utfstring& address, int64_t scriptDelayMs, utfstring& snapshot) override;
     // Plain text, HTML, XHTML and SVG, while there is a view.
     bool CanShowMimeType(const utfstring& mimeType) override;
@@ -52,14 +64,24 @@ public:
     void StoreResponseCookies(const utfstring& address,
                               const std::map<utfstring, utfstring>& fields) override;
 
-    // The thumbnail as an image, for callers that want the pixels.
+    // The thumbnail as an image, for callers that want the pixels: the one
+    // started for the address at that size, or one rendered now.
     OffscreenWebView::Image RenderAddress(const std::string& address, int width, int height);
 
 private:
+    // The thumbnails' views, made, used and released on the main thread; a
+    // call handed there finds them gone once released.
+    struct ThumbnailViews
+    {
+        std::unique_ptr<CThumbnailRenderer> renderer;
+    };
+
     bool IsAvailable() const;
 
     MainViewSource m_mainView;
+    // The view for rendered documents.
     CCreateHTMLImage m_image;
+    const std::shared_ptr<ThumbnailViews> m_thumbnails = std::make_shared<ThumbnailViews>();
     std::mutex m_cookiesMutex;
     std::vector<CCookieRecord> m_cookies;
     bool m_userAgentRecorded = false;

@@ -10,6 +10,7 @@
 #include "Look/WidgetStyle.h"
 #include "Maps/SiteMap.h"
 #include "Platform/AppHost.h"
+#include "Rendering/RenderingArea.h"
 #include "Settings/Prefs.h"
 #include "Text/StringConversionMethods.h"
 #include "Windows/AppDownloads.h"
@@ -94,6 +95,9 @@ void MainAppWindowController::WindowDidLoad()
     m_window->set_child(*m_contentOverlay);
     auto* const content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 0);
     m_contentOverlay->set_child(*content);
+    // The off-screen renderer's 1 x 1 area, under the sheets.
+    m_renderingArea = MakeRenderingArea();
+    gtk_overlay_add_overlay(m_contentOverlay->gobj(), m_renderingArea);
     BuildBrowserBar(*content);
     // The find bar lies over the top of the web view.
     m_webViewOverlay = Gtk::make_managed<Gtk::Overlay>();

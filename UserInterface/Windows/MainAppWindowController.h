@@ -229,6 +229,9 @@ public:
     void MapRenderedAgain();
 
     MainAppWindowWebView* GetWebView() { return m_webView; }
+    // The 1 x 1 area where the off-screen renderer shows the pages it waits
+    // for, so that their timers and animation frames run.
+    GtkWidget* GetRenderingArea() { return m_renderingArea; }
     Gtk::Label* GetStatusLabel() { return m_statusLabel; }
     // Where sheets attach.
     Gtk::Overlay& GetContentOverlay() { return *m_contentOverlay; }
@@ -296,6 +299,7 @@ private:
 
     Gtk::Overlay* m_contentOverlay = nullptr;
     Gtk::Overlay* m_webViewOverlay = nullptr;
+    GtkWidget* m_renderingArea = nullptr;
     Gtk::Label* m_statusLabel = nullptr;
     Gtk::Label* m_documentLabel = nullptr;
     MainAppWindowWebView* m_webView = nullptr;

@@ -1,8 +1,9 @@
-// The off-screen renderer's cost per page: loading a loopback page in the
+// The off-screen renderer's cost per page: loading a loopback page in a
 // hidden view and drawing its thumbnail (with the PNG file), on the main
-// thread and from another thread as the scan thread asks, and loading it
-// again for its rendered document; then the parts of a thumbnail (load,
-// drawing, scaling, PNG file). Needs a display; run it as
+// thread and from another thread as the scan thread asks, thumbnails
+// started ahead as a crawl starts them, and loading a page again for its
+// rendered document; then the parts of a thumbnail (load, drawing at full
+// and at thumbnail size, scaling, PNG file). Needs a display; run it as
 //   tests/Gui/run-gui-test.sh build/bench/RenderBench /tmp/shots bench
 #include "App/MainThread.h"
 #include "Drawing/BitmapFile.h"
@@ -17,6 +18,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -48,9 +50,15 @@ struct RenderFixture
                          { response.set_content(BenchPage(std::stoi(request.matches[1])), "text/html"); });
         server.Start();
         renderer.Init();
+        utfstring document;
+        renderer.GetDomSnapshot(server.Url("/p0.html"), 0, document);
         parts.CreateView();
         // The web processes start with the first page: not a page's cost.
-        renderer.RenderAddress(server.Url("/p0.html"), 200, 150);
+        // Every view for thumbnails starts with one.
+        for (int i = 0; i < static_cast<int>(CThumbnailRenderer::kViews); ++i)
+            renderer.StartThumbnail(server.Url("/p" + std::to_string(i) + ".html"));
+        for (int i = 0; i < static_cast<int>(CThumbnailRenderer::kViews); ++i)
+            renderer.RenderAddress(server.Url("/p" + std::to_string(i) + ".html"), 200, 150);
         parts.LoadURL(server.Url("/p0.html"));
     }
     ~RenderFixture()
@@ -83,6 +91,40 @@ void BM_ThumbnailPerPage(benchmark::State& state)
             state.SkipWithError("no thumbnail");
 }
 BENCHMARK(BM_ThumbnailPerPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Thumbnails as a crawl takes them: each started as its page arrives, taken
+// later by the scan thread; the views render side by side meanwhile. The
+// time per page is what the crawl waits for, with its pages in batches of 8.
+void BM_ThumbnailsStartedAhead(benchmark::State& state)
+{
+    RenderFixture& fixture = Fixture();
+    const OsString path = Utf8ToOs((fixture.home.Root() / "ahead.png").string());
+    constexpr int kBatch = 8;
+    int page = 0;
+    for (auto _ : state)
+    {
+        const bool made = CallOffMainThread(
+            [&]
+            {
+                std::vector<std::string> addresses;
+                for (int i = 0; i < kBatch; ++i)
+                    addresses.push_back(fixture.server.Url("/p" + std::to_string(page++ % 50) + ".html"));
+                for (const std::string& address : addresses)
+                    fixture.renderer.StartThumbnail(address);
+                bool all = true;
+                for (const std::string& address : addresses)
+                    all = fixture.renderer.SaveThumbnail(address, path) && all;
+                return all;
+            });
+        if (!made)
+            state.SkipWithError("no thumbnail");
+    }
+    // Seconds per page.
+    state.counters["per_page"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kBatch),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ThumbnailsStartedAhead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same asked from another thread, as the scan thread asks: the work goes
 // to the main loop and back.
@@ -127,16 +169,44 @@ void BM_LoadPerPage(benchmark::State& state)
 }
 BENCHMARK(BM_LoadPerPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The parts' view drawn at the size: a thumbnail's, or the page's own.
+void DrawPartsAt(RenderFixture& fixture, int width, int height)
+{
+    fixture.parts.WithView([width, height](OffscreenWebView& view)
+                           { view.DrawAtThumbnailSize(width, height); });
+}
+
+// The drawing of a loaded page into a 200 x 150 thumbnail: drawn at full
+// size and scaled (0), or drawn at the thumbnail's size (1).
 void BM_DrawLoadedPage(benchmark::State& state)
 {
     RenderFixture& fixture = Fixture();
+    DrawPartsAt(fixture, state.range(0) != 0 ? 200 : OffscreenWebView::kPageWidth,
+                state.range(0) != 0 ? 150 : OffscreenWebView::kPageHeight);
     if (!fixture.parts.LoadURL(fixture.server.Url("/p0.html")))
         state.SkipWithError("no load");
     for (auto _ : state)
         if (!fixture.parts.RenderThumbnail(200, 150))
             state.SkipWithError("no image");
+    DrawPartsAt(fixture, OffscreenWebView::kPageWidth, OffscreenWebView::kPageHeight);
 }
-BENCHMARK(BM_DrawLoadedPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawLoadedPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A thumbnail's load and drawing in one view, as the renderer makes it:
+// drawn at full size and scaled (0, as before), or at the thumbnail's size.
+void BM_LoadAndDrawPage(benchmark::State& state)
+{
+    RenderFixture& fixture = Fixture();
+    DrawPartsAt(fixture, state.range(0) != 0 ? 200 : OffscreenWebView::kPageWidth,
+                state.range(0) != 0 ? 150 : OffscreenWebView::kPageHeight);
+    int page = 0;
+    for (auto _ : state)
+        if (!fixture.parts.LoadURL(fixture.server.Url("/p" + std::to_string(page++ % 50) + ".html")) ||
+            !fixture.parts.RenderThumbnail(200, 150))
+            state.SkipWithError("no image");
+    DrawPartsAt(fixture, OffscreenWebView::kPageWidth, OffscreenWebView::kPageHeight);
+}
+BENCHMARK(BM_LoadAndDrawPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ScaleAPageToTheThumbnail(benchmark::State& state)
 {

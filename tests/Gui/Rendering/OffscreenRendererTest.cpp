@@ -7,6 +7,7 @@
 #include "App/MainThread.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Gui/Rendering/MainLoopCall.h"
+#include "Rendering/RenderingArea.h"
 #include "Rendering/SiteCookies.h"
 #include "Rendering/WebKitThumbnail.h"
 #include "Settings/Prefs.h"
@@ -206,6 +207,71 @@ TEST_F(OffscreenRenderer, ThumbnailFromTheScanThread)
     EXPECT_EQ(image.height, 90);
 }
 
+// Thumbnails started ahead, as the crawl starts them when pages arrive, are
+// rendered side by side and taken by the later call for each page: every
+// one has the size asked for, and a page is loaded once for it.
+TEST_F(OffscreenRenderer, ThumbnailsStartedAheadAreTakenAtTheirExactSize)
+{
+    std::mutex mutex;
+    std::map<std::string, int> requests; // path -> times asked
+    m_server.Get().Get(R"(/page(\d+)\.html)",
+                       [&](const httplib::Request& request, httplib::Response& response)
+                       {
+                           {
+                               std::lock_guard hold(mutex);
+                               ++requests[request.path];
+                           }
+                           response.set_content(kColouredPage, "text/html");
+                       });
+    g_thePrefs.m_thumbWidth.m_value = 150;
+    g_thePrefs.m_thumbHeight.m_value = 110;
+    constexpr int kPages = 7;
+    const bool allMade = CallOffMainThread(
+        [&]
+        {
+            for (int i = 0; i < kPages; ++i)
+                m_renderer.StartThumbnail(m_server.Url("/page" + std::to_string(i) + ".html"));
+            bool made = true;
+            // Taken in another order than started.
+            for (int i = kPages - 1; i >= 0; --i)
+                made = m_renderer.SaveThumbnail(
+                           m_server.Url("/page" + std::to_string(i) + ".html"),
+                           Utf8ToOs((m_home.Root() / ("ahead" + std::to_string(i) + ".png")).string())) &&
+                       made;
+            return made;
+        });
+    ASSERT_TRUE(allMade);
+    for (int i = 0; i < kPages; ++i)
+    {
+        SCOPED_TRACE(i);
+        const PngImage image(m_home.Root() / ("ahead" + std::to_string(i) + ".png"));
+        EXPECT_EQ(image.width, 150);
+        EXPECT_EQ(image.height, 110);
+        EXPECT_EQ(image.At(150 / 8, 110 / 8), 0xFF0000FFu);
+        EXPECT_EQ(image.At(150 * 7 / 8, 110 * 7 / 8), 0xFFFF0000u);
+        std::lock_guard hold(mutex);
+        EXPECT_EQ(requests["/page" + std::to_string(i) + ".html"], 1);
+    }
+
+    // Started at one size and taken at another: the size taken.
+    m_renderer.StartThumbnail(m_server.Url("/page20.html"));
+    g_thePrefs.m_thumbWidth.m_value = 90;
+    g_thePrefs.m_thumbHeight.m_value = 200;
+    const fs::path resized = m_home.Root() / "resized.png";
+    ASSERT_TRUE(CallOffMainThread(
+        [&] { return m_renderer.SaveThumbnail(m_server.Url("/page20.html"), Utf8ToOs(resized.string())); }));
+    EXPECT_EQ(PngImage(resized).width, 90);
+    EXPECT_EQ(PngImage(resized).height, 200);
+
+    // Dropped at the end of a crawl, a started thumbnail is rendered again
+    // when asked for.
+    m_renderer.StartThumbnail(m_server.Url("/page30.html"));
+    m_renderer.DropStartedThumbnails();
+    const fs::path again = m_home.Root() / "again.png";
+    ASSERT_TRUE(m_renderer.SaveThumbnail(m_server.Url("/page30.html"), Utf8ToOs(again.string())));
+    EXPECT_EQ(PngImage(again).width, 90);
+}
+
 TEST_F(OffscreenRenderer, SnapshotHoldsWhatTheScriptsMade)
 {
     utfstring snapshot;
@@ -239,6 +305,45 @@ TEST_F(OffscreenRenderer, SnapshotHoldsWhatTheScriptsMade)
     g_thePrefs.m_thumbHeight.m_value = 48;
     EXPECT_TRUE(m_renderer.SaveThumbnail(m_server.Url("/scripted.html"),
                                          Utf8ToOs((m_home.Root() / "no-scripts.png").string())));
+}
+
+// A page that builds its content in an animation frame: a view off screen
+// never runs one, a view in the main window's rendering area does.
+TEST_F(OffscreenRenderer, APageWaitedForRunsItsAnimationFramesInTheRenderingArea)
+{
+    m_server.Get().Get("/frames.html",
+                       [](const httplib::Request&, httplib::Response& response)
+                       {
+                           response.set_content(
+                               "<!DOCTYPE html><html><head><title>Frames</title></head><body><script>"
+                               "requestAnimationFrame(function () { requestAnimationFrame(function () {"
+                               " var p = document.createElement('p'); p.id = 'made-in-frame';"
+                               " document.body.appendChild(p); }); });"
+                               "</script></body></html>",
+                               "text/html");
+                       });
+    GtkWidget* const window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), 320, 240);
+    GtkWidget* const overlay = gtk_overlay_new();
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), gtk_label_new("Main window"));
+    GtkWidget* const area = MakeRenderingArea();
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), area);
+    gtk_window_set_child(GTK_WINDOW(window), overlay);
+    gtk_window_present(GTK_WINDOW(window));
+    RunMainLoopUntil([area] { return gtk_widget_get_mapped(area); });
+    {
+        CWebKitThumbnail renderer(nullptr, [area] { return area; });
+        renderer.Init();
+        utfstring snapshot;
+        ASSERT_TRUE(CallOffMainThread(
+            [&] { return renderer.GetDomSnapshot(m_server.Url("/frames.html"), 1000, snapshot); }));
+        EXPECT_NE(snapshot.find("id=\"made-in-frame\""), utfstring::npos) << snapshot;
+        // The area stays one pixel, whatever it shows.
+        EXPECT_EQ(gtk_widget_get_width(area), 1);
+        EXPECT_EQ(gtk_widget_get_height(area), 1);
+        renderer.ReleaseWebView();
+    }
+    gtk_window_destroy(GTK_WINDOW(window));
 }
 
 TEST_F(OffscreenRenderer, PageThatNeverFinishesLoadingEndsAtItsDeadline)

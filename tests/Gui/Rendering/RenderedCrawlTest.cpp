@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -40,6 +41,24 @@ constexpr const char* kHome =
     "<!DOCTYPE html><html><head><title>Home</title></head><body>"
     "<p><a href=\"/plain.html\">Plain</a> <a href=\"/scripted.html\">Scripted</a></p>"
     "</body></html>";
+
+// Pages of one colour each, for a site whose thumbnails render side by side.
+constexpr int kColouredPages = 9;
+
+uint32_t PageColour(int number)
+{
+    return 0xFF000000u | static_cast<uint32_t>(number * 25) << 16 |
+           static_cast<uint32_t>(255 - number * 25) << 8 | 0x80u;
+}
+
+std::string ColouredPage(int number)
+{
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "%06x", PageColour(number) & 0xFFFFFFu);
+    return "<!DOCTYPE html><html><head><title>Colour " + std::to_string(number) +
+           "</title><style>html, body { margin: 0; height: 100%; background: #" + colour +
+           "; }</style></head><body></body></html>";
+}
 constexpr const char* kPlain =
     "<!DOCTYPE html><html><head><title>Plain</title></head><body><p>Only text.</p></body></html>";
 constexpr const char* kScripted =
@@ -87,6 +106,20 @@ protected:
                  {"/", kHome}, {"/plain.html", kPlain}, {"/scripted.html", kScripted}})
             m_server.Get().Get(path, [page](const httplib::Request&, httplib::Response& response)
                                { response.set_content(page, "text/html"); });
+        m_server.Get().Get("/colours/",
+                           [](const httplib::Request&, httplib::Response& response)
+                           {
+                               std::string home =
+                                   "<!DOCTYPE html><html><head><title>Colours</title></head><body>";
+                               for (int i = 0; i < kColouredPages; ++i)
+                                   home += "<a href=\"/colours/c" + std::to_string(i) + ".html\">" +
+                                           std::to_string(i) + "</a> ";
+                               response.set_content(home + "</body></html>", "text/html");
+                           });
+        m_server.Get().Get(R"(/colours/c(\d+)\.html)",
+                           [](const httplib::Request& request, httplib::Response& response) {
+                               response.set_content(ColouredPage(std::stoi(request.matches[1])), "text/html");
+                           });
         m_server.Start();
     }
     void TearDown() override
@@ -181,6 +214,39 @@ TEST_F(RenderedCrawl, EveryPageGetsItsThumbnailAndTheScriptedPageItsRenderedDocu
     EXPECT_TRUE(madeByScript[scripted]);
     // A page without scripts keeps its downloaded copy.
     EXPECT_FALSE(reparsed[m_server.Url("/plain.html")]);
+}
+
+// The thumbnails of a site's pages render side by side while the crawl goes
+// on: each page's file has the exact size and that page's own colour.
+TEST_F(RenderedCrawl, ThumbnailsRenderedSideBySideEachShowTheirOwnPage)
+{
+    Scan("/colours/");
+    int pictured = 0;
+    for (const auto& site : g_theWeb.GetSites())
+        for (CPage* page : site->GetPages())
+        {
+            const std::string address = page->Url();
+            const size_t name = address.find("/colours/c");
+            if (name == std::string::npos)
+                continue;
+            SCOPED_TRACE(address);
+            ++pictured;
+            EXPECT_EQ(page->GetStatus(), 200);
+            EXPECT_EQ(page->m_thumbnail, kThumbnailInFile);
+            const int number = std::stoi(address.substr(name + 10));
+            const std::string path =
+                OsToUtf8(g_thePrefs.m_tmpResourceDir) + std::to_string(page->m_id) + ".png";
+            cairo_surface_t* const image = cairo_image_surface_create_from_png(path.c_str());
+            ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+            EXPECT_EQ(cairo_image_surface_get_width(image), 160);
+            EXPECT_EQ(cairo_image_surface_get_height(image), 120);
+            cairo_surface_flush(image);
+            const auto* const row = reinterpret_cast<const uint32_t*>(
+                cairo_image_surface_get_data(image) + 60 * cairo_image_surface_get_stride(image));
+            EXPECT_EQ(row[80], PageColour(number)) << std::hex << row[80];
+            cairo_surface_destroy(image);
+        }
+    EXPECT_EQ(pictured, kColouredPages);
 }
 
 TEST_F(RenderedCrawl, ARescanAnsweredNotModifiedLoadsThePageAgainOnlyWhenItsThumbnailHasGone)

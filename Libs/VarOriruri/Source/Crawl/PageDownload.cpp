@@ -156,6 +156,47 @@ private:
     CValidator* m_validator;
 };
 
+// Whether the collected page gets a thumbnail from the browser's view. A
+// thumbnail needs a view that can show the page (a headless run has none)
+// and a working folder for it; an alias of a redirect has none, and a type
+// with a MIME icon is drawn with its icon.
+bool TakesThumbnail(const CPage& page, CBrowserControl& browser)
+{
+    const utfstring mime = MimeEssence(page.m_headers.m_mimeType);
+    OsString local;
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        local = page.m_localFile;
+    }
+    return !page.TestFlag(PageFlag::RedirectAlias) && g_theWeb.GetMimeIconType(mime.c_str()).empty() &&
+           !local.empty() && !g_thePrefs.m_tmpResourceDir.empty() && browser.CanDisplayFile(local, mime);
+}
+
+// A page that its collection will picture starts rendering as soon as it is
+// downloaded: the view renders it while the scan thread parses and checks
+// pages, and the thumbnail step takes the picture (or renders it then, when
+// it was not started here).
+void StartThumbnailAhead(CPage& page, CBrowserControl& browser, const CPageHeaders& headers)
+{
+    // Only a page answered in full is read and pictured.
+    if (AppGetState() != kHostMapping || g_theWeb.m_scope == CrawlScope::AllSites || headers.m_status < 200 ||
+        headers.m_status > 299)
+        return;
+    {
+        // A resource that answers with a page is not collected as one.
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        const CLink* const link = page.m_link.get();
+        if (!link || ((link->m_type == CLink::typeImage || link->m_type == CLink::typeLinkElement ||
+                       link->m_type == CLink::typeStyleSheet) &&
+                      headers.m_mimeType == "text/html"))
+            return;
+    }
+    if (!TakesThumbnail(page, browser))
+        return;
+    CPageRequest request(page);
+    browser.StartThumbnail(request, headers);
+}
+
 } // namespace
 
 OsString CBrowserControl::GetLocalFile(CPage* page, int kind)
@@ -306,6 +347,10 @@ void CPage::Download(bool waitTillComplete)
             }
             SetHeaders(headers);
             g_theLog.Log(kLogCrawl, "CPage::Download: finished downloading %hs\n", address.c_str());
+            // A page spaced out from the last request by the scan thread
+            // itself is rendered at its thumbnail step, after its wait.
+            if (!waitTillComplete || g_thePrefs.m_pageDelay.m_value <= 0)
+                StartThumbnailAhead(*this, *browser, headers);
         }
 
         OsString local;
@@ -498,18 +543,7 @@ void CPage::Collect(CValidator* validator)
 
             if (!allSites)
             {
-                const utfstring mime = MimeEssence(m_headers.m_mimeType);
-                OsString local;
-                {
-                    CCriticalSectionLock hold(g_theWeb.GetLock());
-                    local = m_localFile;
-                }
-                // A thumbnail needs a view that can show the page; a
-                // headless run has none. A type with a MIME icon is drawn
-                // with its icon.
-                if (TestFlag(PageFlag::RedirectAlias) || !g_theWeb.GetMimeIconType(mime.c_str()).empty() ||
-                    local.empty() || g_thePrefs.m_tmpResourceDir.empty() ||
-                    !browser->CanDisplayFile(local, mime))
+                if (!TakesThumbnail(*this, *browser))
                     g_theLog.Log(kLogTrace,
                                  "CPage::Collect not capturing thumbnail (meta redirect or not text/html)\n");
                 else

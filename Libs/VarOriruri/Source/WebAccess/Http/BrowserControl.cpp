@@ -174,12 +174,14 @@ void CBrowserControl::SetScanState(int32_t request)
 {
     if (request == 0)
     {
-        // The end of a crawl: its cookies are written once, and the
-        // connections it kept open close.
+        // The end of a crawl: its cookies are written once, the
+        // connections it kept open close, and thumbnails it started but
+        // never took are given up.
         if (m_scanState.exchange(0) != 0)
         {
             SaveCookies();
             m_handles.Clear();
+            m_thumbnail->DropStartedThumbnails();
         }
     }
     else if (request == 1)
@@ -487,6 +489,12 @@ bool CBrowserControl::SaveThumbnail(CBrowserPage& page, const CPageHeaders& head
     if (!CanDisplayFile(page.GetCacheFilePath(), headers.m_mimeType))
         return false;
     return m_thumbnail->SaveThumbnail(page.GetUrlWithoutFragment(), path);
+}
+
+void CBrowserControl::StartThumbnail(CBrowserPage& page, const CPageHeaders& headers)
+{
+    if (CanDisplayFile(page.GetCacheFilePath(), headers.m_mimeType))
+        m_thumbnail->StartThumbnail(page.GetUrlWithoutFragment());
 }
 
 bool CBrowserControl::CanDisplayFile(const OsString& path, const utfstring& mimeType)

@@ -94,6 +94,9 @@ public:
     // none was made.
     virtual bool SaveThumbnail(CBrowserPage& page, const CPageHeaders& headers, int number,
                                const OsString& path);
+    // Starts the thumbnail of a downloaded page that a web view can show,
+    // for a later SaveThumbnail of the page to take.
+    virtual void StartThumbnail(CBrowserPage& page, const CPageHeaders& headers);
     // Whether the web view can show a downloaded page: it must support the
     // type, the type must be plain text, HTML, XHTML or SVG, and the cache
     // file must look like text. Never without a web view.

@@ -24,6 +24,12 @@ public:
     // Renders the address and writes a PNG thumbnail to the path; false
     // when no thumbnail was made.
     virtual bool SaveThumbnail(const utfstring& address, const OsString& path) = 0;
+    // Starts rendering the address's thumbnail (at the size of the
+    // settings) without waiting: a later SaveThumbnail of the address takes
+    // that rendering, finished or still running. Renderings never taken are
+    // given up; so is every one not taken when the crawl ends.
+    virtual void StartThumbnail(const utfstring& address) = 0;
+    virtual void DropStartedThumbnails() = 0;
     // Loads the address, lets its scripts run for the delay (milliseconds)
     // after the load and gives the rendered document as HTML; false when
     // there is none.
@@ -55,6 +61,8 @@ public:
     void UpdateSettings() override {}
     void ReleaseWebView() override {}
     bool SaveThumbnail(const utfstring&, const OsString&) override { return false; }
+    void StartThumbnail(const utfstring&) override {}
+    void DropStartedThumbnails() override {}
     bool GetDomSnapshot(const utfstring&, int64_t, utfstring&) override { return false; }
     bool CanShowMimeType(const utfstring&) override { return false; }
     bool CopyCookies(const utfstring&) override { return false; }
