@@ -1,6 +1,7 @@
 #include "Windows/MainAppWindowController.h"
 
 #include "App/MainThread.h"
+#include "Controls/AddressBarViewController.h"
 #include "Controls/LeftMenuAttachedWindow.h"
 #include "Controls/LeftMenuController.h"
 #include "Controls/MainAppWindowWebView.h"
@@ -13,8 +14,8 @@
 #include "Settings/Prefs.h"
 #include "Text/StringConversionMethods.h"
 #include "Windows/AppDownloads.h"
-#include "Windows/QvScriptHost.h"
 #include "Windows/MainMenu.h"
+#include "Windows/QvScriptHost.h"
 #include "Windows/ScanProgressWindowController.h"
 #include "Windows/SignInDialog.h"
 #include "Windows/SitemapStylePopover.h"
@@ -155,9 +156,8 @@ void MainAppWindowController::DefineColours()
         SetWidgetBackground(*m_textFinderWindowView, UserInterfaceColours::GetAddressBarGreyColour());
     if (m_lmViewController)
         m_lmViewController->DefineColours();
-    // The address's colours follow the appearance.
-    if (m_addressTextField)
-        SetAddressTextColour();
+    if (m_abViewController)
+        m_abViewController->DefineColours();
     for (Gtk::Label* const label :
          {m_documentLabel, m_statusLabel, m_downloadInfoLabel, m_textFinderResultsLabel})
         if (label)
@@ -169,4 +169,3 @@ void MainAppWindowController::SetStatusText(const std::string& text)
 {
     m_statusLabel->set_text(ShortenStatusText(text));
 }
-
