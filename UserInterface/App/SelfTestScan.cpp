@@ -6,9 +6,13 @@
 // the test releases it.
 #include "App/AppDelegate.h"
 #include "App/SelfTest.h"
+#include "Controls/AddressBarBackgroundView.h"
+#include "Controls/AddressBarTextField.h"
+#include "Controls/AddressBarViewController.h"
 #include "Controls/MainAppWindowWebView.h"
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
+#include "Text/AddressBarText.h"
 #include "Windows/CheckWindowController.h"
 #include "Windows/MainAppWindowController.h"
 #include "Windows/WindowManager.h"
@@ -97,18 +101,69 @@ void SelfTest::BuildScan()
           });
     Screenshots("MainAppWindow", "scan-left-menu");
 
+    // The address bar: the welcome page shows the placeholder, the loaded
+    // page leaves the background narrow and the indicator hidden, and an
+    // address shows its path dimmed.
+    const auto addressBar = [main] { return main()->GetAddressBarViewController(); };
+    Check("the welcome page shows the placeholder, the background narrow",
+          [addressBar]
+          {
+              AddressBarTextField& field = addressBar()->GetAddressTextField();
+              return field.get_text().empty() &&
+                     field.get_placeholder_text().raw() == AddressBarText::GetPlaceholderAddressBarText() &&
+                     addressBar()->GetAddressBarBackground().GetFrameStatus() ==
+                         AddressBarBackgroundState::FrameStatus::Contracted &&
+                     !IsShown("loadingIndicator") && IsShown("refreshButton") && IsShown("homepageButton") &&
+                     IsShown("openFileButton");
+          });
+    Do("no widening while no page loads",
+       [addressBar] { addressBar()->GetAddressBarBackground().AnimateExpansion(); });
+    Check("the background stays narrow",
+          [addressBar]
+          {
+              return addressBar()->GetAddressBarBackground().GetFrameStatus() ==
+                     AddressBarBackgroundState::FrameStatus::Contracted;
+          });
+    Screenshots("addressBarView", "address-bar-placeholder");
+    Do("an address with a path typed, the focus moved into the field",
+       [addressBar, server]
+       {
+           SetAddress(server + "/first/page.html");
+           addressBar()->GetAddressTextField().BecomeFirstResponder();
+       });
+    Check("the field selects the whole address when it takes the focus",
+          [addressBar]
+          {
+              int start = 0, end = 0;
+              AddressBarTextField& field = addressBar()->GetAddressTextField();
+              return field.get_selection_bounds(start, end) && start == 0 &&
+                     end == static_cast<int>(field.get_text().size());
+          });
+    Screenshots("addressBarView", "address-bar-address");
+
     // Without an address no scan starts; the hint points at the field.
     Do("Build Map with an empty address field", [] { SetAddress(""); });
     Activate("checkButton");
-    Check("no scan, the address hint shown",
+    Check("no scan, the address hint shown, the field focused without selecting",
           [main]
           {
+              AddressBarTextField& field = main()->GetAddressBarViewController()->GetAddressTextField();
+              int start = 0, end = 0;
               return AppGetState() == kHostIdle && main()->SpeechBubbleIsShown() &&
-                     !main()->ScanProgressWindowIsVisible() && !main()->GetURLToScan();
+                     !main()->ScanProgressWindowIsVisible() && !main()->GetURLToScan() &&
+                     !field.ShouldSelectTextWhenResponding() && !field.get_selection_bounds(start, end) &&
+                     field.get_root()->get_focus() && field.get_root()->get_focus()->is_ancestor(field);
           });
     Screenshots("MainAppWindow", "scan-address-hint");
     Do("the first site's address typed", [server] { SetAddress(server + "/first/"); });
-    Check("the hint goes once the field is edited", [main] { return !main()->SpeechBubbleIsShown(); });
+    Check("the hint goes once the field is edited, and the field selects on focus again",
+          [main]
+          {
+              return !main()->SpeechBubbleIsShown() && main()
+                                                           ->GetAddressBarViewController()
+                                                           ->GetAddressTextField()
+                                                           .ShouldSelectTextWhenResponding();
+          });
 
     // The first scan: live counts, pause and resume, the map at the end.
     Activate("checkButton");
@@ -164,6 +219,16 @@ void SelfTest::BuildScan()
                   return false;
               *firstMap = shown;
               return true;
+          });
+    Check("the map is the current report, one scan is remembered",
+          [main, firstMap]
+          {
+              return MainAppWindowController::GetReportURL() == *firstMap &&
+                     !MainAppWindowController::IsReportFileUrl(*firstMap) &&
+                     MainAppWindowController::CountRecentURLs() == 1 &&
+                     main()->GetAddressBarViewController()->GetAddressBarBackground().GetFrameStatus() ==
+                         AddressBarBackgroundState::FrameStatus::Contracted &&
+                     !IsShown("loadingIndicator");
           });
     PageScreenshot("scan-first-map");
     Screenshots("MainAppWindow", "scan-first-map");

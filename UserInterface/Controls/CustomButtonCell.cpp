@@ -9,6 +9,16 @@ CustomButtonCell::CustomButtonCell()
 {
     m_blueBackgroundColour.set_rgba(0.271, 0.514, 0.929, 0.95);
     m_transparentBackgroundColour = GetTransparentBackgroundColour();
+    DefineGreyLineColours();
+    m_buttonNotBeingClickedBorderColour = m_buttonBeingHoveredOverBorderColour =
+        m_buttonBeingClickedBorderColour = m_buttonIsDisabledBorderColour =
+            UserInterfaceColours::GetTransparentColour();
+    m_borderColour = m_buttonNotBeingClickedBorderColour;
+    m_backgroundColour = m_lineColour = UserInterfaceColours::GetTransparentColour();
+}
+
+void CustomButtonCell::DefineGreyLineColours()
+{
     const bool dark = UserInterfaceColours::IsDarkMode();
     m_enabledGreyLineColour =
         dark ? UserInterfaceColours::GetGreyTextColour() : UserInterfaceColours::GetBlackLineColour();
@@ -17,11 +27,6 @@ CustomButtonCell::CustomButtonCell()
     else
         m_disabledGreyLineColour.set_rgba(0.78, 0.78, 0.78, 1);
     m_highlightedGreyLineColour = UserInterfaceColours::GetDarkerGreyTextColour();
-    m_buttonNotBeingClickedBorderColour = m_buttonBeingHoveredOverBorderColour =
-        m_buttonBeingClickedBorderColour = m_buttonIsDisabledBorderColour =
-            UserInterfaceColours::GetTransparentColour();
-    m_borderColour = m_buttonNotBeingClickedBorderColour;
-    m_backgroundColour = m_lineColour = UserInterfaceColours::GetTransparentColour();
 }
 
 void CustomButtonCell::AddRoundedRectangle(const Cairo::RefPtr<Cairo::Context>& cairo, double x, double y,

@@ -40,6 +40,8 @@ public:
 
     // Cells whose colours follow the light or dark look take them again.
     virtual void DefineColours() {}
+    // The enabled, disabled and highlighted greys of lines, for the current look.
+    void DefineGreyLineColours();
 
     // The bezel in a frame of the given size.
     virtual void DrawBezel(const Cairo::RefPtr<Cairo::Context>& cairo, double width, double height) const;

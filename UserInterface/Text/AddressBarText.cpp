@@ -48,3 +48,16 @@ std::optional<size_t> AddressBarText::FindDimmedPathStart(std::string_view text)
         return std::nullopt;
     return start;
 }
+
+std::string AddressBarText::GetPlaceholderAddressBarText()
+{
+    constexpr std::string_view what = "map";
+    constexpr std::string_view local = "map a local site";
+    return "Enter the URL of the website you wish to " + std::string(what) +
+           ", or click the \"Open File...\" button to " + std::string(local);
+}
+
+bool AddressBarText::ShowsPlaceholderInsteadOf(std::string_view address, std::string_view helpPagesIdentifier)
+{
+    return !helpPagesIdentifier.empty() && address.find(helpPagesIdentifier) != std::string_view::npos;
+}

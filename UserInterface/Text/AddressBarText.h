@@ -19,4 +19,11 @@ public:
     // Where the dimmed part of the text begins, in bytes; none when all of it
     // takes the text colour.
     static std::optional<size_t> FindDimmedPathStart(std::string_view text);
+
+    // What the field shows in place of the addresses of the program's own
+    // help pages.
+    static std::string GetPlaceholderAddressBarText();
+    // Whether the field shows its placeholder in place of that address: it
+    // holds the text that marks the help pages' addresses.
+    static bool ShowsPlaceholderInsteadOf(std::string_view address, std::string_view helpPagesIdentifier);
 };

@@ -49,6 +49,18 @@ std::vector<std::string> SplitAdditionalURLs(std::string_view text)
     return entries;
 }
 
+std::optional<std::string> FileURLFromPath(const std::filesystem::path& path)
+{
+    if (path.empty())
+        return std::nullopt;
+    gchar* const uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    if (!uri)
+        return std::nullopt;
+    std::string text = uri;
+    g_free(uri);
+    return text;
+}
+
 std::optional<LocalFolderScan> PlanLocalFolderScan(const std::filesystem::path& folder,
                                                    std::string_view rememberedText)
 {
@@ -56,13 +68,7 @@ std::optional<LocalFolderScan> PlanLocalFolderScan(const std::filesystem::path& 
         URLMethods::RecursivelyExtractFilesFromDirectory(folder, true);
     if (files.empty())
         return std::nullopt;
-    const auto fileUrl = [](const std::filesystem::path& file)
-    {
-        gchar* const uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
-        std::string text = uri ? uri : "";
-        g_free(uri);
-        return text;
-    };
+    const auto fileUrl = [](const std::filesystem::path& file) { return FileURLFromPath(file).value_or(""); };
     LocalFolderScan scan;
     scan.startUrl = fileUrl(files.front());
     if (scan.startUrl.empty())

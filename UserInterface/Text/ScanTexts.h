@@ -29,6 +29,10 @@ std::string JoinAdditionalURLs(const std::vector<std::string>& entries);
 // The remembered form split at "\n" (an empty text gives one empty entry).
 std::vector<std::string> SplitAdditionalURLs(std::string_view text);
 
+// The file: address of a local file, percent-encoded; none for an empty or
+// relative path.
+std::optional<std::string> FileURLFromPath(const std::filesystem::path& path);
+
 // A scan of a local folder: its first file (hidden ones skipped) is the
 // start; the remembered extra addresses followed by the addresses of the
 // other files, in the order of the folder's listing, are remembered, and the

@@ -1,6 +1,7 @@
 #include "Windows/MainAppWindowController.h"
 
 #include "App/MainThread.h"
+#include "Controls/AddressBarViewController.h"
 #include "Controls/LeftMenuAttachedWindow.h"
 #include "Controls/LeftMenuController.h"
 #include "Controls/MainAppWindowWebView.h"
@@ -153,9 +154,8 @@ void MainAppWindowController::DefineColours()
         SetWidgetBackground(*m_textFinderWindowView, UserInterfaceColours::GetAddressBarGreyColour());
     if (m_lmViewController)
         m_lmViewController->DefineColours();
-    // The address's colours follow the appearance.
-    if (m_addressTextField)
-        SetAddressTextColour();
+    if (m_abViewController)
+        m_abViewController->DefineColours();
     for (Gtk::Label* const label : {m_documentLabel, m_statusLabel, m_textFinderResultsLabel})
         if (label)
             SetLabelFontAndColour(*label, UserInterfaceFonts::GetSizeTwelveLabelFont(),

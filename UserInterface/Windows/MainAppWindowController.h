@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+class AddressBarViewController;
 class AppDownloads;
 class DownloadProgressWindowView;
 class CSiteMap;
@@ -137,6 +138,13 @@ public:
     // The address field's text as an address; none when it is none.
     std::optional<std::string> ExtractURLFromAddressBarContents() const;
     const std::optional<std::string>& GetURLToScan() const { return m_urlToScan; }
+    // The number of remembered recent scans.
+    static int64_t CountRecentURLs();
+    // The current map's report as a file address; none without a current
+    // map or when its file makes no address.
+    static std::optional<std::string> GetReportURL();
+    // No address is taken for a report file of its own.
+    static bool IsReportFileUrl(const std::string&) { return false; }
     // Shows a report or page the engine names; dropped while a scan maps or is paused.
     void ShowReportWithLocation(const std::string& address);
     // The end of a scan: the sheet closes, the controls come back.
@@ -156,6 +164,7 @@ public:
     void HideSpeechBubbleWindowForAnchor(const Gtk::Widget& anchor);
     bool SpeechBubbleIsShown() const { return m_attachedSpeechBubbleWindow != nullptr; }
     LeftMenuController* GetLeftMenuController() { return m_lmViewController.get(); }
+    AddressBarViewController* GetAddressBarViewController() { return m_abViewController.get(); }
 
     // Loading. Text that makes no address loads nothing.
     void LoadURL(const std::string& address);
@@ -263,8 +272,6 @@ private:
     // Hears every toplevel window shown or hidden.
     void WatchToplevelWindows();
     void AddScanActions();
-    // The address field's colours for its text.
-    void SetAddressTextColour();
     void BuildLeftMenu(Gtk::Box& row);
     void CloseOpenSheet();
     void SetStatusText(const std::string& text);
@@ -320,6 +327,7 @@ private:
     Gtk::Button* m_refreshButton = nullptr;
     Gtk::Button* m_stopLoadingButton = nullptr;
     Gtk::Button* m_homepageButton = nullptr;
+    std::unique_ptr<AddressBarViewController> m_abViewController;
     Gtk::Entry* m_addressTextField = nullptr;
     Gtk::Spinner* m_loadingIndicator = nullptr;
     bool m_currentlyEditingAddressTextField = false;

@@ -16,7 +16,6 @@
 #include <glibmm/fileutils.h>
 #include <gtkmm/eventcontrollerkey.h>
 
-
 void MainAppWindowController::CreateScriptHost()
 {
     // The page side of the bridge; without it the pages simply ask nothing.
@@ -54,17 +53,8 @@ void MainAppWindowController::AddBridgeActions()
 
 void MainAppWindowController::GoToReport()
 {
-    const CSiteMap* const map = CSiteMap::GetCurrentMap();
-    if (!map || map->GetHtmlPath().empty())
-        return;
-    try
-    {
-        LoadURL(Glib::filename_to_uri(StringConversionMethods::ConvertOsStringToString(map->GetHtmlPath())));
-    }
-    catch (const Glib::Error&)
-    {
-        // A path that makes no address shows nothing.
-    }
+    if (const std::optional<std::string> report = GetReportURL())
+        LoadURL(*report);
 }
 
 void MainAppWindowController::GoToUpdateWatchPage()

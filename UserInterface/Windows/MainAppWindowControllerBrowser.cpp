@@ -1,4 +1,9 @@
 // The main window as a browser: its bar, its web view and what the view asks of it.
+#include "Controls/AddressBarBackgroundView.h"
+#include "Controls/AddressBarCustomButton.h"
+#include "Controls/AddressBarTextField.h"
+#include "Controls/AddressBarView.h"
+#include "Controls/AddressBarViewController.h"
 #include "Look/WidgetStyle.h"
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
@@ -50,26 +55,20 @@ Gtk::Button* MainAppWindowController::MakeIconButton(const char* name, const cha
 
 void MainAppWindowController::BuildBrowserBar(Gtk::Box& content)
 {
-    auto* const bar = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 4);
-    bar->set_name("addressBarView");
-    bar->set_margin(6);
-    m_backButton = MakeIconButton("backButton", "go-previous-symbolic", "Back");
-    m_forwardButton = MakeIconButton("forwardButton", "go-next-symbolic", "Forward");
-    m_refreshButton = MakeIconButton("refreshButton", "view-refresh-symbolic", "Reload");
-    m_stopLoadingButton = MakeIconButton("stopLoadingButton", "process-stop-symbolic", "Stop");
-    m_homepageButton = MakeIconButton("homepageButton", "go-home-symbolic", "Home");
+    m_abViewController = std::make_unique<AddressBarViewController>(*this);
+    m_backButton = &m_abViewController->GetBackButton();
+    m_forwardButton = &m_abViewController->GetForwardButton();
+    m_refreshButton = &m_abViewController->GetRefreshButton();
+    m_stopLoadingButton = &m_abViewController->GetStopLoadingButton();
+    m_homepageButton = &m_abViewController->GetHomepageButton();
+    m_addressTextField = &m_abViewController->GetAddressTextField();
+    m_loadingIndicator = &m_abViewController->GetLoadingIndicator();
     m_backButton->signal_clicked().connect([this] { NavigateBackwards(); });
     m_forwardButton->signal_clicked().connect([this] { NavigateForward(); });
     m_refreshButton->signal_clicked().connect([this] { RefreshPage(); });
     m_stopLoadingButton->signal_clicked().connect([this] { StopLoadingPage(); });
     m_homepageButton->signal_clicked().connect([this] { LoadHomePage(); });
 
-    m_addressTextField = Gtk::make_managed<Gtk::Entry>();
-    m_addressTextField->set_name("addressTextField");
-    m_addressTextField->set_hexpand(true);
-    m_addressTextField->set_placeholder_text("Enter a web address or search");
-    m_addressTextField->set_input_purpose(Gtk::InputPurpose::URL);
-    SetAccessibleLabel(*m_addressTextField, "Address Bar");
     m_addressTextField->signal_activate().connect(
         [this]
         {
@@ -88,14 +87,7 @@ void MainAppWindowController::BuildBrowserBar(Gtk::Box& content)
     auto focus = Gtk::EventControllerFocus::create();
     focus->signal_leave().connect([this] { m_currentlyEditingAddressTextField = false; });
     m_addressTextField->add_controller(focus);
-
-    m_loadingIndicator = Gtk::make_managed<Gtk::Spinner>();
-    m_loadingIndicator->set_name("loadingIndicator");
-    for (Gtk::Widget* const widget : std::initializer_list<Gtk::Widget*>{
-             m_backButton, m_forwardButton, m_refreshButton, m_stopLoadingButton, m_homepageButton,
-             m_addressTextField, m_loadingIndicator})
-        bar->append(*widget);
-    content.append(*bar);
+    content.append(m_abViewController->GetToolbarBackground());
 }
 
 void MainAppWindowController::AddActions()
@@ -276,10 +268,6 @@ void MainAppWindowController::ShowRefreshButtonOrStopLoadingButton()
     const bool loading = m_webView && webkit_web_view_is_loading(m_webView->GetWebKitView());
     m_stopLoadingButton->set_visible(loading);
     m_refreshButton->set_visible(!loading);
-    if (loading)
-        m_loadingIndicator->start();
-    else
-        m_loadingIndicator->stop();
     UpdateMainMenu();
 }
 
@@ -288,9 +276,8 @@ void MainAppWindowController::SetURLInAddressBar()
     const char* const uri = webkit_web_view_get_uri(m_webView->GetWebKitView());
     if (!uri || m_currentlyEditingAddressTextField)
         return;
-    // The program's own pages show the field's hint instead of their address.
-    const std::string address = uri;
-    m_addressTextField->set_text(address.starts_with(m_helpFolderURL) ? "" : address);
+    // The program's own pages show the field's placeholder instead of their address.
+    m_abViewController->GetAddressTextField().SetStringValue(uri, m_helpFolderURL);
     m_currentlyEditingAddressTextField = false;
 }
 
@@ -299,6 +286,7 @@ void MainAppWindowController::WebViewIsNoLongerLoading()
     UpdateBrowserUI();
     if (!webkit_web_view_is_loading(m_webView->GetWebKitView()))
         m_urlBeingLoaded.reset();
+    m_abViewController->GetAddressBarBackground().AnimateContraction();
 }
 
 bool MainAppWindowController::DecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type)
@@ -367,6 +355,7 @@ void MainAppWindowController::LoadChanged(WebKitLoadEvent event)
     case WEBKIT_LOAD_STARTED:
         if (const char* const uri = webkit_web_view_get_uri(m_webView->GetWebKitView()))
             m_urlBeingLoaded = uri;
+        m_abViewController->GetAddressBarBackground().AnimateExpansion();
         UpdateBrowserUI();
         break;
     case WEBKIT_LOAD_COMMITTED:

@@ -2,6 +2,8 @@
 // with the selected scope, the save prompt before it, pausing, resuming and
 // stopping, the progress sheet and what the host reports to it, the end of
 // the scan with the map in the web view, and the left menu's set-up.
+#include "Controls/AddressBarTextField.h"
+#include "Controls/AddressBarViewController.h"
 #include "Controls/LeftMenuAttachedWindow.h"
 #include "Controls/LeftMenuController.h"
 #include "Controls/SpeechBubbleWindowView.h"
@@ -51,13 +53,6 @@ void MainAppWindowController::AddScanActions()
     };
     for (const auto& [name, action] : actions)
         m_actions->add_action(name, action);
-    // The hint for want of an address goes once the field is edited.
-    m_addressTextField->signal_changed().connect(
-        [this]
-        {
-            HideSpeechBubbleWindowForAnchor(*m_addressTextField);
-            SetAddressTextColour();
-        });
     UpdateScanControls();
 }
 
@@ -201,12 +196,12 @@ void MainAppWindowController::StartCheckWithScanType(const std::optional<std::st
 
     if (!m_urlToScan)
     {
-        // No address: the hint points at the field.
-        ShowSpeechBubbleWindowWithText(*m_addressTextField, "Type the address of the site to map here.",
-                                       m_addressTextField->get_width() / 8.0,
-                                       m_addressTextField->get_height(), LeftMenuAttachedWindow::kArrowTop,
-                                       0);
-        m_addressTextField->grab_focus();
+        // No address: the hint points at the field, which takes the focus
+        // without selecting what it holds.
+        AddressBarTextField& field = m_abViewController->GetAddressTextField();
+        field.SetShouldSelectTextWhenResponding(false);
+        m_abViewController->ShowAddressBarSpeechBubbleWindow();
+        field.BecomeFirstResponder();
         return;
     }
 
@@ -260,6 +255,19 @@ bool MainAppWindowController::CrawlerHostStateIsMappingOrBusy() const
 bool MainAppWindowController::CrawlerHostStateIsPaused() const
 {
     return AppGetState() == kHostPaused;
+}
+
+int64_t MainAppWindowController::CountRecentURLs()
+{
+    return static_cast<int64_t>(g_thePrefs.m_recentScans.m_value.size());
+}
+
+std::optional<std::string> MainAppWindowController::GetReportURL()
+{
+    const CSiteMap* const map = CSiteMap::GetCurrentMap();
+    if (!map)
+        return std::nullopt;
+    return FileURLFromPath(StringConversionMethods::ConvertOsStringToString(map->GetHtmlPath()));
 }
 
 void MainAppWindowController::ShowReportWithLocation(const std::string& address)

@@ -236,7 +236,7 @@ void QvScriptHost::SetMainAppWindowWebViewScripts()
 
 size_t QvScriptHost::CountRecentURLs() const
 {
-    return g_thePrefs.m_recentScans.m_value.size();
+    return static_cast<size_t>(MainAppWindowController::CountRecentURLs());
 }
 
 std::vector<RecentScanRow> QvScriptHost::GetRecentScanRows() const

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 TEST(AddressBarTextTest, OnlyTheHttpAndHttpsSchemesCount)
 {
@@ -43,4 +44,23 @@ TEST(AddressBarTextTest, APathOfASlashAloneIsNoPath)
     EXPECT_EQ(AddressBarText::ExtractValidPathFromURL("https://a.example/"), std::nullopt);
     EXPECT_EQ(AddressBarText::ExtractValidPathFromURL("https://a.example/x?y=1"), "/x?y=1");
     EXPECT_EQ(AddressBarText::ExtractValidPathFromURL("https://"), std::nullopt);
+}
+
+TEST(AddressBarTextTest, HelpPagesShowThePlaceholder)
+{
+    EXPECT_EQ(AddressBarText::GetPlaceholderAddressBarText(),
+              "Enter the URL of the website you wish to map, or click the \"Open File...\" button to map a "
+              "local site");
+    const std::string help = "file:///usr/share/quorv/Help/App";
+    const std::tuple<std::string, std::string, bool> cases[] = {
+        {"file:///usr/share/quorv/Help/App/welcome.htm", help, true},
+        // Anywhere in the address, not only at its start.
+        {"view-source:file:///usr/share/quorv/Help/App/a.htm", help, true},
+        {"https://a.example/Help/App/", help, false},
+        {"", help, false},
+        // No identifier marks nothing.
+        {"https://a.example/", "", false},
+    };
+    for (const auto& [address, identifier, shows] : cases)
+        EXPECT_EQ(AddressBarText::ShowsPlaceholderInsteadOf(address, identifier), shows) << address;
 }

@@ -144,3 +144,16 @@ TEST(ScanTextsTest, AFolderWithoutFilesIsNoAddress)
     folder.Write(".only-hidden.html");
     EXPECT_FALSE(PlanLocalFolderScan(folder.path, "http://kept.example/"));
 }
+
+TEST(ScanTextsTest, AFilePathBecomesAPercentEncodedFileAddress)
+{
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"/tmp/report.htm", "file:///tmp/report.htm"},
+        {"/tmp/my site/r\xC3\xA9sum\xC3\xA9 #1.htm", "file:///tmp/my%20site/r%C3%A9sum%C3%A9%20%231.htm"},
+        // A relative or empty path is no report's address.
+        {"report.htm", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [path, url] : cases)
+        EXPECT_EQ(FileURLFromPath(path), url) << path;
+}
