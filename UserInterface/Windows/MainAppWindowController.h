@@ -30,6 +30,7 @@
 #include <vector>
 
 class AppDownloads;
+class AttachedSheetWindowController;
 class CSiteMap;
 struct AppDownloadStatus;
 class QvScriptHost;
@@ -259,6 +260,8 @@ private:
     // The address field's colours for its text.
     void SetAddressTextColour();
     void BuildLeftMenu(Gtk::Box& row);
+    // Shows the sheet over the window, which keeps its size until the sheet closes.
+    void OpenSheetWithController(AttachedSheetWindowController& controller);
     void CloseOpenSheet();
     void SetStatusText(const std::string& text);
 

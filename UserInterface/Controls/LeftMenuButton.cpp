@@ -1,0 +1,45 @@
+#include "Controls/LeftMenuButton.h"
+
+#include "Controls/LeftMenu.h"
+#include "Controls/LeftMenuGlyphs.h"
+#include "Controls/LeftMenuItemDrawing.h"
+#include "Look/UserInterfaceColours.h"
+#include "Look/UserInterfaceFonts.h"
+#include "Look/WidgetStyle.h"
+
+#include <gtkmm/snapshot.h>
+
+LeftMenuButton::LeftMenuButton(const LeftMenu& panel, const Glib::ustring& title,
+                               LeftMenuLayout::CommandGlyph glyph)
+    : Gtk::Button(title), LeftMenuItem(*this, true), m_panel(panel), m_glyph(glyph)
+{
+    ClearThemeFrame(*this);
+    SetAccessibleLabel(*this, title);
+}
+
+void LeftMenuButton::on_clicked()
+{
+    if (m_clickHandler)
+        m_clickHandler();
+    else
+        Gtk::Button::on_clicked();
+}
+
+void LeftMenuButton::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot)
+{
+    using namespace LeftMenuItemDrawing;
+    const double width = get_width();
+    const double height = get_height();
+    if (width <= 0 || height <= 0)
+        return;
+    const auto cairo = snapshot->append_cairo(Gdk::Rectangle(0, 0, get_width(), get_height()));
+    const LeftMenuLayout::ItemLook look =
+        LeftMenuLayout::GetCommandButtonLook(GetItemState(), UserInterfaceColours::IsDarkMode());
+    if (look.lit)
+        DrawLitBand(cairo, width, height, m_panel.GetHoverColour());
+    LeftMenuGlyphs::DrawCommandGlyph(cairo, m_glyph, LeftMenuLayout::GetCommandGlyphFrame(m_glyph, height),
+                                     ColourFor(look.glyph));
+    DrawTitle(cairo, *this, get_label(), UserInterfaceFonts::GetFontWithDefaultPropertiesAndCustomSize(13),
+              ColourFor(look.title), LeftMenuLayout::GetCommandTitleX(), TitleAnchor::Start);
+    DrawFocusRing(cairo, *this);
+}
