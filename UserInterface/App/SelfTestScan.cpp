@@ -127,6 +127,24 @@ void SelfTest::BuildScan()
            hover("scanOptionsButton", false);
            hover("checkFolderCell", false);
        });
+    // From the keyboard: the focused row shows its ring, and activating it selects its scope.
+    Do("the keyboard's focus on the Folder row",
+       [main]
+       {
+           main()->GetWindow().set_focus_visible(true);
+           FindWidget("checkFolderCell")->grab_focus();
+       });
+    Screenshots("leftMenu", "scan-left-menu-focus");
+    Activate("checkFolderCell");
+    Check("the Folder scope selected from the keyboard, the guide following",
+          [main]
+          {
+              const LeftMenuLayout::IndentationLighting& lit =
+                  main()->GetLeftMenuController()->GetIndentationView().GetLighting();
+              return main()->GetSelectedScanTypeTitle() == "Folder" && lit.vertical[1] && lit.horizontal[1] &&
+                     !lit.horizontal[0];
+          });
+    Do("Entire Site selected again", [main] { main()->SelectScanTypeWithIndex(0); });
     // "Map Style" opens its popover beside itself and stays lit while it is open.
     const auto styleButtonHeld = []
     {

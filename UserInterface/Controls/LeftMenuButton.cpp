@@ -11,7 +11,7 @@
 
 LeftMenuButton::LeftMenuButton(const LeftMenu& panel, const Glib::ustring& title,
                                LeftMenuLayout::CommandGlyph glyph)
-    : Gtk::Button(title), LeftMenuItem(*this, true), m_panel(panel), m_glyph(glyph)
+    : Gtk::Button(title), LeftMenuItem(*this, panel, true), m_glyph(glyph)
 {
     ClearThemeFrame(*this);
     SetAccessibleLabel(*this, title);
@@ -28,15 +28,12 @@ void LeftMenuButton::on_clicked()
 void LeftMenuButton::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot)
 {
     using namespace LeftMenuItemDrawing;
-    const double width = get_width();
-    const double height = get_height();
-    if (width <= 0 || height <= 0)
-        return;
-    const auto cairo = snapshot->append_cairo(Gdk::Rectangle(0, 0, get_width(), get_height()));
     const LeftMenuLayout::ItemLook look =
         LeftMenuLayout::GetCommandButtonLook(GetItemState(), UserInterfaceColours::IsDarkMode());
-    if (look.lit)
-        DrawLitBand(cairo, width, height, m_panel.GetHoverColour());
+    const auto cairo = BeginDrawing(snapshot, look.lit);
+    if (!cairo)
+        return;
+    const double height = get_height();
     LeftMenuGlyphs::DrawCommandGlyph(cairo, m_glyph, LeftMenuLayout::GetCommandGlyphFrame(m_glyph, height),
                                      ColourFor(look.glyph));
     DrawTitle(cairo, *this, get_label(), UserInterfaceFonts::GetFontWithDefaultPropertiesAndCustomSize(13),

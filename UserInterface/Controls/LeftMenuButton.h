@@ -23,9 +23,6 @@ public:
 protected:
     void on_clicked() override;
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
-
-private:
-    const LeftMenu& m_panel;
     LeftMenuLayout::CommandGlyph m_glyph;
     std::function<void()> m_clickHandler;
 };

@@ -11,7 +11,7 @@
 #include <gtkmm/snapshot.h>
 
 LeftMenuCheckButton::LeftMenuCheckButton(const LeftMenu& panel, const Glib::ustring& title)
-    : Gtk::Button(title), LeftMenuItem(*this, true), m_panel(panel)
+    : Gtk::Button(title), LeftMenuItem(*this, panel, true)
 {
     ClearThemeFrame(*this);
     SetAccessibleLabel(*this, title);
@@ -20,15 +20,13 @@ LeftMenuCheckButton::LeftMenuCheckButton(const LeftMenu& panel, const Glib::ustr
 void LeftMenuCheckButton::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot)
 {
     using namespace LeftMenuItemDrawing;
+    const LeftMenuLayout::ItemLook look = LeftMenuLayout::GetCheckButtonLook(GetItemState());
+    const auto cairo = BeginDrawing(snapshot, look.lit);
+    if (!cairo)
+        return;
     const double width = get_width();
     const double height = get_height();
-    if (width <= 0 || height <= 0)
-        return;
-    const auto cairo = snapshot->append_cairo(Gdk::Rectangle(0, 0, get_width(), get_height()));
-    const LeftMenuLayout::ItemLook look = LeftMenuLayout::GetCheckButtonLook(GetItemState());
-    const Gdk::RGBA lit = m_panel.GetHoverColour();
-    if (look.lit)
-        DrawLitBand(cairo, width, height, lit);
+    const Gdk::RGBA lit = GetPanel().GetHoverColour();
     // The box: the border colour over the whole bezel, the background inset by the border.
     const LeftMenuLayout::Rect bezel = LeftMenuLayout::GetCheckButtonBezel(width, height);
     const double border = LeftMenuLayout::kCheckButtonBorderThickness;

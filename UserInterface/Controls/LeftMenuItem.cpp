@@ -1,8 +1,12 @@
 #include "Controls/LeftMenuItem.h"
 
+#include "Controls/LeftMenu.h"
+#include "Controls/LeftMenuItemDrawing.h"
+
 #include <gtkmm/gestureclick.h>
 
-LeftMenuItem::LeftMenuItem(Gtk::Widget& widget, bool unlitAfterClick) : m_widget(widget)
+LeftMenuItem::LeftMenuItem(Gtk::Widget& widget, const LeftMenu& panel, bool unlitAfterClick)
+    : m_widget(widget), m_panel(panel)
 {
     m_state.enabled = widget.is_sensitive();
     auto click = Gtk::GestureClick::create();
@@ -47,4 +51,17 @@ void LeftMenuItem::KeepButtonAlwaysHighlighted(bool keep)
 {
     m_state.keepHighlighted = keep;
     m_widget.queue_draw();
+}
+
+Cairo::RefPtr<Cairo::Context> LeftMenuItem::BeginDrawing(const Glib::RefPtr<Gtk::Snapshot>& snapshot,
+                                                         bool lit) const
+{
+    const int width = m_widget.get_width();
+    const int height = m_widget.get_height();
+    if (width <= 0 || height <= 0)
+        return {};
+    auto cairo = snapshot->append_cairo(Gdk::Rectangle(0, 0, width, height));
+    if (lit)
+        LeftMenuItemDrawing::DrawLitBand(cairo, width, height, m_panel.GetHoverColour());
+    return cairo;
 }

@@ -22,7 +22,7 @@ void FillDisc(const Cairo::RefPtr<Cairo::Context>& cairo, const LeftMenuLayout::
 } // namespace
 
 LeftMenuRadioGroupCell::LeftMenuRadioGroupCell(const LeftMenu& panel, const Glib::ustring& title)
-    : Gtk::CheckButton(title), LeftMenuItem(*this, false), m_panel(panel)
+    : Gtk::CheckButton(title), LeftMenuItem(*this, panel, false)
 {
     ClearThemeFrame(*this);
     signal_toggled().connect([this] { queue_draw(); });
@@ -31,14 +31,11 @@ LeftMenuRadioGroupCell::LeftMenuRadioGroupCell(const LeftMenu& panel, const Glib
 void LeftMenuRadioGroupCell::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot)
 {
     using namespace LeftMenuItemDrawing;
-    const double width = get_width();
-    const double height = get_height();
-    if (width <= 0 || height <= 0)
-        return;
-    const auto cairo = snapshot->append_cairo(Gdk::Rectangle(0, 0, get_width(), get_height()));
     const LeftMenuLayout::ItemLook look = LeftMenuLayout::GetScopeRowLook(GetItemState());
-    if (look.lit)
-        DrawLitBand(cairo, width, height, m_panel.GetHoverColour());
+    const auto cairo = BeginDrawing(snapshot, look.lit);
+    if (!cairo)
+        return;
+    const double height = get_height();
     const LeftMenuLayout::RadioDiscs discs = LeftMenuLayout::GetRadioDiscs(height);
     FillDisc(cairo, discs.outer, UserInterfaceColours::GetDarkestGreyLineColour());
     if (get_active())

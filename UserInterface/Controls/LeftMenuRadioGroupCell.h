@@ -15,7 +15,4 @@ public:
 
 protected:
     void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
-
-private:
-    const LeftMenu& m_panel;
 };
