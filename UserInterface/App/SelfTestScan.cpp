@@ -9,6 +9,9 @@
 #include "Controls/AddressBarBackgroundView.h"
 #include "Controls/AddressBarTextField.h"
 #include "Controls/AddressBarViewController.h"
+#include "Controls/IndentationView.h"
+#include "Controls/LeftMenuController.h"
+#include "Controls/LeftMenuItem.h"
 #include "Controls/MainAppWindowWebView.h"
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
@@ -21,6 +24,7 @@
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/popover.h>
 #include <gtkmm/window.h>
 
 #include <cstdlib>
@@ -100,6 +104,69 @@ void SelfTest::BuildScan()
                      main()->GetSelectedScanTypeTitle() == "Entire Site";
           });
     Screenshots("MainAppWindow", "scan-left-menu");
+    // The panel drawn alone, then with an item lit as under the pointer.
+    Check("the guide lights the selected scope's branch",
+          [main]
+          {
+              const LeftMenuLayout::IndentationLighting& lit =
+                  main()->GetLeftMenuController()->GetIndentationView().GetLighting();
+              return lit.vertical[0] && lit.horizontal[0] && !lit.vertical[1] && !lit.horizontal[1];
+          });
+    Screenshots("leftMenu", "scan-left-menu-panel");
+    const auto hover = [](const char* name, bool hovered)
+    {
+        if (auto* const item = dynamic_cast<LeftMenuItem*>(FindWidget(name)))
+            item->SetHovered(hovered);
+    };
+    Do("the pointer over Scan Options and the Folder row",
+       [hover]
+       {
+           hover("scanOptionsButton", true);
+           hover("checkFolderCell", true);
+       });
+    Screenshots("leftMenu", "scan-left-menu-hover");
+    Do("the pointer gone",
+       [hover]
+       {
+           hover("scanOptionsButton", false);
+           hover("checkFolderCell", false);
+       });
+    // From the keyboard: the focused row shows its ring, and activating it selects its scope.
+    Do("the keyboard's focus on the Folder row",
+       [main]
+       {
+           main()->GetWindow().set_focus_visible(true);
+           FindWidget("checkFolderCell")->grab_focus();
+       });
+    Screenshots("leftMenu", "scan-left-menu-focus");
+    Activate("checkFolderCell");
+    Check("the Folder scope selected from the keyboard, the guide following",
+          [main]
+          {
+              const LeftMenuLayout::IndentationLighting& lit =
+                  main()->GetLeftMenuController()->GetIndentationView().GetLighting();
+              return main()->GetSelectedScanTypeTitle() == "Folder" && lit.vertical[1] && lit.horizontal[1] &&
+                     !lit.horizontal[0];
+          });
+    Do("Entire Site selected again", [main] { main()->SelectScanTypeWithIndex(0); });
+    // "Map Style" opens its popover beside itself and stays lit while it is open.
+    const auto styleButtonHeld = []
+    {
+        auto* const item = dynamic_cast<LeftMenuItem*>(FindWidget("sitemapStyleButton"));
+        return item && item->GetItemState().keepHighlighted;
+    };
+    Activate("sitemapStyleButton");
+    WaitShown("sitemapStylePopover");
+    Check("Map Style is held lit under its popover", styleButtonHeld);
+    Screenshots("MainAppWindow", "scan-left-menu-style-popover");
+    Do("the popover closed",
+       []
+       {
+           if (auto* const popover = dynamic_cast<Gtk::Popover*>(FindWidget("sitemapStylePopover")))
+               popover->popdown();
+       });
+    WaitGone("sitemapStylePopover");
+    Check("Map Style is no longer held lit", [styleButtonHeld] { return !styleButtonHeld(); });
 
     // The address bar: the welcome page shows the placeholder, the loaded
     // page leaves the background narrow and the indicator hidden, and an
@@ -166,6 +233,11 @@ void SelfTest::BuildScan()
           });
 
     // The first scan: live counts, pause and resume, the map at the end.
+    const auto windowSize = std::make_shared<std::pair<int, int>>();
+    Do("the window's size noted",
+       [main, windowSize] {
+           *windowSize = {main()->GetWindow().get_width(), main()->GetWindow().get_height()};
+       });
     Activate("checkButton");
     Check("the progress sheet shows the scan",
           [main, server]
@@ -174,6 +246,16 @@ void SelfTest::BuildScan()
                      LabelText("scanTypeLabel") == "Map Entire Site" &&
                      LabelText("startPageLabel") == server + "/first/" &&
                      LabelText("scanProgressTitleLabel") == "Building Sitemap";
+          });
+    Check("the window keeps its size under the sheet",
+          [main, windowSize]
+          {
+              Gtk::Window& window = main()->GetWindow();
+              int minimumWidth = 0, minimumHeight = 0;
+              window.get_size_request(minimumWidth, minimumHeight);
+              return !window.get_resizable() && window.get_width() == windowSize->first &&
+                     window.get_height() == windowSize->second && minimumWidth == windowSize->first &&
+                     minimumHeight == windowSize->second;
           });
     Check("no second scan can start while one runs",
           [main, actionEnabled]
@@ -229,6 +311,15 @@ void SelfTest::BuildScan()
                      main()->GetAddressBarViewController()->GetAddressBarBackground().GetFrameStatus() ==
                          AddressBarBackgroundState::FrameStatus::Contracted &&
                      !IsShown("loadingIndicator");
+    Check("the window's size limits come back with the sheet gone",
+          [main, windowSize]
+          {
+              Gtk::Window& window = main()->GetWindow();
+              int minimumWidth = 0, minimumHeight = 0;
+              window.get_size_request(minimumWidth, minimumHeight);
+              return window.get_resizable() && window.get_width() == windowSize->first &&
+                     minimumWidth == WindowManager::kMainApplicationWindowMinimumSize.width &&
+                     minimumHeight == WindowManager::kMainApplicationWindowMinimumSize.height;
           });
     PageScreenshot("scan-first-map");
     Screenshots("MainAppWindow", "scan-first-map");
@@ -251,7 +342,8 @@ void SelfTest::BuildScan()
           {
               return main()->ScanProgressWindowIsVisible() && LabelText("scanTypeLabel") == "Map Folder" &&
                      AppGetState() == kHostMapping && LabelNumber("pagesScannedNumberLabel") >= 1 &&
-                     main()->GetSelectedScanTypeTitle() == "Folder";
+                     main()->GetSelectedScanTypeTitle() == "Folder" &&
+                     main()->GetLeftMenuController()->GetIndentationView().GetLighting().horizontal[1];
           });
     Activate("cancelButton");
     Check("Stop works while the scan runs",

@@ -1,166 +1,168 @@
 #include "Controls/LeftMenuController.h"
 
+#include "Controls/IndentationView.h"
 #include "Controls/LeftMenuAttachedWindow.h"
-#include "Look/UserInterfaceColours.h"
-#include "Look/UserInterfaceFonts.h"
+#include "Controls/LeftMenuButton.h"
+#include "Controls/LeftMenuCheckButton.h"
+#include "Controls/LeftMenuRadioGroupCell.h"
 #include "Look/WidgetStyle.h"
 #include "Text/ScanTexts.h"
 #include "Windows/MainAppWindowController.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/eventcontrollermotion.h>
-#include <gtkmm/image.h>
-#include <gtkmm/label.h>
-#include <gtkmm/separator.h>
+#include <gtkmm/popover.h>
 
 namespace
 {
-constexpr int kLeftMenuWidth = 200;
 constexpr unsigned kExplanationDelayMilliseconds = 500;
 constexpr float kExplanationDistance = 12;
 
 const char* const kScopeRowNames[] = {"checkEntireSiteCell", "checkFolderCell", "checkPageCell",
                                       "checkPageAndLinksCell"};
-
-Gtk::Box* IconAndTitle(const char* icon, const char* title, int iconSize)
-{
-    auto* const box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 10);
-    auto* const image = Gtk::make_managed<Gtk::Image>();
-    image->set_from_icon_name(icon);
-    image->set_pixel_size(iconSize);
-    auto* const label = Gtk::make_managed<Gtk::Label>(title);
-    label->set_xalign(0);
-    box->append(*image);
-    box->append(*label);
-    return box;
-}
-// The background of the item under the pointer.
-Gdk::RGBA HoverColour()
-{
-    return UserInterfaceColours::IsDarkMode() ? UserInterfaceColours::GetLeftMenuAttachedWindowColour()
-                                              : UserInterfaceColours::GetLightGreyLineColour();
-}
 } // namespace
 
 LeftMenuController::LeftMenuController(MainAppWindowController& main) : m_main(main)
 {
-    m_view = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 4);
-    m_view->set_name("leftMenu");
-    m_view->set_size_request(kLeftMenuWidth, -1);
-    m_view->set_margin_top(12);
+    using LeftMenuLayout::CommandGlyph;
+    m_view = Gtk::make_managed<LeftMenu>();
 
-    m_checkButton = Gtk::make_managed<Gtk::Button>();
+    m_checkButton = Gtk::make_managed<LeftMenuCheckButton>(*m_view, "Build Map");
     m_checkButton->set_name("checkButton");
-    m_checkButton->set_child(*IconAndTitle("view-grid-symbolic", "Build Map", 20));
-    SetAccessibleLabel(*m_checkButton, "Build Map");
     SetAccessibleDescription(*m_checkButton, kBuildMapExplanation);
-    m_checkButton->set_margin_start(16);
-    m_checkButton->set_margin_end(16);
     m_checkButton->signal_clicked().connect([this] { m_main.Check(); });
-    m_view->append(*m_checkButton);
+    m_view->Place(*m_checkButton, LeftMenuLayout::GetCheckButtonFrame());
     AddHover(*m_checkButton, kBuildMapExplanation);
 
-    // The scope rows, indented under the build button; a click on a row only selects it.
-    Gtk::CheckButton* group = nullptr;
+    // The scope rows under the build button; a click on a row only selects it.
+    LeftMenuRadioGroupCell* group = nullptr;
     for (size_t row = 0; row < std::size(kScopeTitles); ++row)
     {
-        auto* const cell = Gtk::make_managed<Gtk::CheckButton>(std::string(kScopeTitles[row]));
+        auto* const cell = Gtk::make_managed<LeftMenuRadioGroupCell>(*m_view, std::string(kScopeTitles[row]));
         cell->set_name(kScopeRowNames[row]);
-        cell->set_margin_start(40);
         SetAccessibleDescription(*cell, kScopeExplanations[row]);
         if (group)
             cell->set_group(*group);
         else
             group = cell;
-        m_view->append(*cell);
+        m_view->Place(*cell, LeftMenuLayout::GetScopeRowFrame(static_cast<int>(row)));
         m_scopeRows.push_back(cell);
         AddHover(*cell, kScopeExplanations[row]);
     }
+    // The guide lies over the rows' lit backgrounds and follows the selection.
+    m_indentationView = Gtk::make_managed<IndentationView>();
+    m_view->Place(*m_indentationView, LeftMenuLayout::GetIndentationFrame());
+    for (LeftMenuRadioGroupCell* const cell : m_scopeRows)
+        cell->signal_toggled().connect([this]
+                                       { m_indentationView->SelectRow(GetSelectedScopeRow().value_or(-1)); });
     m_scopeRows.front()->set_active(true);
 
-    m_view->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
-    MakeCommandButton("sitemapStyleButton", "applications-graphics-symbolic", "Map Style",
-                      "win.open-sitemap-style-window", "Chooses how the map is drawn.");
-    MakeCommandButton("sitemapTreeButton", "view-list-symbolic", "Edit Map", "win.edit-page-tree",
-                      "Edits the pages of the map and their order.");
-    MakeCommandButton("scanOptionsButton", "emblem-system-symbolic", "Scan Options", "win.choose-rules",
-                      "Sets what a scan follows, checks and reports.");
-    m_view->append(*Gtk::make_managed<Gtk::Separator>(Gtk::Orientation::HORIZONTAL));
-    MakeCommandButton("saveReportButton", "document-save-symbolic", "Save Map", "win.save-changes-or-save-as",
-                      "Saves the map and its report.");
-    MakeCommandButton("exportReportButton", "document-send-symbolic", "Export Map", "win.save-as",
-                      "Saves the map in another format.");
-    DefineColours();
+    // "Map Style" and "Edit Map" open their popovers beside themselves;
+    // "Edit Map" is enabled with its action, while a map is shown.
+    LeftMenuButton* const style = MakeCommandButton(0, "sitemapStyleButton", CommandGlyph::MapStyle,
+                                                    "Map Style", "Chooses how the map is drawn.");
+    style->SetClickHandler(
+        [this, style]
+        {
+            m_main.OpenSitemapStyleWindow(*style);
+            HoldLitWhileItsPopoverIsOpen(*style);
+        });
+    LeftMenuButton* const tree = MakeCommandButton(1, "sitemapTreeButton", CommandGlyph::MapTree, "Edit Map",
+                                                   "Edits the pages of the map and their order.");
+    tree->set_action_name("win.edit-page-tree");
+    tree->SetClickHandler([this, tree] { m_main.OpenSitemapTreeWindow(*tree); });
+    MakeCommandButton(2, "scanOptionsButton", CommandGlyph::ScanOptions, "Scan Options",
+                      "Sets what a scan follows, checks and reports.")
+        ->set_action_name("win.choose-rules");
+    MakeCommandButton(3, "saveReportButton", CommandGlyph::Save, "Save Map", "Saves the map and its report.")
+        ->set_action_name("win.save-changes-or-save-as");
+    MakeCommandButton(4, "exportReportButton", CommandGlyph::Export, "Export Map",
+                      "Saves the map in another format.")
+        ->set_action_name("win.save-as");
 }
 
 LeftMenuController::~LeftMenuController()
 {
     m_explanationDue.disconnect();
+    m_popoverClosed.disconnect();
 }
 
-Gtk::Button* LeftMenuController::MakeCommandButton(const char* name, const char* icon, const char* title,
-                                                   const char* action, const char* explanation)
+Gtk::Button& LeftMenuController::GetCheckButton()
 {
-    auto* const button = Gtk::make_managed<Gtk::Button>();
+    return *m_checkButton;
+}
+
+LeftMenuButton* LeftMenuController::MakeCommandButton(int index, const char* name,
+                                                      LeftMenuLayout::CommandGlyph glyph, const char* title,
+                                                      const char* explanation)
+{
+    auto* const button = Gtk::make_managed<LeftMenuButton>(*m_view, title, glyph);
     button->set_name(name);
-    button->set_has_frame(false);
-    button->set_child(*IconAndTitle(icon, title, 16));
-    button->set_action_name(action);
-    SetAccessibleLabel(*button, title);
     SetAccessibleDescription(*button, explanation);
-    button->set_margin_start(16);
-    button->set_margin_end(16);
-    m_view->append(*button);
+    m_view->Place(*button, LeftMenuLayout::GetCommandButtonFrame(index));
     m_commandButtons.push_back(button);
     AddHover(*button, explanation);
     return button;
 }
 
-void LeftMenuController::AddHover(Gtk::Widget& item, std::string explanation)
+void LeftMenuController::AddHover(LeftMenuItem& item, std::string explanation)
 {
     m_items.push_back(&item);
+    Gtk::Widget& widget = item.GetItemWidget();
     auto motion = Gtk::EventControllerMotion::create();
     motion->signal_enter().connect(
-        [this, &item, explanation](double, double)
+        [this, &item, &widget, explanation](double, double)
         {
-            if (!item.is_sensitive())
+            if (!widget.is_sensitive())
                 return;
-            SetWidgetBackground(item, HoverColour());
-            m_hovered = &item;
+            item.SetHovered(true);
+            m_hovered = &widget;
             m_explanationDue.disconnect();
             m_explanationDue = Glib::signal_timeout().connect(
-                [this, &item, explanation]
+                [this, &widget, explanation]
                 {
-                    if (m_hovered == &item)
+                    if (m_hovered == &widget)
                         m_main.ShowSpeechBubbleWindowWithText(
-                            item, explanation, item.get_width(), item.get_height() / 2.0,
+                            widget, explanation, widget.get_width(), widget.get_height() / 2.0,
                             LeftMenuAttachedWindow::kArrowLeft, kExplanationDistance);
                     return false;
                 },
                 kExplanationDelayMilliseconds);
         });
     motion->signal_leave().connect(
-        [this, &item]
+        [this, &item, &widget]
         {
-            SetWidgetBackground(item, Gdk::RGBA(0, 0, 0, 0));
-            if (m_hovered == &item)
+            item.SetHovered(false);
+            if (m_hovered == &widget)
             {
                 m_hovered = nullptr;
                 m_explanationDue.disconnect();
             }
-            m_main.HideSpeechBubbleWindowForAnchor(item);
+            m_main.HideSpeechBubbleWindowForAnchor(widget);
         });
-    item.add_controller(motion);
+    widget.add_controller(motion);
     // A click hides the explanation.
-    if (auto* const button = dynamic_cast<Gtk::Button*>(&item))
+    if (auto* const button = dynamic_cast<Gtk::Button*>(&widget))
         button->signal_clicked().connect(
-            [this, &item]
+            [this, &widget]
             {
                 m_hovered = nullptr;
                 m_explanationDue.disconnect();
-                m_main.HideSpeechBubbleWindowForAnchor(item);
+                m_main.HideSpeechBubbleWindowForAnchor(widget);
             },
             false);
+}
+
+void LeftMenuController::HoldLitWhileItsPopoverIsOpen(LeftMenuButton& button)
+{
+    for (Gtk::Widget* child = button.get_first_child(); child; child = child->get_next_sibling())
+        if (auto* const popover = dynamic_cast<Gtk::Popover*>(child); popover && popover->get_visible())
+        {
+            button.KeepButtonAlwaysHighlighted(true);
+            m_popoverClosed.disconnect();
+            m_popoverClosed =
+                popover->signal_closed().connect([&button] { button.KeepButtonAlwaysHighlighted(false); });
+        }
 }
 
 std::optional<int> LeftMenuController::GetSelectedScopeRow() const
@@ -189,7 +191,7 @@ void LeftMenuController::KeepScopeRows(int count)
 {
     while (GetNumberOfScopeRows() > count && count >= 0)
     {
-        Gtk::CheckButton* const last = m_scopeRows.back();
+        LeftMenuRadioGroupCell* const last = m_scopeRows.back();
         const bool wasSelected = last->get_active();
         m_scopeRows.pop_back();
         std::erase(m_items, last);
@@ -204,11 +206,9 @@ void LeftMenuController::KeepScopeRows(int count)
 
 void LeftMenuController::DefineColours()
 {
-    SetWidgetBackground(*m_view, UserInterfaceColours::GetSidebarBackgroundColour());
-    for (Gtk::CheckButton* const cell : m_scopeRows)
-        SetWidgetTextColour(*cell, UserInterfaceColours::GetGreyTextColour());
-    for (Gtk::Widget* const item : m_items)
-        if (item != m_checkButton && !dynamic_cast<Gtk::CheckButton*>(item))
-            SetWidgetTextColour(*item, UserInterfaceColours::GetGreyTextColour());
-    SetWidgetTextColour(*m_checkButton, UserInterfaceColours::GetGreyTextColour());
+    // Every part takes its colours when it draws.
+    m_view->queue_draw();
+    for (LeftMenuItem* const item : m_items)
+        item->GetItemWidget().queue_draw();
+    m_indentationView->queue_draw();
 }

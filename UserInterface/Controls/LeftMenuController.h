@@ -7,9 +7,9 @@
 // shows its explanation in a speech bubble beside it. The command buttons
 // name the window's actions, so an action nobody registered shows the
 // button disabled.
-#include <gtkmm/box.h>
+#include "Controls/LeftMenu.h"
+
 #include <gtkmm/button.h>
-#include <gtkmm/checkbutton.h>
 #include <sigc++/connection.h>
 
 #include <memory>
@@ -17,6 +17,11 @@
 #include <string>
 #include <vector>
 
+class IndentationView;
+class LeftMenuButton;
+class LeftMenuCheckButton;
+class LeftMenuItem;
+class LeftMenuRadioGroupCell;
 class MainAppWindowController;
 
 class LeftMenuController
@@ -38,8 +43,9 @@ public:
     LeftMenuController(const LeftMenuController&) = delete;
     LeftMenuController& operator=(const LeftMenuController&) = delete;
 
-    Gtk::Box& GetView() { return *m_view; }
-    Gtk::Button& GetCheckButton() { return *m_checkButton; }
+    LeftMenu& GetView() { return *m_view; }
+    Gtk::Button& GetCheckButton();
+    const IndentationView& GetIndentationView() const { return *m_indentationView; }
 
     // The scope rows: their number, the selected one (none when no row is
     // selected), and selecting one. A row that is not there is ignored.
@@ -53,17 +59,21 @@ public:
     void DefineColours();
 
 private:
-    Gtk::Button* MakeCommandButton(const char* name, const char* icon, const char* title, const char* action,
-                                   const char* explanation);
+    LeftMenuButton* MakeCommandButton(int index, const char* name, LeftMenuLayout::CommandGlyph glyph,
+                                      const char* title, const char* explanation);
     // The item lights while hovered and explains itself after half a second.
-    void AddHover(Gtk::Widget& item, std::string explanation);
+    void AddHover(LeftMenuItem& item, std::string explanation);
+    // The map-style button stays lit while the popover it opened is open.
+    void HoldLitWhileItsPopoverIsOpen(LeftMenuButton& button);
 
     MainAppWindowController& m_main;
-    Gtk::Box* m_view = nullptr;
-    Gtk::Button* m_checkButton = nullptr;
-    std::vector<Gtk::CheckButton*> m_scopeRows;
-    std::vector<Gtk::Button*> m_commandButtons;
-    std::vector<Gtk::Widget*> m_items;
+    LeftMenu* m_view = nullptr;
+    LeftMenuCheckButton* m_checkButton = nullptr;
+    IndentationView* m_indentationView = nullptr;
+    std::vector<LeftMenuRadioGroupCell*> m_scopeRows;
+    std::vector<LeftMenuButton*> m_commandButtons;
+    std::vector<LeftMenuItem*> m_items;
+    sigc::connection m_popoverClosed;
     // The item whose bubble is due, and the half-second wait for it.
     Gtk::Widget* m_hovered = nullptr;
     sigc::connection m_explanationDue;

@@ -32,6 +32,7 @@
 class AddressBarViewController;
 class AppDownloads;
 class DownloadProgressWindowView;
+class AttachedSheetWindowController;
 class CSiteMap;
 struct AppDownloadStatus;
 class QvScriptHost;
@@ -273,6 +274,8 @@ private:
     void WatchToplevelWindows();
     void AddScanActions();
     void BuildLeftMenu(Gtk::Box& row);
+    // Shows the sheet over the window, which keeps its size until the sheet closes.
+    void OpenSheetWithController(AttachedSheetWindowController& controller);
     void CloseOpenSheet();
     void SetStatusText(const std::string& text);
 

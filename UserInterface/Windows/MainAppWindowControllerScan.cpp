@@ -296,7 +296,7 @@ void MainAppWindowController::ShowScanProgressWindow(const std::string& scanType
     m_scanWindowController->SetupSheetAttachedToWindow(*m_contentOverlay, m_contentOverlay,
                                                        ScanProgressWindowController::kContentWidth,
                                                        ScanProgressWindowController::kContentHeight);
-    m_scanWindowController->Present();
+    OpenSheetWithController(*m_scanWindowController);
     m_scanWindowController->SetupWindowContentView(*this);
 }
 
@@ -313,12 +313,6 @@ void MainAppWindowController::HideScanProgressWindow()
             return false;
         },
         kSheetCloseDelayMilliseconds);
-}
-
-void MainAppWindowController::CloseOpenSheet()
-{
-    if (m_scanWindowController)
-        m_scanWindowController->Dismiss();
 }
 
 bool MainAppWindowController::ScanProgressWindowIsVisible() const
