@@ -311,6 +311,7 @@ void SelfTest::BuildScan()
                      main()->GetAddressBarViewController()->GetAddressBarBackground().GetFrameStatus() ==
                          AddressBarBackgroundState::FrameStatus::Contracted &&
                      !IsShown("loadingIndicator");
+          });
     Check("the window's size limits come back with the sheet gone",
           [main, windowSize]
           {
