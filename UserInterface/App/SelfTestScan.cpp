@@ -8,6 +8,7 @@
 #include "App/SelfTest.h"
 #include "Controls/AddressBarBackgroundView.h"
 #include "Controls/AddressBarTextField.h"
+#include "Controls/AddressBarView.h"
 #include "Controls/AddressBarViewController.h"
 #include "Controls/IndentationView.h"
 #include "Controls/LeftMenuController.h"
@@ -216,7 +217,9 @@ void SelfTest::BuildScan()
           {
               AddressBarTextField& field = main()->GetAddressBarViewController()->GetAddressTextField();
               int start = 0, end = 0;
-              return AppGetState() == kHostIdle && main()->SpeechBubbleIsShown() &&
+              return AppGetState() == kHostIdle &&
+                     main()->SpeechBubbleIsShownFor(
+                         main()->GetAddressBarViewController()->GetToolbarBackground()) &&
                      !main()->ScanProgressWindowIsVisible() && !main()->GetURLToScan() &&
                      !field.ShouldSelectTextWhenResponding() && !field.get_selection_bounds(start, end) &&
                      field.get_root()->get_focus() && field.get_root()->get_focus()->is_ancestor(field);
@@ -226,10 +229,12 @@ void SelfTest::BuildScan()
     Check("the hint goes once the field is edited, and the field selects on focus again",
           [main]
           {
-              return !main()->SpeechBubbleIsShown() && main()
-                                                           ->GetAddressBarViewController()
-                                                           ->GetAddressTextField()
-                                                           .ShouldSelectTextWhenResponding();
+              return !main()->SpeechBubbleIsShownFor(
+                         main()->GetAddressBarViewController()->GetToolbarBackground()) &&
+                     main()
+                         ->GetAddressBarViewController()
+                         ->GetAddressTextField()
+                         .ShouldSelectTextWhenResponding();
           });
 
     // The first scan: live counts, pause and resume, the map at the end.

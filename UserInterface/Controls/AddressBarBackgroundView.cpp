@@ -39,8 +39,14 @@ AddressBarBackgroundView::AddressBarBackgroundView(AddressBarTextField& field, G
     m_loadingIndicator.set_visible(false);
     m_loadingIndicator.set_parent(*this);
     m_field.set_parent(*this);
-    // The children go when the view is disposed, before it is finalized.
-    signal_destroy().connect([this] { ReleaseChildren(); });
+    // The animation and the children go when the view is disposed, while
+    // GTK still knows it: by the time its window frees it, it is no widget.
+    signal_destroy().connect(
+        [this]
+        {
+            StopTicking();
+            ReleaseChildren();
+        });
     // The focus ring comes and goes with the field's focus.
     auto focus = Gtk::EventControllerFocus::create();
     focus->signal_enter().connect([this] { queue_draw(); });

@@ -102,6 +102,10 @@ void AddressBarViewController::SetOpenFileButtonFontStyle()
 
 void AddressBarViewController::ShowAddressBarSpeechBubbleWindow()
 {
+    // The hint answers what the user just did: it takes the place of an
+    // explanation left up by the pointer resting on a left-menu item while a
+    // scan was asked for from the keyboard.
+    m_main.HideSpeechBubbleWindow();
     double x = 0, y = 0;
     if (!m_addressBarBackground->translate_coordinates(*m_toolbarBackground,
                                                        m_addressBarBackground->GetBackgroundX(), 0, x, y))

@@ -30,9 +30,12 @@ LeftMenuController::LeftMenuController(MainAppWindowController& main) : m_main(m
     m_checkButton = Gtk::make_managed<LeftMenuCheckButton>(*m_view, "Build Map");
     m_checkButton->set_name("checkButton");
     SetAccessibleDescription(*m_checkButton, kBuildMapExplanation);
-    m_checkButton->signal_clicked().connect([this] { m_main.Check(); });
     m_view->Place(*m_checkButton, LeftMenuLayout::GetCheckButtonFrame());
     AddHover(*m_checkButton, kBuildMapExplanation);
+    // After the hover's own click handler: the explanation under the pointer
+    // goes first, so that the address hint a refused scan shows can take its
+    // place.
+    m_checkButton->signal_clicked().connect([this] { m_main.Check(); });
 
     // The scope rows under the build button; a click on a row only selects it.
     LeftMenuRadioGroupCell* group = nullptr;

@@ -163,7 +163,15 @@ public:
     void ShowSpeechBubbleWindowWithText(Gtk::Widget& anchor, const std::string& text, double x, double y,
                                         unsigned arrowPosition, float distance);
     void HideSpeechBubbleWindowForAnchor(const Gtk::Widget& anchor);
+    // Hides whichever bubble is shown.
+    void HideSpeechBubbleWindow();
     bool SpeechBubbleIsShown() const { return m_attachedSpeechBubbleWindow != nullptr; }
+    // Whether the bubble shown points at this widget (the address hint, or
+    // a left-menu item's explanation).
+    bool SpeechBubbleIsShownFor(const Gtk::Widget& anchor) const
+    {
+        return m_attachedSpeechBubbleWindow && m_speechBubbleAnchor == &anchor;
+    }
     LeftMenuController* GetLeftMenuController() { return m_lmViewController.get(); }
     AddressBarViewController* GetAddressBarViewController() { return m_abViewController.get(); }
 

@@ -363,7 +363,13 @@ void MainAppWindowController::ShowSpeechBubbleWindowWithText(Gtk::Widget& anchor
 
 void MainAppWindowController::HideSpeechBubbleWindowForAnchor(const Gtk::Widget& anchor)
 {
-    if (!m_attachedSpeechBubbleWindow || m_speechBubbleAnchor != &anchor)
+    if (m_speechBubbleAnchor == &anchor)
+        HideSpeechBubbleWindow();
+}
+
+void MainAppWindowController::HideSpeechBubbleWindow()
+{
+    if (!m_attachedSpeechBubbleWindow)
         return;
     m_attachedSpeechBubbleWindow->popdown();
     m_attachedSpeechBubbleWindow.reset();
