@@ -1,0 +1,167 @@
+// ada's URL parser timed on the links of bench/data/postgresql-links.tsv, the
+// same links and bases as UrlParserBench. The parser is the copy of ada that
+// Node.js carries and exports (process.versions.ada): this file builds into a
+// Node add-on that calls it, so no third-party source enters the repository.
+// Run it through bench/url-vs-ada.sh, which builds and loads it.
+//
+// Only ada's parse entry point is declared; its result is read through a
+// record of the same layout as ada 2.x's tl::expected<url_aggregator, errors>
+// (checked on a known address before any timing).
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct AdaUrlAggregator
+{
+    virtual ~AdaUrlAggregator() = default;
+    bool isValid = true;
+    bool hasOpaquePath = false;
+    uint8_t type = 1;
+    std::string buffer; // the href
+    uint32_t components[8] = {};
+};
+
+struct AdaResult
+{
+    union
+    {
+        AdaUrlAggregator value;
+        int error;
+    };
+    bool hasValue;
+    AdaResult() : error(0), hasValue(false) {}
+    AdaResult(AdaResult&& other) = delete;
+    ~AdaResult()
+    {
+        if (hasValue)
+            value.~AdaUrlAggregator();
+    }
+};
+
+// tl::expected<ada::url_aggregator, ada::errors> ada::parse<ada::url_aggregator>(std::string_view,
+// const ada::url_aggregator*)
+AdaResult AdaParse(std::string_view input, const AdaUrlAggregator* base) __asm__(
+    "_ZN3ada5parseINS_14url_aggregatorEEEN2tl8expectedIT_NS_6errorsEEESt17basic_string_viewIcSt11char_"
+    "traitsIcEEPKS4_");
+
+namespace
+{
+
+struct Link
+{
+    std::string input;
+    std::string base;
+};
+
+std::vector<Link> ReadLinks(const char* file)
+{
+    std::vector<Link> out;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            out.push_back(
+                {line.substr(tab + 1), "https://www.postgresql.org/docs/15/" + line.substr(0, tab)});
+    }
+    return out;
+}
+
+template <typename Body> double BestRate(size_t count, Body body)
+{
+    double best = 0;
+    for (int round = 0; round < 15; ++round)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::max(best, static_cast<double>(count) / took.count());
+    }
+    return best;
+}
+
+void Run(const char* file)
+{
+    {
+        const AdaResult check = AdaParse("HTTPS://Example.com/a/../b?c#d", nullptr);
+        if (!check.hasValue || check.value.buffer != "https://example.com/b?c#d")
+        {
+            std::printf("ada: unexpected result layout; not timed\n");
+            return;
+        }
+    }
+    const std::vector<Link> links = ReadLinks(file);
+    if (links.empty())
+    {
+        std::printf("ada: no links in %s (run bench/extract-links.sh)\n", file);
+        return;
+    }
+    size_t valid = 0;
+    const double perLink = BestRate(links.size(),
+                                    [&]
+                                    {
+                                        for (const Link& link : links)
+                                        {
+                                            const AdaResult base = AdaParse(link.base, nullptr);
+                                            const AdaResult url = AdaParse(link.input, &base.value);
+                                            valid += url.hasValue;
+                                        }
+                                    });
+    const double baseOnce = BestRate(links.size(),
+                                     [&]
+                                     {
+                                         const std::string* text = nullptr;
+                                         AdaResult base = AdaParse("about:blank", nullptr);
+                                         for (const Link& link : links)
+                                         {
+                                             if (!text || *text != link.base)
+                                             {
+                                                 base.~AdaResult();
+                                                 new (&base) AdaResult(AdaParse(link.base, nullptr));
+                                                 text = &link.base;
+                                             }
+                                             const AdaResult url = AdaParse(link.input, &base.value);
+                                             valid += url.hasValue;
+                                         }
+                                     });
+    std::vector<std::string> resolved;
+    for (const Link& link : links)
+    {
+        const AdaResult base = AdaParse(link.base, nullptr);
+        const AdaResult url = AdaParse(link.input, &base.value);
+        if (url.hasValue)
+            resolved.push_back(url.value.buffer);
+    }
+    const double absolute = BestRate(resolved.size(),
+                                     [&]
+                                     {
+                                         for (const std::string& href : resolved)
+                                             valid += AdaParse(href, nullptr).hasValue;
+                                     });
+    std::printf("ada, %zu links, fastest of 15 rounds:\n", links.size());
+    std::printf("  against page (base parsed per link)  %7.1f ns/URL  %5.2f M URLs/s\n", 1e9 / perLink,
+                perLink / 1e6);
+    std::printf("  base parsed once a page              %7.1f ns/URL  %5.2f M URLs/s\n", 1e9 / baseOnce,
+                baseOnce / 1e6);
+    std::printf("  resolved (no base)                   %7.1f ns/URL  %5.2f M URLs/s\n", 1e9 / absolute,
+                absolute / 1e6);
+    if (valid == 0)
+        std::printf("  (no link parsed)\n");
+}
+
+} // namespace
+
+// Node's add-on entry point: runs the timing when the add-on loads.
+extern "C" void* napi_register_module_v1(void*, void* exports)
+{
+    const char* file = std::getenv("QUORV_LINKS");
+    Run(file ? file : "bench/data/postgresql-links.tsv");
+    std::fflush(stdout);
+    return exports;
+}
