@@ -5,9 +5,9 @@
 // title text (character references decoded); everything else is consumed
 // without a token. The scanning engine, HtmlFlexLexer, is flex's C++ scanner
 // class under a name of its own, so the JavaScript scanner shares the binary.
-#include "Platform/StringTypes.h"
 #include "FrontEnds/JScriptLocation.hh"
 #include "FrontEnds/TextArena.h"
+#include "Platform/StringTypes.h"
 
 #include <iosfwd>
 #include <string>
@@ -63,6 +63,7 @@ private:
     void PushBackAll();
     void Append(const char* text, size_t length);
     void AppendBlankRun();
+    void AppendTextRun(const char* text, size_t length);
     void OpenCapture(const char* text, size_t length);
     void CloseCapture(const char* text, size_t length);
     // Character references: a named reference and a numeric one.
