@@ -64,6 +64,7 @@ private:
     void Append(const char* text, size_t length);
     void AppendBlankRun();
     void AppendTextRun(const char* text, size_t length);
+    void AppendLineAndText();
     void OpenCapture(const char* text, size_t length);
     void CloseCapture(const char* text, size_t length);
     // Character references: a named reference and a numeric one.
