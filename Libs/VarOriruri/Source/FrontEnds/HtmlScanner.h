@@ -59,7 +59,22 @@ public:
 private:
     int Token(int code, const char** value, yy::location* location);
     int CaptureToken(int code, const char** value, yy::location* location);
-    void Advance();
+    // The position moves over the matched text before the rule's action
+    // runs (inline: it runs for every match).
+    void Advance()
+    {
+        m_tokenLine = m_line;
+        m_tokenColumn = m_column;
+        const bool oneLineEnd = (yyleng == 1 && (yytext[0] == '\n' || yytext[0] == '\r')) ||
+                                (yyleng == 2 && yytext[0] == '\r' && yytext[1] == '\n');
+        if (oneLineEnd)
+        {
+            ++m_line;
+            m_column = 1;
+        }
+        else
+            m_column += static_cast<int>(yyleng);
+    }
     void PushBackAll();
     void Append(const char* text, size_t length);
     void AppendBlankRun();
