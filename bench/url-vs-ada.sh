@@ -3,7 +3,8 @@
 # the engine's parser (UrlParserBench) and ada, the URL parser Node.js
 # carries, called from a small add-on (bench/ada/NodeAdaBench.cpp) that this
 # script builds into the build folder. Prints the machine's load first, as
-# both figures move with it.
+# both figures move with it. Both count processor time, and the fastest of
+# their rounds.
 # Usage: bench/url-vs-ada.sh [build-dir]   (default: build)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -7,10 +7,11 @@
 // Only ada's parse entry point is declared; its result is read through a
 // record of the same layout as ada 2.x's tl::expected<url_aggregator, errors>
 // (checked on a known address before any timing).
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -73,15 +74,22 @@ std::vector<Link> ReadLinks(const char* file)
     return out;
 }
 
+// The thread's processor time, as the engine's benchmark counts it.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 template <typename Body> double BestRate(size_t count, Body body)
 {
     double best = 0;
     for (int round = 0; round < 15; ++round)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         body();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::max(best, static_cast<double>(count) / took.count());
+        best = std::max(best, static_cast<double>(count) / (ThreadSeconds() - start));
     }
     return best;
 }
@@ -144,7 +152,7 @@ void Run(const char* file)
                                          for (const std::string& href : resolved)
                                              valid += AdaParse(href, nullptr).hasValue;
                                      });
-    std::printf("ada, %zu links, fastest of 15 rounds:\n", links.size());
+    std::printf("ada, %zu links, fastest of 15 rounds in processor time:\n", links.size());
     std::printf("  against page (base parsed per link)  %7.1f ns/URL  %5.2f M URLs/s\n", 1e9 / perLink,
                 perLink / 1e6);
     std::printf("  base parsed once a page              %7.1f ns/URL  %5.2f M URLs/s\n", 1e9 / baseOnce,
