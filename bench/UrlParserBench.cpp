@@ -1,6 +1,7 @@
 // URL parsing speed: URLs per second and time per URL over the inputs of the
 // web-platform-tests URL suite and over real links (every href of Debian's
 // postgresql-doc-15 pages, extracted once by bench/extract-links.sh).
+#include "BenchLinks.h"
 #include "WebAccess/Url/ParsedUrlBase.h"
 #include "WebAccess/Url/UrlParser.h"
 
@@ -16,11 +17,7 @@
 namespace
 {
 
-struct Link
-{
-    std::string input;
-    std::string base; // empty: no base
-};
+using Link = BenchLink;
 
 std::string SharedTestData()
 {
@@ -50,20 +47,8 @@ const std::vector<Link>& SuiteInputs()
 // Each href with the address of its page as the base.
 const std::vector<Link>& RealLinks()
 {
-    static const std::vector<Link> links = []
-    {
-        std::vector<Link> out;
-        std::ifstream in(std::string(QUORV_BENCH_DATA_DIR) + "/postgresql-links.tsv");
-        std::string line;
-        while (std::getline(in, line))
-        {
-            const size_t tab = line.find('\t');
-            if (tab != std::string::npos)
-                out.push_back(
-                    {line.substr(tab + 1), "https://www.postgresql.org/docs/15/" + line.substr(0, tab)});
-        }
-        return out;
-    }();
+    static const std::vector<Link> links =
+        ReadBenchLinks(std::string(QUORV_BENCH_DATA_DIR) + "/postgresql-links.tsv");
     return links;
 }
 

@@ -7,6 +7,8 @@
 // Only ada's parse entry point is declared; its result is read through a
 // record of the same layout as ada 2.x's tl::expected<url_aggregator, errors>
 // (checked on a known address before any timing).
+#include "../BenchLinks.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -53,27 +55,6 @@ AdaResult AdaParse(std::string_view input, const AdaUrlAggregator* base) __asm__
 namespace
 {
 
-struct Link
-{
-    std::string input;
-    std::string base;
-};
-
-std::vector<Link> ReadLinks(const char* file)
-{
-    std::vector<Link> out;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        const size_t tab = line.find('\t');
-        if (tab != std::string::npos)
-            out.push_back(
-                {line.substr(tab + 1), "https://www.postgresql.org/docs/15/" + line.substr(0, tab)});
-    }
-    return out;
-}
-
 // The thread's processor time, as the engine's benchmark counts it.
 double ThreadSeconds()
 {
@@ -104,7 +85,7 @@ void Run(const char* file)
             return;
         }
     }
-    const std::vector<Link> links = ReadLinks(file);
+    const std::vector<BenchLink> links = ReadBenchLinks(file);
     if (links.empty())
     {
         std::printf("ada: no links in %s (run bench/extract-links.sh)\n", file);
@@ -114,7 +95,7 @@ void Run(const char* file)
     const double perLink = BestRate(links.size(),
                                     [&]
                                     {
-                                        for (const Link& link : links)
+                                        for (const BenchLink& link : links)
                                         {
                                             const AdaResult base = AdaParse(link.base, nullptr);
                                             const AdaResult url = AdaParse(link.input, &base.value);
@@ -126,7 +107,7 @@ void Run(const char* file)
                                      {
                                          const std::string* text = nullptr;
                                          AdaResult base = AdaParse("about:blank", nullptr);
-                                         for (const Link& link : links)
+                                         for (const BenchLink& link : links)
                                          {
                                              if (!text || *text != link.base)
                                              {
@@ -139,7 +120,7 @@ void Run(const char* file)
                                          }
                                      });
     std::vector<std::string> resolved;
-    for (const Link& link : links)
+    for (const BenchLink& link : links)
     {
         const AdaResult base = AdaParse(link.base, nullptr);
         const AdaResult url = AdaParse(link.input, &base.value);
