@@ -1,7 +1,10 @@
 // HTML front end speed in MB/s over every page of Debian's postgresql-doc-15
 // manual: the scanner alone, the scanner with the tag grammar, the whole link
 // extractor, the extractor reading into pages of a web, and libxml2's HTML
-// parser building its tree from the same bytes.
+// parser building its tree from the same bytes. On a shared machine, compare
+// them in one interleaved run:
+//   HtmlParseBench --benchmark_filter='Scanner$|Extractor|Libxml2'
+//     --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
 #include "Crawl/HtmlPageRecord.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"

@@ -1,11 +1,14 @@
 // URL parsing speed: URLs per second and time per URL over the inputs of the
 // web-platform-tests URL suite and over real links (every href of Debian's
 // postgresql-doc-15 pages, extracted once by bench/extract-links.sh).
+#include "BenchLinks.h"
+#include "WebAccess/Url/ParsedUrlBase.h"
 #include "WebAccess/Url/UrlParser.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -14,11 +17,7 @@
 namespace
 {
 
-struct Link
-{
-    std::string input;
-    std::string base; // empty: no base
-};
+using Link = BenchLink;
 
 std::string SharedTestData()
 {
@@ -48,20 +47,8 @@ const std::vector<Link>& SuiteInputs()
 // Each href with the address of its page as the base.
 const std::vector<Link>& RealLinks()
 {
-    static const std::vector<Link> links = []
-    {
-        std::vector<Link> out;
-        std::ifstream in(std::string(QUORV_BENCH_DATA_DIR) + "/postgresql-links.tsv");
-        std::string line;
-        while (std::getline(in, line))
-        {
-            const size_t tab = line.find('\t');
-            if (tab != std::string::npos)
-                out.push_back(
-                    {line.substr(tab + 1), "https://www.postgresql.org/docs/15/" + line.substr(0, tab)});
-        }
-        return out;
-    }();
+    static const std::vector<Link> links =
+        ReadBenchLinks(std::string(QUORV_BENCH_DATA_DIR) + "/postgresql-links.tsv");
     return links;
 }
 
@@ -82,7 +69,32 @@ const std::vector<Link>& ResolvedRealLinks()
     return links;
 }
 
-void Run(benchmark::State& state, const std::vector<Link>& links, const char* missing)
+// Each link parsed against the text of its base, the base parsed with it.
+struct ParseWithBaseText
+{
+    bool operator()(const Link& link) const
+    {
+        const CUrlParser url(link.input.c_str(), link.base.empty() ? nullptr : link.base.c_str());
+        benchmark::DoNotOptimize(url.m_href.data());
+        return url.IsValid();
+    }
+};
+
+// Each link parsed against its base parsed once for the links of its page,
+// as the crawl resolves a page's links.
+struct ParseWithParsedBase
+{
+    mutable CParsedUrlBase base;
+    bool operator()(const Link& link) const
+    {
+        const CUrlParser url(link.input, base.Get(link.base));
+        benchmark::DoNotOptimize(url.m_href.data());
+        return url.IsValid();
+    }
+};
+
+template <typename Parse = ParseWithBaseText>
+void Run(benchmark::State& state, const std::vector<Link>& links, const char* missing, Parse parse = {})
 {
     if (links.empty())
     {
@@ -93,11 +105,7 @@ void Run(benchmark::State& state, const std::vector<Link>& links, const char* mi
     for (auto _ : state)
     {
         for (const Link& link : links)
-        {
-            const CUrlParser url(link.input.c_str(), link.base.empty() ? nullptr : link.base.c_str());
-            valid += url.IsValid();
-            benchmark::DoNotOptimize(url.m_href.data());
-        }
+            valid += parse(link);
     }
     benchmark::DoNotOptimize(valid);
     const auto count = static_cast<double>(links.size());
@@ -118,6 +126,12 @@ void BM_ParseRealLinksAgainstPage(benchmark::State& state)
     Run(state, RealLinks(), "bench/data/postgresql-links.tsv missing: run bench/extract-links.sh");
 }
 
+void BM_ParseRealLinksBaseOnce(benchmark::State& state)
+{
+    Run(state, RealLinks(), "bench/data/postgresql-links.tsv missing: run bench/extract-links.sh",
+        ParseWithParsedBase{});
+}
+
 void BM_ParseResolvedRealLinks(benchmark::State& state)
 {
     Run(state, ResolvedRealLinks(), "bench/data/postgresql-links.tsv missing: run bench/extract-links.sh");
@@ -125,8 +139,16 @@ void BM_ParseResolvedRealLinks(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ParseSuiteInputs)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ParseRealLinksAgainstPage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseResolvedRealLinks)->Unit(benchmark::kMillisecond);
+// With repetitions, "best" is the fastest of them: on a shared machine the
+// least disturbed run is the one closest to the parser's own cost.
+double Best(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+BENCHMARK(BM_ParseSuiteInputs)->Unit(benchmark::kMicrosecond)->ComputeStatistics("best", Best);
+BENCHMARK(BM_ParseRealLinksAgainstPage)->Unit(benchmark::kMillisecond)->ComputeStatistics("best", Best);
+BENCHMARK(BM_ParseRealLinksBaseOnce)->Unit(benchmark::kMillisecond)->ComputeStatistics("best", Best);
+BENCHMARK(BM_ParseResolvedRealLinks)->Unit(benchmark::kMillisecond)->ComputeStatistics("best", Best);
 
 BENCHMARK_MAIN();

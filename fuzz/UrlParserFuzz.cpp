@@ -1,6 +1,7 @@
 // libFuzzer target for the URL parser. Besides crashes, hangs and sanitizer
 // reports it checks what every parse must keep:
 //  - the constructor and the length-taking basic parser agree;
+//  - a base parsed once resolves as the base's text does;
 //  - the internal pointer guard never fires;
 //  - a URL that parsed has a non-empty, valid UTF-8 href that parses again
 //    to the same href (serialising is idempotent);
@@ -51,6 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(whole.m_href == url.m_href, "constructor and basic parser agree", input, url.m_href);
         Check(whole.m_errorCode >= 2 || url.m_errorCode < 2, "constructor and basic parser agree", input,
               url.m_href);
+    }
+
+    if (hasBase)
+    {
+        const CUrlParser viaParsedBase(input.c_str(), CUrlParser::ParseBase(base.c_str()), mode);
+        Check(viaParsedBase.m_href == url.m_href && viaParsedBase.m_errorCode == url.m_errorCode &&
+                  viaParsedBase.m_validationMessage == url.m_validationMessage,
+              "a parsed base resolves as its text", input,
+              url.m_href + "\nvia parsed base: " + viaParsedBase.m_href);
     }
 
     (void)url.GetOrigin();

@@ -204,6 +204,13 @@ TEST(UrlParserSuite, EveryCaseOfTheWebPlatformTests)
         const std::string input = c["input"];
         const std::string base = c["base"].is_string() ? c["base"].get<std::string>() : std::string();
         const CUrlParser url = ParseCase(input, c["base"]);
+        if (c["base"].is_string())
+        {
+            // A base parsed once for many inputs gives the same record.
+            const CUrlParser viaParsedBase(input, CUrlParser::ParseBase(base));
+            EXPECT_EQ(viaParsedBase.m_href, url.m_href) << Describe(c);
+            EXPECT_EQ(viaParsedBase.m_errorCode, url.m_errorCode) << Describe(c);
+        }
         if (input.find('\0') == std::string::npos)
         {
             // The constructor, given zero-terminated texts, must agree.

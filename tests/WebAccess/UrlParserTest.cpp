@@ -1,10 +1,12 @@
 // The parser's own choices and edge cases: clean-up, ports, schemes, base
 // resolution, authority and file URLs, messages, modes and local paths.
 #include "WebAccess/Url/UrlParser.h"
+#include "WebAccess/Url/ParsedUrlBase.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -285,6 +287,74 @@ TEST(UrlParser, LocalPathsBecomeFileUrls)
 
     const CUrlParser escape = CUrlParser::FromPathUtf8("/tmp/%41\xC3\xA9");
     EXPECT_EQ(escape.m_href, "file:///tmp/%41%c3%a9");
+}
+
+// Resolving against a base parsed once gives, field for field, what resolving
+// against the base's text gives: relative and absolute inputs, queries and
+// fragments alone, dot segments past the root, file bases with drive
+// letters, opaque bases, and bases that fail or have no scheme.
+struct BaseCase
+{
+    const char* input;
+    const char* base;
+};
+
+void PrintTo(const BaseCase& c, std::ostream* os)
+{
+    *os << '"' << c.input << "\" against \"" << c.base << '"';
+}
+
+class UrlParsedBaseTable : public ::testing::TestWithParam<BaseCase>
+{
+};
+
+auto Fields(const CUrlParser& url)
+{
+    return std::tie(url.m_href, url.m_scheme, url.m_username, url.m_password, url.m_host, url.m_port,
+                    url.m_path, url.m_opaquePath, url.m_pathText, url.m_query, url.m_fragment,
+                    url.m_validationMessage, url.m_errorCode, url.m_mode, url.m_hostKind);
+}
+
+TEST_P(UrlParsedBaseTable, SameRecordAsTheBaseText)
+{
+    const BaseCase& c = GetParam();
+    CParsedUrlBase parsedBase;
+    for (const int mode : {CUrlParser::kModeQuiet, CUrlParser::kModeForgiving, CUrlParser::kModeBase})
+    {
+        const CUrlParser fromText(c.input, c.base, mode);
+        const CUrlParser fromRecord(c.input, parsedBase.Get(c.base), mode);
+        EXPECT_EQ(Fields(fromRecord), Fields(fromText)) << "mode " << mode << ", href " << fromText.m_href;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resolution, UrlParsedBaseTable,
+    ::testing::Values(
+        BaseCase{"limits.html", "https://www.postgresql.org/docs/15/index.html"},
+        BaseCase{"../../a/./b/../c.html", "http://u:p@a.example:8080/x/y/z.html?q#f"},
+        BaseCase{"../../../../up", "http://a/b/c"}, BaseCase{"", "http://a/b/c?q#f"},
+        BaseCase{"?x=1", "http://a/b/c?q#f"}, BaseCase{"#frag", "http://a/b/c?q#f"},
+        BaseCase{"/root?q", "http://a/b/c"}, BaseCase{"//other.example/p", "https://a/b"},
+        BaseCase{"\\\\other\\p", "https://a/b"}, BaseCase{"https:rel", "https://a/b/c"},
+        BaseCase{"http://[::1]:80/x", "https://a/"}, BaseCase{"mailto:me@example.com", "http://a/"},
+        BaseCase{" \tsp ace\n.html ", "http://a/b/"}, BaseCase{"caf\xC3\xA9 %zz", "http://a/b/"},
+        BaseCase{"c|/x", "file:///C:/dir/file"}, BaseCase{"/x", "file:///C:/dir/file"},
+        BaseCase{"x", "file:///C:"}, BaseCase{"..", "file:///C:/"}, BaseCase{"?q", "file://host/p"},
+        BaseCase{"#f", "mailto:opaque@example.com"}, BaseCase{"x", "mailto:opaque@example.com"},
+        BaseCase{"x", "not a base"}, BaseCase{"http://a/", "not a base"}, BaseCase{"x", ""},
+        BaseCase{"x", "http://a:99999/"}, BaseCase{"x", "sc://h/p/q"}, BaseCase{"/x", "sc:/p/q"},
+        BaseCase{"http://a:99999/", "http://b/"}, BaseCase{"x", "\xFF"}));
+
+TEST(UrlParser, ParsedBaseIsParsedAgainOnlyForANewText)
+{
+    CParsedUrlBase parsedBase;
+    const CUrlParser* first = &parsedBase.Get("http://a/b/c");
+    EXPECT_EQ(first->m_href, "http://a/b/c");
+    EXPECT_EQ(first->m_mode, CUrlParser::kModeBase);
+    EXPECT_EQ(&parsedBase.Get("http://a/b/c"), first);
+    EXPECT_EQ(parsedBase.Get("http://a/b/d").m_href, "http://a/b/d");
+    EXPECT_FALSE(parsedBase.Get("no base").IsValid());
+    EXPECT_EQ(CUrlParser("x", parsedBase.Get("")).m_errorCode, CUrlParser::kNoScheme);
 }
 
 } // namespace

@@ -9,6 +9,25 @@
 
 #include <libxml/tree.h>
 
+#include <charconv>
+
+namespace
+{
+
+// Sets a numeric attribute of the copy: every element gets several, so the
+// ASCII name and the digits go to libxml2 as they are, without wide texts.
+void SetNumberAttribute(const CXmlElement& element, const char* name, int64_t value)
+{
+    if (!element.GetElement())
+        return;
+    char digits[24];
+    *std::to_chars(digits, digits + sizeof digits - 1, value).ptr = '\0';
+    xmlSetProp(element.GetElement(), reinterpret_cast<const xmlChar*>(name),
+               reinterpret_cast<const xmlChar*>(digits));
+}
+
+} // namespace
+
 CXmlElement CValidator::StartElement(const OsString& name, int line, int column, uint32_t elementCode,
                                      int spelling)
 {
@@ -38,8 +57,8 @@ CXmlElement CValidator::StartElement(const OsString& name, int line, int column,
     context.m_currentNode = attached;
     CXmlElement element = CXmlElement::FromNode(attached);
     // Positions are not entered into the page filter.
-    element.SetAttributeLong(L"qvx-line", line);
-    element.SetAttributeLong(L"qvx-col", column);
+    SetNumberAttribute(element, "qvx-line", line);
+    SetNumberAttribute(element, "qvx-col", column);
     ++context.m_openElements;
     context.m_textAnalysis.StartElement(PackPosition(line, column, context.m_scriptedPassFlag), elementCode);
     context.OutputSpellingErrors(spelling);
@@ -88,8 +107,13 @@ void CValidator::EndElement(int endLine, int endColumn, int spelling)
             element.SetAttributeInt(L"qvx-text-type", statistics.GetTextType());
         }
         context.OutputSpellingErrors(spelling);
-        SetElementAttributeLong(element, L"qvx-endtag-line", endLine);
-        SetElementAttributeLong(element, L"qvx-endtag-col", endColumn);
+        if (context.m_pageFilter)
+        {
+            context.m_pageFilter->EnterAttributeName("qvx-endtag-line");
+            context.m_pageFilter->EnterAttributeName("qvx-endtag-col");
+        }
+        SetNumberAttribute(element, "qvx-endtag-line", endLine);
+        SetNumberAttribute(element, "qvx-endtag-col", endColumn);
     }
     context.m_currentNode = parent;
     context.m_openElements = remaining;
@@ -130,8 +154,8 @@ void CValidator::SetPosition(int line, int column)
     const CXmlElement element = CXmlElement::FromNode(context.m_currentNode);
     if (!element.IsElement())
         return;
-    element.SetAttributeLong(L"qvx-line", line);
-    element.SetAttributeLong(L"qvx-col", column);
+    SetNumberAttribute(element, "qvx-line", line);
+    SetNumberAttribute(element, "qvx-col", column);
 }
 
 ScriptBehaviourState* CValidator::GetScriptState()

@@ -12,6 +12,7 @@
 #include "Foundation/Text/StringSearch.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
+#include "WebAccess/Url/ParsedUrlBase.h"
 #include "WebAccess/Url/UrlParser.h"
 
 #include <climits>
@@ -151,10 +152,11 @@ uint8_t SchemeTypeOfName(std::string_view scheme)
 void ResolveAgainstBase(OsString& address, uint8_t& scheme, const CPage* source)
 {
     const utfstring text = OsToUtf8(address);
-    const char* base = nullptr;
-    if (source && source->m_baseLink && !source->m_baseLink->Url().empty())
-        base = source->m_baseLink->Url().c_str();
-    const CUrlParser parsed(text.c_str(), base);
+    // A page's links share its base: each thread keeps the last base parsed.
+    thread_local CParsedUrlBase parsedBase;
+    const bool hasBase = source && source->m_baseLink && !source->m_baseLink->Url().empty();
+    const CUrlParser parsed = hasBase ? CUrlParser(text.c_str(), parsedBase.Get(source->m_baseLink->Url()))
+                                      : CUrlParser(text.c_str(), nullptr);
     if (parsed.IsValid())
         address = Utf8ToOs(parsed.m_href);
     if (!parsed.m_scheme.empty())

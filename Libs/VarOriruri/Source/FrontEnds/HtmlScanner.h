@@ -5,9 +5,9 @@
 // title text (character references decoded); everything else is consumed
 // without a token. The scanning engine, HtmlFlexLexer, is flex's C++ scanner
 // class under a name of its own, so the JavaScript scanner shares the binary.
-#include "Platform/StringTypes.h"
 #include "FrontEnds/JScriptLocation.hh"
 #include "FrontEnds/TextArena.h"
+#include "Platform/StringTypes.h"
 
 #include <iosfwd>
 #include <string>
@@ -59,10 +59,27 @@ public:
 private:
     int Token(int code, const char** value, yy::location* location);
     int CaptureToken(int code, const char** value, yy::location* location);
-    void Advance();
+    // The position moves over the matched text before the rule's action
+    // runs (inline: it runs for every match).
+    void Advance()
+    {
+        m_tokenLine = m_line;
+        m_tokenColumn = m_column;
+        const bool oneLineEnd = (yyleng == 1 && (yytext[0] == '\n' || yytext[0] == '\r')) ||
+                                (yyleng == 2 && yytext[0] == '\r' && yytext[1] == '\n');
+        if (oneLineEnd)
+        {
+            ++m_line;
+            m_column = 1;
+        }
+        else
+            m_column += static_cast<int>(yyleng);
+    }
     void PushBackAll();
     void Append(const char* text, size_t length);
     void AppendBlankRun();
+    void AppendTextRun(const char* text, size_t length);
+    void AppendLineAndText();
     void OpenCapture(const char* text, size_t length);
     void CloseCapture(const char* text, size_t length);
     // Character references: a named reference and a numeric one.

@@ -49,6 +49,11 @@ CUrlParser::CUrlParser(const char* input, const char* base, int mode)
     Parse(*this, input, base, mode);
 }
 
+CUrlParser::CUrlParser(std::string_view input, const CUrlParser& base, int mode)
+{
+    Parse(*this, input, base, mode);
+}
+
 CUrlParser::CUrlParser(CUrlParser&& other) noexcept
 {
     *this = std::move(other);
@@ -115,12 +120,24 @@ void CUrlParser::Parse(CUrlParser& record, const char* input, const char* base, 
         BasicParse(input, record, nullptr);
         return;
     }
-    // A base that does not parse is no usable base: absolute inputs still
-    // parse, relative ones fail with code 2 as they would without a base.
-    CUrlParser baseRecord;
-    baseRecord.m_mode = kModeBase;
-    const bool baseUsable = BasicParse(base, baseRecord, nullptr);
-    BasicParse(input, record, baseUsable ? &baseRecord : nullptr);
+    Parse(record, input, ParseBase(base), mode);
+}
+
+// A base that does not parse is no usable base: absolute inputs still parse,
+// relative ones fail with code 2 as they would without a base.
+void CUrlParser::Parse(CUrlParser& record, std::string_view input, const CUrlParser& base, int mode)
+{
+    record.Clear();
+    record.m_mode = mode;
+    BasicParse(input, record, base.IsValid() ? &base : nullptr);
+}
+
+CUrlParser CUrlParser::ParseBase(std::string_view base)
+{
+    CUrlParser record;
+    record.m_mode = kModeBase;
+    BasicParse(base, record, nullptr);
+    return record;
 }
 
 bool CUrlParser::BasicParse(std::string_view input, CUrlParser& record, const CUrlParser* base,
@@ -208,14 +225,32 @@ void CUrlParseState::ValidationError(const char* format, std::u32string_view arg
 // kInvalidUtf8) instead of being decoded with replacement characters.
 uint32_t CUrlParseState::Run(std::string_view input, bool excludeFragment)
 {
-    if (!IsValidUtf8(input))
+    // Most inputs are ASCII: their bytes are their code points, widened into
+    // the reused buffer in one pass that also notes tabs and line breaks.
+    m_input.resize(input.size());
+    char32_t* out = m_input.data();
+    bool mayHaveTabOrNewline = false;
+    size_t ascii = 0;
+    for (; ascii < input.size(); ++ascii)
     {
-        ValidationError("Invalid UTF-8 sequence");
-        return Fail(CUrlParser::kInvalidUtf8);
+        const auto byte = static_cast<unsigned char>(input[ascii]);
+        if (byte >= 0x80)
+            break;
+        mayHaveTabOrNewline |= byte == '\t' || byte == '\n' || byte == '\r';
+        out[ascii] = byte;
     }
-    // The input is well-formed, so decoding replaces nothing.
-    m_input = DecodeUtf8(input);
-    const bool mayHaveTabOrNewline = input.find_first_of("\t\n\r") != std::string_view::npos;
+    if (ascii != input.size())
+    {
+        if (!IsValidUtf8(input))
+        {
+            ValidationError("Invalid UTF-8 sequence");
+            return Fail(CUrlParser::kInvalidUtf8);
+        }
+        // The input is well-formed, so decoding replaces nothing.
+        m_input = DecodeUtf8(input);
+        for (const char c : input.substr(ascii))
+            mayHaveTabOrNewline |= c == '\t' || c == '\n' || c == '\r';
+    }
 
     // Trailing white space and controls go first, then leading ones.
     while (!m_input.empty() && m_input.back() < 0x21)

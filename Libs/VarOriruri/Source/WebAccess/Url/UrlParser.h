@@ -73,6 +73,10 @@ public:
     // Parses input (UTF-8, never null) against base (UTF-8, or null for none).
     // The caller reads the error code and the fields; below 2 means usable.
     CUrlParser(const char* input, const char* base, int mode = kModeQuiet);
+    // Parses input against a base parsed before (ParseBase), so that the
+    // links of one page share one parse of its base. The result is the one
+    // the base's text would give; a base that did not parse is no base.
+    CUrlParser(std::string_view input, const CUrlParser& base, int mode = kModeQuiet);
     CUrlParser(CUrlParser&& other) noexcept;
     CUrlParser& operator=(CUrlParser&& other) noexcept;
     CUrlParser(const CUrlParser&) = delete;
@@ -85,8 +89,12 @@ public:
     static CUrlParser FromPath(const char* path);
     static CUrlParser FromPathUtf8(const char* path);
 
-    // The constructor's body: clears the record and parses into it.
+    // The record of a base text, as the constructors parse it.
+    static CUrlParser ParseBase(std::string_view base);
+
+    // The constructors' body: clears the record and parses into it.
     static void Parse(CUrlParser& record, const char* input, const char* base, int mode);
+    static void Parse(CUrlParser& record, std::string_view input, const CUrlParser& base, int mode);
     // The basic parser. stateOverride is a state number (0 for none);
     // excludeFragment serialises the href without the fragment. True when
     // the code ends below 2.

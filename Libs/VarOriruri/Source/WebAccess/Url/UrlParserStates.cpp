@@ -5,6 +5,8 @@
 #include "WebAccess/Url/UrlHost.h"
 #include "WebAccess/Url/UrlParseState.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -206,12 +208,13 @@ uint32_t CUrlParseState::Scheme(char32_t c)
 {
     if (IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '+' || c == '-' || c == '.')
     {
-        const char32_t* p = At();
-        do
-        {
-            m_buffer.push_back(LowerAsciiCodePoint(*p));
+        const char32_t* first = At();
+        const char32_t* p = first + 1;
+        while (IsAsciiAlpha(*p) || IsAsciiDigit(*p) || *p == '+' || *p == '-' || *p == '.')
             ++p;
-        } while (IsAsciiAlpha(*p) || IsAsciiDigit(*p) || *p == '+' || *p == '-' || *p == '.');
+        const size_t old = m_buffer.size();
+        m_buffer.resize(old + static_cast<size_t>(p - first));
+        std::transform(first, p, m_buffer.begin() + static_cast<ptrdiff_t>(old), LowerAsciiCodePoint);
         m_pointer = p - m_input.data() - 1;
         return 0;
     }
@@ -354,27 +357,42 @@ uint32_t CUrlParseState::Relative(char32_t c)
     }
     else
     {
+        // The base's path is never opaque here (the no scheme state fails
+        // then), so the path text is the segments' and is written when the
+        // parse finishes; the query is the base's only until one is read.
         CopyAuthorityFromBase();
-        m_url.m_path = m_base->m_path;
-        m_url.m_opaquePath = m_base->m_opaquePath;
-        m_url.m_pathText = m_base->m_pathText;
-        m_url.m_query = m_base->m_query;
+        m_url.m_opaquePath = false;
+        const auto& basePath = m_base->m_path;
         if (c == '?')
         {
+            m_url.m_path = basePath;
             m_url.m_query = "?";
             m_state = kQuery;
         }
         else if (c == '#')
         {
+            m_url.m_path = basePath;
+            m_url.m_query = m_base->m_query;
             m_url.m_fragment = "#";
             m_state = kFragment;
         }
         else if (c != kEof)
         {
-            m_url.m_query.clear();
-            ShortenPath();
+            // The base's path shortened, without copying the segment it drops.
+            if (m_url.m_scheme == "file" && basePath.size() == 1 && IsWindowsDriveLetter(basePath[0]))
+                m_url.m_path = basePath;
+            else if (!basePath.empty())
+            {
+                m_url.m_path.reserve(basePath.size() + 2);
+                m_url.m_path.assign(basePath.begin(), basePath.end() - 1);
+            }
             m_state = kPath;
             --m_pointer;
+        }
+        else
+        {
+            m_url.m_path = basePath;
+            m_url.m_query = m_base->m_query;
         }
     }
     return 0;
