@@ -15,10 +15,7 @@
 CGridMap::CGridMap(std::unique_ptr<CMapStyle> style) : CLevelledMap(std::move(style), "CGridMap", 2)
 {
     if (m_style)
-    {
-        m_depthLimit = 3;
-        m_rowSwitchLevel = 2;
-    }
+        SetDepthLimits(3, 2, false);
 }
 
 const CGridMapStyle& CGridMap::GridStyle() const
@@ -45,14 +42,8 @@ void CGridMap::Redraw()
     LoggingFailure("CGridMap::Redraw failed\n",
                    [&]
                    {
-                       m_depthLimit = 3;
-                       m_rowSwitchLevel = 2;
                        CPage* root = GetRootPage();
-                       if (IsHomeSiteHomePage(root) && HomeSiteLinksToOnePage())
-                       {
-                           ++m_depthLimit;
-                           ++m_rowSwitchLevel;
-                       }
+                       SetDepthLimits(3, 2, IsHomeSiteHomePage(root) && HomeSiteLinksToOnePage());
                        if (!g_theWeb.GetHomeSite() || !root)
                            return;
                        RestartSubMapNumbers();

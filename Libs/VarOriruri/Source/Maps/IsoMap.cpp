@@ -26,10 +26,7 @@ DrawPoint Shifted(DrawPoint point, int64_t dx, int64_t dy)
 CIsoMap::CIsoMap(std::unique_ptr<CMapStyle> style) : CLevelledMap(std::move(style), "CIsoMap", 1)
 {
     if (m_style)
-    {
-        m_depthLimit = 3;
-        m_rowSwitchLevel = 2;
-    }
+        SetDepthLimits(3, 2, false);
 }
 
 const CIsoMapStyle& CIsoMap::IsoStyle() const
@@ -100,14 +97,8 @@ void CIsoMap::Redraw()
 
 void CIsoMap::Layout()
 {
-    m_depthLimit = 3;
-    m_rowSwitchLevel = 2;
     CPage* root = GetRootPage();
-    if (IsHomeSiteHomePage(root) && HomeSiteLinksToOnePage())
-    {
-        ++m_depthLimit;
-        ++m_rowSwitchLevel;
-    }
+    SetDepthLimits(3, 2, IsHomeSiteHomePage(root) && HomeSiteLinksToOnePage());
     RestartSubMapNumbers();
     ResetExtent();
     m_nodes.clear();

@@ -9,6 +9,12 @@ CLevelledMap::CLevelledMap(std::unique_ptr<CMapStyle> style, const char* classNa
 {
 }
 
+void CLevelledMap::SetDepthLimits(int64_t depthLimit, int64_t rowSwitchLevel, bool oneDeeper)
+{
+    m_depthLimit = depthLimit + (oneDeeper ? 1 : 0);
+    m_rowSwitchLevel = rowSwitchLevel + (oneDeeper ? 1 : 0);
+}
+
 void CLevelledMap::Read(CObjIStream& in)
 {
     g_theLog.Log(kLogTrace, "%s::Read\n", m_className);

@@ -19,6 +19,9 @@ protected:
     // The class name the reading and writing log, and how many numbers an
     // old stream holds after the two.
     CLevelledMap(std::unique_ptr<CMapStyle> style, const char* className, int oldExtraNumbers);
+    // Sets both numbers, each one deeper when the home page leads on to a
+    // single page only (that page then stands in for it).
+    void SetDepthLimits(int64_t depthLimit, int64_t rowSwitchLevel, bool oneDeeper);
 
     int64_t m_depthLimit = 0;
     int64_t m_rowSwitchLevel = 0;

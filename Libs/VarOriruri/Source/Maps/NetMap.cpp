@@ -42,13 +42,7 @@ CNetMap::CNetMap(std::unique_ptr<CMapStyle> style) : CLevelledMap(std::move(styl
 {
     if (!m_style)
         return;
-    m_depthLimit = 13;
-    m_rowSwitchLevel = 2;
-    if (HomeSiteLinksToOnePage())
-    {
-        ++m_depthLimit;
-        ++m_rowSwitchLevel;
-    }
+    SetDepthLimits(13, 2, HomeSiteLinksToOnePage());
 }
 
 CNetMap::~CNetMap() = default;
