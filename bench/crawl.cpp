@@ -5,17 +5,19 @@
 //
 //     crawl <start address> [--depth N] [--pages N] [--delay MS] [--threads N]
 //           [--robots 0|1] [--javascript N] [--subdomains 0|1] [--folder]
-//           [--block PATTERN]... [--check] [--user-settings]
+//           [--block PATTERN]... [--check] [--predicate-threads N] [--user-settings]
 //
 // Without --check the crawl follows links only (scripts not parsed, no
 // rules). --check runs the whole page check: the program's rule set with
 // markup validation and scripts parsed, and prints the time each stage took,
-// summed over the threads that ran it.
+// summed over the threads that ran it. --predicate-threads sets how many
+// threads run a page's rule predicates (default: one a core, up to 8).
 //
 // The crawl reads and writes settings in a private folder made for the run
 // and removed after it; --user-settings uses the user's own settings
 // instead. Not a Google Benchmark: a crawl is one long run, measured once.
 #include "BenchCrawlSupport.h"
+#include "Checking/Validator.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
@@ -43,9 +45,10 @@ namespace
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: crawl <start address> [--depth N] [--pages N] [--delay MS] [--threads N]\n"
-                         "             [--robots 0|1] [--javascript N] [--subdomains 0|1] [--folder]\n"
-                         "             [--block PATTERN]... [--check] [--user-settings]\n");
+    std::fprintf(stderr,
+                 "usage: crawl <start address> [--depth N] [--pages N] [--delay MS] [--threads N]\n"
+                 "             [--robots 0|1] [--javascript N] [--subdomains 0|1] [--folder]\n"
+                 "             [--block PATTERN]... [--check] [--predicate-threads N] [--user-settings]\n");
     return 2;
 }
 
@@ -128,6 +131,8 @@ int main(int argc, char** argv)
             g_thePrefs.m_visitSubDomains.m_value = std::atoll(argv[++i]);
         else if (option == "--block")
             g_thePrefs.m_blockedURLs.m_value.push_back(argv[++i]);
+        else if (option == "--predicate-threads")
+            CValidator::SetPredicateThreads(static_cast<size_t>(std::atoll(argv[++i])));
         else
             return Usage();
     }

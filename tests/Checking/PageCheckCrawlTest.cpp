@@ -8,6 +8,8 @@
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/WebPersistenceTestSupport.h"
+#include "Settings/Rule.h"
+#include "Settings/RuleSet.h"
 #include "Settings/RuleTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +168,62 @@ TEST_F(PageCheckCrawl, ManualPagesAreCheckedWithoutValidatorsPilingUp)
     EXPECT_EQ(requests.count("GET /pg/stylesheet.css"), 1u);
     for (const auto& [request, count] : requests)
         EXPECT_EQ(count, 1) << request;
+}
+
+// The rules' predicates run on several threads give what one thread gives:
+// the same issues at the same places with the same texts on every page, and
+// the same counts of checks on every rule.
+TEST_F(PageCheckCrawl, PredicatesOnSeveralThreadsFindWhatOneFinds)
+{
+    if (!std::filesystem::is_directory(kRealManual))
+        GTEST_SKIP() << "postgresql-doc-15 is not installed";
+    g_thePrefs.m_maxPageCount.m_value = 60;
+    struct RulesLoaded
+    {
+        RulesLoaded() { rules.Load(); }
+        ~RulesLoaded() { rules.Unload(); }
+        BuiltRuleSetScope rules;
+    } loaded;
+    struct ThreadsKept
+    {
+        ~ThreadsKept() { CValidator::SetPredicateThreads(previous); }
+        size_t previous = CValidator::SetPredicateThreads(1);
+    } kept;
+
+    using Findings = std::map<std::string, std::vector<std::string>>;
+    const auto crawl = [this]
+    {
+        std::map<std::string, std::pair<int64_t, int64_t>> before;
+        for (const auto& [id, rule] : g_theRuleSet.GetRules())
+            before[id] = {rule->m_checks, rule->m_filteredChecks};
+        Crawl("/pg/index.html", CrawlCommand::Scoped);
+        Findings findings;
+        for (const CPage* page : g_theWeb.GetStartSite()->GetPages())
+            for (const CIssue& issue : page->m_issues)
+            {
+                std::string text = static_cast<const CRule*>(issue.m_rule)->m_id;
+                for (const uint64_t location : issue.m_locations)
+                    text += " " + std::to_string(location);
+                for (const utfstring& message : issue.m_texts)
+                    text += " | " + message;
+                findings[page->Url()].push_back(text);
+            }
+        for (auto& [address, texts] : findings)
+            std::sort(texts.begin(), texts.end());
+        for (const auto& [id, rule] : g_theRuleSet.GetRules())
+            findings["checks of " + id].push_back(std::to_string(rule->m_checks - before[id].first) + " " +
+                                                  std::to_string(rule->m_filteredChecks - before[id].second));
+        g_theWeb.Clear();
+        return findings;
+    };
+    const Findings oneThread = crawl();
+    CValidator::SetPredicateThreads(4);
+    const Findings fourThreads = crawl();
+    size_t issues = 0;
+    for (const auto& [address, texts] : oneThread)
+        issues += address.starts_with("checks of ") ? 0 : texts.size();
+    EXPECT_GT(issues, 60u);
+    EXPECT_EQ(oneThread, fourThreads);
 }
 
 } // namespace

@@ -223,8 +223,12 @@ public:
     uint64_t GetNodePosition(const CXmlNode& element, bool endTag) const;
     // Every enabled rule's predicate on the copy, where the page filter
     // admits it: an issue at every node it selects, or at the page when it
-    // yields a true value.
+    // yields a true value (PredicateRules.cpp: the predicates run on the
+    // predicate threads as well, the copy left unchanged meanwhile).
     void ApplyPredicateRules();
+    // How many threads run a page's predicates (0: as many as the machine
+    // has cores, up to 8); returns the number before.
+    static size_t SetPredicateThreads(size_t threads);
     // Link labels and menus (LinkLabels.cpp).
     void ComputeAccessibleName(const CXmlNode& element, CLink* link);
     void CheckMenuStructure();
@@ -297,8 +301,6 @@ private:
     // The linked resource's element under the current node: from the
     // target's cache while fresh, else fetched and parsed into it.
     void ParseInline(CLink& link, CPage& target, uint64_t position, const utfstring& expectedMimeType);
-    // The locations where a predicate finds the rule broken.
-    void FindRuleLocations(const OsString& predicate, std::vector<uint64_t>& locations) const;
     // An element or processing instruction node as the last child of the
     // context's current node, unless more than 500 elements are open.
     void AppendNode(const CXmlNode& node);

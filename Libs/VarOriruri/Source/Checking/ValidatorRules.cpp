@@ -2,7 +2,9 @@
 // the page's links (and fetch the resources a rule parses inline), the menu
 // check and the rules' predicates run over the copy, and the link records
 // close the check of the page's links.
+#include "Checking/NodePosition.h"
 #include "Checking/PageIssues.h"
+#include "Checking/RuleGuard.h"
 #include "Checking/TimedScope.h"
 #include "Checking/Validator.h"
 #include "Checking/XPathBudget.h"
@@ -57,26 +59,6 @@ bool IsUnescapedLink(const utfstring& address)
     return count('?') == 1 && count('=') >= 2 && count('&') == 0;
 }
 
-// Runs one rule's work, logging what an expression raised so that one bad
-// rule or page leaves the other rules to run.
-template <typename Call> void RunRuleGuarded(const utfstring& ruleId, Call&& call)
-{
-    try
-    {
-        call();
-    }
-    catch (CError* error)
-    {
-        g_theLog.Log(kLogError, "CValidator::CheckRules: rule %hs failed\n", ruleId.c_str());
-        CError::Release(error);
-    }
-    catch (const std::exception& exception)
-    {
-        g_theLog.Log(kLogError, "CValidator::CheckRules: rule %hs failed: %hs\n", ruleId.c_str(),
-                     exception.what());
-    }
-}
-
 // Holds the page's canonical link on a resource's link while the resource
 // is parsed into the page's copy, and puts the page's own back afterwards,
 // with the page's "links not followed" state.
@@ -108,34 +90,6 @@ private:
     std::unique_ptr<CLink> m_saved;
     bool m_notFollowed = false;
 };
-
-// Whether an expression holds on the copy: it selects a node, or its value
-// is true.
-bool ExpressionHolds(const CXmlDoc& document, const OsString& expression)
-{
-    const CXmlNodeList result = document.SelectNodes(expression);
-    const xmlXPathObjectPtr raw = result.GetResult();
-    if (!raw)
-        return false;
-    if (raw->type == XPATH_NODESET)
-        return result.GetCount() > 0;
-    return xmlXPathCastToBoolean(raw) != 0;
-}
-
-// The texts of the rule's messages whose test holds on the copy: each
-// message's detail, or its description when it has no detail. Messages with
-// neither (the impact message) only help the reader of the rule.
-std::vector<utfstring> MessageTexts(const CXmlDoc& document, const CRule& rule)
-{
-    std::vector<utfstring> texts;
-    for (const CRuleMessage& message : rule.m_messages)
-    {
-        const utfstring& text = message.m_detail.empty() ? message.m_description : message.m_detail;
-        if (!text.empty() && !message.m_test.empty() && ExpressionHolds(document, message.m_test))
-            texts.push_back(text);
-    }
-    return texts;
-}
 
 } // namespace
 
@@ -332,99 +286,13 @@ void CValidator::ParseInline(CLink& link, CPage& target, uint64_t position, cons
 
 uint64_t CValidator::GetNodePosition(const CXmlNode& element, bool endTag) const
 {
-    int64_t line = 0;
-    int64_t column = 0;
-    if (!element.IsEmpty())
-    {
-        const OsString lineName = endTag ? L"qvx-endtag-line" : L"qvx-line";
-        const OsString columnName = endTag ? L"qvx-endtag-col" : L"qvx-col";
-        line = element.GetInt64(L"@" + lineName, -1);
-        column = element.GetInt64(L"@" + columnName, -1);
-        if (line < 0 || column < 0)
-        {
-            const OsString nearest = L"ancestor-or-self::*[@" + lineName + L" and @" + columnName + L"][1]/@";
-            line = element.GetInt64(nearest + lineName, 0);
-            column = element.GetInt64(nearest + columnName, 0);
-        }
-    }
     int32_t status = 0;
     if (m_context->m_page)
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
         status = m_context->m_page->GetStatus();
     }
-    if (!IsSuccessStatus(status) && line == 0)
-        line = column = 1;
-    const uint32_t high = static_cast<uint32_t>(column) | GetScriptedPassFlag();
-    return static_cast<uint32_t>(line) | (static_cast<uint64_t>(high) << 32);
-}
-
-void CValidator::ApplyPredicateRules()
-{
-    // Rules of a crawl-wide scope (all pages, any page, a link's target)
-    // and rules the program raises itself are not page predicates.
-    unsigned long pageSteps = 0;
-    for (const auto& [id, rule] : g_theRuleSet.GetRules())
-    {
-        if (pageSteps >= CXPathBudget::kPageSteps)
-        {
-            g_theLog.Log(kLogError, "CValidator::CheckRules: predicates stopped on %hs\n",
-                         m_page->Url().c_str());
-            break;
-        }
-        if (!rule || rule->m_predicate.empty() || rule->m_type == kRuleTypeParser ||
-            rule->m_type == kRuleTypeLinkCheck || rule->m_pageScope != 0)
-            continue;
-        if (rule->GetEffectiveState() != 0)
-            continue;
-        ++rule->m_checks;
-        if (!MayMatch(GetPageFilter(), rule->m_filterKeys))
-        {
-            ++rule->m_filteredChecks;
-            continue;
-        }
-        CRule* const checked = rule.get();
-        RunRuleGuarded(checked->m_id,
-                       [&]
-                       {
-                           CTimedScope timed(checked->m_timer);
-                           const CXPathBudget budget(m_document, CXPathBudget::kRuleSteps);
-                           std::vector<uint64_t> locations;
-                           FindRuleLocations(checked->m_predicate, locations);
-                           if (budget.Exhausted())
-                               g_theLog.Log(kLogError, "CValidator::CheckRules: rule %hs stopped on %hs\n",
-                                            checked->m_id.c_str(), m_page->Url().c_str());
-                           CIssue issue;
-                           issue.m_rule = checked;
-                           if (!locations.empty())
-                               issue.m_texts = MessageTexts(m_document, *checked);
-                           pageSteps += budget.Used();
-                           for (const uint64_t location : locations)
-                               MergeIssueInto(m_issueMap, issue, location);
-                       });
-    }
-}
-
-void CValidator::FindRuleLocations(const OsString& predicate, std::vector<uint64_t>& locations) const
-{
-    const CXmlNodeList result = m_document.SelectNodes(predicate);
-    const xmlXPathObjectPtr raw = result.GetResult();
-    if (!raw)
-        return;
-    if (raw->type == XPATH_NODESET)
-    {
-        for (int i = 0; i < result.GetCount() && locations.size() < CIssue::kMaxLocations; ++i)
-        {
-            CXmlNode node = result.GetItem(i);
-            // An attribute or text stands where its element stands.
-            while (!node.IsEmpty() && node.GetNodeType() != XML_ELEMENT_NODE)
-                node = node.GetParent();
-            locations.push_back(GetNodePosition(node, false));
-        }
-        return;
-    }
-    if (xmlXPathCastToBoolean(raw))
-        locations.push_back(MakeLocationId(1, 1, GetScriptedPassFlag()));
+    return FindNodePosition(element, endTag, !IsSuccessStatus(status), GetScriptedPassFlag());
 }
 
 bool CValidator::FindsLinksInCopy()

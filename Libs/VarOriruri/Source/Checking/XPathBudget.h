@@ -15,7 +15,8 @@ public:
     static constexpr unsigned long kRuleSteps = 20'000'000;
     static constexpr unsigned long kPageSteps = 100'000'000;
 
-    CXPathBudget(const CXmlDoc& document, unsigned long steps) : m_context(document.GetContext())
+    CXPathBudget(const CXmlDoc& document, unsigned long steps) : CXPathBudget(document.GetContext(), steps) {}
+    CXPathBudget(xmlXPathContextPtr context, unsigned long steps) : m_context(context)
     {
         if (!m_context)
             return;

@@ -1,0 +1,68 @@
+#include "Checking/NodePosition.h"
+
+#include <libxml/tree.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+// The attribute an XPath step "@name" selects: the name without a prefix.
+xmlAttrPtr FindAttribute(xmlNodePtr element, const char* name)
+{
+    for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next)
+        if (attribute->type == XML_ATTRIBUTE_NODE &&
+            std::strcmp(reinterpret_cast<const char*>(attribute->name), name) == 0 &&
+            (!attribute->ns || !attribute->ns->prefix))
+            return attribute;
+    return nullptr;
+}
+
+// The attribute's value as a number; the fallback when it is missing or
+// empty.
+int64_t AttributeNumber(xmlAttrPtr attribute, int64_t fallback)
+{
+    if (!attribute)
+        return fallback;
+    const utfstring text = CXmlNode(reinterpret_cast<xmlNodePtr>(attribute)).GetText();
+    return text.empty() ? fallback : std::atoll(text.c_str());
+}
+
+} // namespace
+
+uint64_t FindNodePosition(const CXmlNode& element, bool endTag, bool failedPage, uint32_t scriptedPassFlag)
+{
+    int64_t line = 0;
+    int64_t column = 0;
+    if (xmlNodePtr node = element.GetNode())
+    {
+        const char* lineName = endTag ? "qvx-endtag-line" : "qvx-line";
+        const char* columnName = endTag ? "qvx-endtag-col" : "qvx-col";
+        const bool isElement = node->type == XML_ELEMENT_NODE;
+        line = isElement ? AttributeNumber(FindAttribute(node, lineName), -1) : -1;
+        column = isElement ? AttributeNumber(FindAttribute(node, columnName), -1) : -1;
+        if (line < 0 || column < 0)
+        {
+            // The nearest element, itself first, that carries both.
+            line = column = 0;
+            for (xmlNodePtr at = node; at; at = at->parent)
+            {
+                if (at->type != XML_ELEMENT_NODE)
+                    continue;
+                const xmlAttrPtr lineAttribute = FindAttribute(at, lineName);
+                const xmlAttrPtr columnAttribute = FindAttribute(at, columnName);
+                if (lineAttribute && columnAttribute)
+                {
+                    line = AttributeNumber(lineAttribute, 0);
+                    column = AttributeNumber(columnAttribute, 0);
+                    break;
+                }
+            }
+        }
+    }
+    if (failedPage && line == 0)
+        line = column = 1;
+    const uint32_t high = static_cast<uint32_t>(column) | scriptedPassFlag;
+    return static_cast<uint32_t>(line) | (static_cast<uint64_t>(high) << 32);
+}

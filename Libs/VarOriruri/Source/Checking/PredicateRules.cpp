@@ -1,0 +1,288 @@
+// The rules' predicates on a page's copy. They only read the copy, so they
+// run on the predicate threads as well as the scan thread, each with an
+// XPath context of its own; what they find is then taken in the rule set's
+// order on the scan thread, with the counts, the page's step budget and the
+// log lines exactly as one thread running them in order would leave them.
+#include "Checking/NodePosition.h"
+#include "Checking/PageIssues.h"
+#include "Checking/RuleGuard.h"
+#include "Checking/TimedScope.h"
+#include "Checking/Validator.h"
+#include "Checking/XPathBudget.h"
+#include "Crawl/Page.h"
+#include "Crawl/Web.h"
+#include "Foundation/PageStatus.h"
+#include "Foundation/Threads/OperationQueue.h"
+#include "Foundation/Xml/XPathContext.h"
+#include "Foundation/Xml/XmlNodeList.h"
+#include "Settings/RuleSet.h"
+
+#include <libxml/xpath.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <latch>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+// What one rule's predicate found on the copy.
+struct CPredicateFindings
+{
+    bool m_evaluated = false;
+    std::vector<uint64_t> m_locations;
+    std::vector<utfstring> m_texts;
+    // The steps of the predicate and its message tests; none when it threw.
+    unsigned long m_steps = 0;
+    // The predicate ran out of steps (known before the message tests ran).
+    bool m_exhausted = false;
+    std::exception_ptr m_thrown;
+    CLogTimer m_time;
+};
+
+// Whether an expression holds on the copy: it selects a node, or its value
+// is true.
+bool ExpressionHolds(const CXPathContext& context, const OsString& expression)
+{
+    const CXmlNodeList result = context.SelectNodes(expression);
+    const xmlXPathObjectPtr raw = result.GetResult();
+    if (!raw)
+        return false;
+    if (raw->type == XPATH_NODESET)
+        return result.GetCount() > 0;
+    return xmlXPathCastToBoolean(raw) != 0;
+}
+
+// The texts of the rule's messages whose test holds on the copy: each
+// message's detail, or its description when it has no detail. Messages with
+// neither (the impact message) only help the reader of the rule.
+std::vector<utfstring> MessageTexts(const CXPathContext& context, const CRule& rule)
+{
+    std::vector<utfstring> texts;
+    for (const CRuleMessage& message : rule.m_messages)
+    {
+        const utfstring& text = message.m_detail.empty() ? message.m_description : message.m_detail;
+        if (!text.empty() && !message.m_test.empty() && ExpressionHolds(context, message.m_test))
+            texts.push_back(text);
+    }
+    return texts;
+}
+
+// Where the page stands: whether it failed, and the pass it was parsed in.
+struct CPageStanding
+{
+    bool m_failed = false;
+    uint32_t m_scriptedPassFlag = 0;
+};
+
+// The locations where a predicate finds the rule broken: every node it
+// selects (an attribute or text where its element stands), or the page's
+// start when it yields a true value.
+void FindRuleLocations(const CXPathContext& context, const OsString& predicate, const CPageStanding& page,
+                       std::vector<uint64_t>& locations)
+{
+    const CXmlNodeList result = context.SelectNodes(predicate);
+    const xmlXPathObjectPtr raw = result.GetResult();
+    if (!raw)
+        return;
+    if (raw->type == XPATH_NODESET)
+    {
+        for (int i = 0; i < result.GetCount() && locations.size() < CIssue::kMaxLocations; ++i)
+        {
+            CXmlNode node = result.GetItem(i);
+            while (!node.IsEmpty() && node.GetNodeType() != XML_ELEMENT_NODE)
+                node = node.GetParent();
+            locations.push_back(FindNodePosition(node, false, page.m_failed, page.m_scriptedPassFlag));
+        }
+        return;
+    }
+    if (xmlXPathCastToBoolean(raw))
+        locations.push_back(MakeLocationId(1, 1, page.m_scriptedPassFlag));
+}
+
+void EvaluatePredicate(const CXPathContext& context, const CRule& rule, const CPageStanding& page,
+                       CPredicateFindings& findings)
+{
+    findings.m_evaluated = true;
+    findings.m_time.Start();
+    try
+    {
+        const CXPathBudget budget(context.Get(), CXPathBudget::kRuleSteps);
+        FindRuleLocations(context, rule.m_predicate, page, findings.m_locations);
+        findings.m_exhausted = budget.Exhausted();
+        if (!findings.m_locations.empty())
+            findings.m_texts = MessageTexts(context, rule);
+        findings.m_steps = budget.Used();
+    }
+    catch (...)
+    {
+        findings.m_thrown = std::current_exception();
+    }
+    findings.m_time.Stop();
+}
+
+// The threads that help the scan thread, kept for later pages.
+COperationQueue& PredicateThreads()
+{
+    static COperationQueue queue("Rule predicates");
+    return queue;
+}
+
+size_t DefaultPredicateThreads()
+{
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
+std::atomic<size_t> s_predicateThreads{DefaultPredicateThreads()};
+
+// Evaluates the rules' predicates on the copy, on as many threads as are
+// set (the calling one among them). Rules are taken in order; once the
+// steps of the finished ones pass the page's budget no more are taken, so
+// what is left unevaluated lies past the point where the rules stop.
+void EvaluatePredicates(const CXmlDoc& document, const std::vector<const CRule*>& rules,
+                        const CPageStanding& page, std::vector<CPredicateFindings>& findings)
+{
+    std::atomic<size_t> next{0};
+    std::atomic<unsigned long> steps{0};
+    const auto work = [&]
+    {
+        const CXPathContext context(document);
+        if (!context.Get())
+            return;
+        while (steps.load(std::memory_order_relaxed) < CXPathBudget::kPageSteps)
+        {
+            const size_t index = next.fetch_add(1, std::memory_order_relaxed);
+            if (index >= rules.size())
+                return;
+            EvaluatePredicate(context, *rules[index], page, findings[index]);
+            steps.fetch_add(findings[index].m_steps, std::memory_order_relaxed);
+        }
+    };
+    const size_t helpers = std::min(s_predicateThreads.load(), rules.size()) - (rules.empty() ? 0 : 1);
+    std::latch done(static_cast<std::ptrdiff_t>(helpers));
+    for (size_t i = 0; i < helpers; ++i)
+        PredicateThreads().AddOperation(
+            [&]
+            {
+                try
+                {
+                    work();
+                }
+                catch (...)
+                {
+                    // The rules it left are evaluated when they are taken.
+                }
+                done.count_down();
+            });
+    try
+    {
+        work();
+    }
+    catch (...)
+    {
+    }
+    done.wait();
+}
+
+// Whether the rule is a predicate the page's check runs: rules of a
+// crawl-wide scope (all pages, any page, a link's target) and rules the
+// program raises itself are not.
+bool IsPagePredicate(const CRule* rule)
+{
+    return rule && !rule->m_predicate.empty() && rule->m_type != kRuleTypeParser &&
+           rule->m_type != kRuleTypeLinkCheck && rule->m_pageScope == 0 && rule->GetEffectiveState() == 0;
+}
+
+} // namespace
+
+size_t CValidator::SetPredicateThreads(size_t threads)
+{
+    return s_predicateThreads.exchange(threads == 0 ? DefaultPredicateThreads() : threads);
+}
+
+void CValidator::ApplyPredicateRules()
+{
+    const CRuleSet::RuleMap& ruleMap = g_theRuleSet.GetRules();
+    // What each rule is for this page, decided once, in the rule set's order.
+    enum class Kind
+    {
+        Skipped,
+        Filtered,
+        Evaluated
+    };
+    std::vector<Kind> kinds;
+    kinds.reserve(ruleMap.size());
+    std::vector<const CRule*> evaluated;
+    for (const auto& [id, rule] : ruleMap)
+    {
+        if (!IsPagePredicate(rule.get()))
+            kinds.push_back(Kind::Skipped);
+        else if (!MayMatch(GetPageFilter(), rule->m_filterKeys))
+            kinds.push_back(Kind::Filtered);
+        else
+        {
+            kinds.push_back(Kind::Evaluated);
+            evaluated.push_back(rule.get());
+        }
+    }
+    CPageStanding standing;
+    standing.m_scriptedPassFlag = GetScriptedPassFlag();
+    if (m_page)
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        standing.m_failed = !IsSuccessStatus(m_page->GetStatus());
+    }
+    std::vector<CPredicateFindings> findings(evaluated.size());
+    EvaluatePredicates(m_document, evaluated, standing, findings);
+
+    unsigned long pageSteps = 0;
+    size_t kindIndex = 0;
+    size_t findingIndex = 0;
+    std::unique_ptr<CXPathContext> lateContext;
+    for (const auto& [id, rule] : ruleMap)
+    {
+        const Kind kind = kinds[kindIndex++];
+        if (pageSteps >= CXPathBudget::kPageSteps)
+        {
+            g_theLog.Log(kLogError, "CValidator::CheckRules: predicates stopped on %hs\n",
+                         m_page->Url().c_str());
+            break;
+        }
+        if (kind == Kind::Skipped)
+            continue;
+        ++rule->m_checks;
+        if (kind == Kind::Filtered)
+        {
+            ++rule->m_filteredChecks;
+            continue;
+        }
+        CRule* const checked = rule.get();
+        CPredicateFindings& found = findings[findingIndex++];
+        if (!found.m_evaluated)
+        {
+            // Left by a thread that could not make its context.
+            if (!lateContext)
+                lateContext = std::make_unique<CXPathContext>(m_document);
+            EvaluatePredicate(*lateContext, *checked, standing, found);
+        }
+        checked->m_timer.Add(found.m_time);
+        RunRuleGuarded(checked->m_id,
+                       [&]
+                       {
+                           if (found.m_exhausted)
+                               g_theLog.Log(kLogError, "CValidator::CheckRules: rule %hs stopped on %hs\n",
+                                            checked->m_id.c_str(), m_page->Url().c_str());
+                           if (found.m_thrown)
+                               std::rethrow_exception(found.m_thrown);
+                           CIssue issue;
+                           issue.m_rule = checked;
+                           issue.m_texts = std::move(found.m_texts);
+                           pageSteps += found.m_steps;
+                           for (const uint64_t location : found.m_locations)
+                               MergeIssueInto(m_issueMap, issue, location);
+                       });
+    }
+}

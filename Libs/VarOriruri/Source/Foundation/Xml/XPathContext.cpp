@@ -1,0 +1,38 @@
+#include "Foundation/Xml/XPathContext.h"
+
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlDoc.h"
+#include "Foundation/Xml/XmlErrorCapture.h"
+
+#include <libxml/hash.h>
+#include <libxml/xpathInternals.h>
+
+namespace
+{
+
+void CopyNamespace(void* uri, void* target, const xmlChar* prefix)
+{
+    xmlXPathRegisterNs(static_cast<xmlXPathContextPtr>(target), prefix, static_cast<const xmlChar*>(uri));
+}
+
+} // namespace
+
+CXPathContext::CXPathContext(const CXmlDoc& document)
+{
+    if (!document.GetDoc() || !document.GetContext())
+        return;
+    m_context.reset(xmlXPathNewContext(document.GetDoc()));
+    const xmlXPathContextPtr source = document.GetContext();
+    if (m_context && source->nsHash)
+        xmlHashScan(source->nsHash, CopyNamespace, m_context.get());
+}
+
+CXmlNodeList CXPathContext::SelectNodes(const OsString& xpath) const
+{
+    if (!m_context)
+        return CXmlNodeList();
+    m_context->node = reinterpret_cast<xmlNodePtr>(m_context->doc);
+    CXmlErrorCapture quiet;
+    const utfstring text = OsToUtf8(xpath);
+    return CXmlNodeList(xmlXPathEval(reinterpret_cast<const xmlChar*>(text.c_str()), m_context.get()));
+}
