@@ -6,6 +6,7 @@
 #include "Checking/Validator.h"
 #include "Foundation/LogTestSupport.h"
 #include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlDoc.h"
 #include "Settings/Prefs.h"
 #include "WebAccess/Http/BrowserControl.h"
 
@@ -36,6 +37,38 @@ protected:
 
     int m_files = 0;
 };
+
+// The walk that looks for scripts in a copy finds what the XPath query it
+// stands for selects.
+TEST(HtmlSnapshotCopy, ScriptsFoundAsTheQueryFindsThem)
+{
+    const char* const copies[] = {
+        "<doc><html><body><p>Text</p></body></html></doc>",
+        "<doc><html><body><script>var a;</script></body></html></doc>",
+        "<doc><html><body><SCRIPT/></body></html></doc>",
+        "<doc><html><body><sCrIpT/></body></html></doc>",
+        "<doc><html><body><scripts/><noscript/><p>script</p></body></html></doc>",
+        "<doc><html><body onload='f()'/></html></doc>",
+        "<doc><html><body><a><b><i ONCLICK='f()'/></b></a></body></html></doc>",
+        "<doc><html><body onLoad='f()' data-onclick='x'/></html></doc>",
+        "<doc><html xmlns:x='urn:x'><body x:onclick='f()'/></html></doc>",
+        "<doc><x:script xmlns:x='urn:x'/></doc>",
+        "<doc onload='f()'><p/></doc>",
+        "<page><script/></page>",
+        "<doc xmlns='urn:d'><script/></doc>",
+        "<doc><!-- <script/> --><?script x?>text</doc>",
+    };
+    for (const char* text : copies)
+    {
+        CXmlDoc copy;
+        copy.LoadXML(text);
+        const bool expected =
+            !copy.SelectSingleNode(L"/doc//*[translate(local-name(), 'SCRIPT', 'script') = "
+                                   L"'script' or @onload or @onclick or @ONLOAD or @ONCLICK]")
+                 .IsEmpty();
+        EXPECT_EQ(CHtmlSnapshot::DocumentHasScripts(copy), expected) << text;
+    }
+}
 
 TEST_F(HtmlSnapshot, PagesThatNeedRendering)
 {

@@ -3,6 +3,7 @@
 // rendered-DOM file through tidy-html5.
 #include "Checking/HtmlSnapshot.h"
 
+#include "Checking/UnprefixedAttribute.h"
 #include "Checking/Validator.h"
 #include "Crawl/LinkText.h"
 #include "Crawl/Page.h"
@@ -10,6 +11,7 @@
 #include "Foundation/Error.h"
 #include "Foundation/Files/ReplacingFile.h"
 #include "Foundation/LogContext.h"
+#include "Foundation/Text/AsciiCase.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Foundation/Xml/XmlDoc.h"
 #include "WebAccess/Http/BrowserControl.h"
@@ -17,6 +19,7 @@
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -117,11 +120,45 @@ CHtmlSnapshot::CHtmlSnapshot(bool hasDom, utfstring domText, CValidator* checker
 
 bool CHtmlSnapshot::CopyHasScripts(const CValidator& checker)
 {
-    return !checker.GetDocument()
-                .SelectSingleNode(
-                    L"/doc//*[translate(local-name(), 'SCRIPT', 'script') = 'script' or @onload or "
-                    L"@onclick or @ONLOAD or @ONCLICK]")
-                .IsEmpty();
+    return DocumentHasScripts(checker.GetDocument());
+}
+
+bool CHtmlSnapshot::DocumentHasScripts(const CXmlDoc& copy)
+{
+    // What "/doc//*[translate(local-name(), 'SCRIPT', 'script') = 'script'
+    // or @onload or @onclick or @ONLOAD or @ONCLICK]" selects, found by a
+    // walk of the tree: the query cost as much as the rest of the check.
+    const xmlDocPtr document = copy.GetDoc();
+    const xmlNodePtr root = document ? xmlDocGetRootElement(document) : nullptr;
+    if (!root || root->ns || std::strcmp(reinterpret_cast<const char*>(root->name), "doc") != 0)
+        return false;
+    const auto isScripted = [](xmlNodePtr element)
+    {
+        if (EqualsIgnoringAsciiCase(reinterpret_cast<const char*>(element->name), "script"))
+            return true;
+        for (const char* name : {"onload", "onclick", "ONLOAD", "ONCLICK"})
+            if (FindUnprefixedAttribute(element, name))
+                return true;
+        return false;
+    };
+    // The descendants in document order, as the XPath descendant axis
+    // walks them (not into entity references).
+    xmlNodePtr node = root->children;
+    while (node && node != root)
+    {
+        if (node->type == XML_ELEMENT_NODE && isScripted(node))
+            return true;
+        if (node->children && node->type != XML_ENTITY_REF_NODE && node->type != XML_DTD_NODE)
+        {
+            node = node->children;
+            continue;
+        }
+        while (node && node != root && !node->next)
+            node = node->parent;
+        if (node && node != root)
+            node = node->next;
+    }
+    return false;
 }
 
 bool CHtmlSnapshot::GetDomSnapshot()

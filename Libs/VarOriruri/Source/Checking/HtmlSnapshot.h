@@ -7,6 +7,7 @@
 #include "Platform/StringTypes.h"
 
 class CValidator;
+class CXmlDoc;
 
 class CHtmlSnapshot
 {
@@ -32,6 +33,9 @@ public:
 
     // Whether the checker's copy shows scripts or load or click handlers.
     static bool CopyHasScripts(const CValidator& checker);
+    // The same of a copy: a script element or an onload or onclick attribute
+    // under its "doc" root.
+    static bool DocumentHasScripts(const CXmlDoc& document);
 
 protected:
     // The text to store.

@@ -1,23 +1,13 @@
 #include "Checking/NodePosition.h"
 
+#include "Checking/UnprefixedAttribute.h"
+
 #include <libxml/tree.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
-
-// The attribute an XPath step "@name" selects: the name without a prefix.
-xmlAttrPtr FindAttribute(xmlNodePtr element, const char* name)
-{
-    for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next)
-        if (attribute->type == XML_ATTRIBUTE_NODE &&
-            std::strcmp(reinterpret_cast<const char*>(attribute->name), name) == 0 &&
-            (!attribute->ns || !attribute->ns->prefix))
-            return attribute;
-    return nullptr;
-}
 
 // The attribute's value as a number; the fallback when it is missing or
 // empty.
@@ -40,8 +30,8 @@ uint64_t FindNodePosition(const CXmlNode& element, bool endTag, bool failedPage,
         const char* lineName = endTag ? "qvx-endtag-line" : "qvx-line";
         const char* columnName = endTag ? "qvx-endtag-col" : "qvx-col";
         const bool isElement = node->type == XML_ELEMENT_NODE;
-        line = isElement ? AttributeNumber(FindAttribute(node, lineName), -1) : -1;
-        column = isElement ? AttributeNumber(FindAttribute(node, columnName), -1) : -1;
+        line = isElement ? AttributeNumber(FindUnprefixedAttribute(node, lineName), -1) : -1;
+        column = isElement ? AttributeNumber(FindUnprefixedAttribute(node, columnName), -1) : -1;
         if (line < 0 || column < 0)
         {
             // The nearest element, itself first, that carries both.
@@ -50,8 +40,8 @@ uint64_t FindNodePosition(const CXmlNode& element, bool endTag, bool failedPage,
             {
                 if (at->type != XML_ELEMENT_NODE)
                     continue;
-                const xmlAttrPtr lineAttribute = FindAttribute(at, lineName);
-                const xmlAttrPtr columnAttribute = FindAttribute(at, columnName);
+                const xmlAttrPtr lineAttribute = FindUnprefixedAttribute(at, lineName);
+                const xmlAttrPtr columnAttribute = FindUnprefixedAttribute(at, columnName);
                 if (lineAttribute && columnAttribute)
                 {
                     line = AttributeNumber(lineAttribute, 0);
