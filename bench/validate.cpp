@@ -3,8 +3,8 @@
 // pages of one site at http://127.0.0.1/, read by the link extractor first
 // (doc type, XML declaration, charset and links, not timed) and then parsed
 // into their copies (markup validation, copy building and text analysis,
-// timed). Prints the pages, the seconds the copies took, the crawl's
-// "validate" stage time and peak memory.
+// timed). Prints the pages, the seconds and processor seconds the copies
+// took, the crawl's "validate" stage time and peak memory.
 //
 //     validate <folder> [--runs N] [--dump FOLDER] [--user-settings]
 //
@@ -27,6 +27,7 @@
 #include "Settings/RuleSet.h"
 
 #include <libxml/tree.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +48,16 @@ int Usage()
 }
 
 constexpr const char* kSiteAddress = "http://127.0.0.1/";
+
+// The processor time of the whole process (every thread) so far.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time)
+    { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // Everything the copy building of one page produced, as text.
 void DumpPage(CValidator& validator, CPage& page, const std::filesystem::path& file)
@@ -123,6 +134,7 @@ int main(int argc, char** argv)
     g_theLog.Start(kLogTiming);
 
     double seconds = 0;
+    double cpu = 0;
     for (int run = 0; run < runs; ++run)
     {
         g_theWeb.Clear();
@@ -141,7 +153,9 @@ int main(int argc, char** argv)
             page->ParseFile(page->m_localFile, &validator, 0);
             validator.SetMode(ValidatorMode::PageCheck);
             const auto began = std::chrono::steady_clock::now();
+            const double cpuBefore = CpuSeconds();
             validator.ParsePage(page, ValidatorPass::Downloaded);
+            cpu += CpuSeconds() - cpuBefore;
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
             if (!dump.empty() && run + 1 == runs)
                 DumpPage(validator, *page, dump / (file.filename().string() + ".txt"));
@@ -150,6 +164,7 @@ int main(int argc, char** argv)
     const long pages = static_cast<long>(files.size()) * runs;
     std::printf("pages\t%ld\n", pages);
     std::printf("seconds\t%.3f\n", seconds);
+    std::printf("cpu seconds\t%.3f\n", cpu);
     std::printf("ms/page\t%.3f\n", pages ? 1000.0 * seconds / static_cast<double>(pages) : 0.0);
     std::printf("stage validate\t%ld ms\n",
                 static_cast<long>(g_theWeb.GetTimer(WebTimer::ParseValidator).GetMilliseconds()));
