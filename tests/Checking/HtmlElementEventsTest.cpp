@@ -361,6 +361,89 @@ TEST_F(HtmlElementEvents, AttributeTextsGetTheirClasses)
     EXPECT_EQ(value(L"//a/@qvx-text-classification-acc-name"), "word ");
 }
 
+TEST_F(HtmlElementEvents, LanguagesRefreshAndDescriptionComeFromTheElementsAttributes)
+{
+    // English prose that gets a reading ease only while the page is English
+    // (the root's or the document element's language; the attribute lang,
+    // never xml:lang).
+    const std::string prose = "<p>The garden has many beautiful flowers and several interesting trees near "
+                              "the old library building.</p>";
+    const std::string html = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n";
+    const std::string xhtml =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 "
+        "Transitional//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n";
+    const struct
+    {
+        const char* mimeType;
+        std::string markup;
+        const char* expected; // refresh | reading ease | description classes,
+    } cases[] = {
+        {"text/html",
+         html + "<HTML LANG=\"DE\"><HEAD><TITLE>t</TITLE></HEAD><BODY>" + prose + "</BODY></HTML>", "|100|"},
+        {"text/html",
+         html + "<html lang=\" en-US \"><head><title>t</title></head><body>" + prose + "</body></html>",
+         "|55|"},
+        {"text/html", html + "<html lang=\"\"><head><title>t</title></head><body>" + prose + "</body></html>",
+         "|55|"},
+        {"text/html",
+         html + "<html><head><title>t</title></head><body lang=\"fr\">" + prose + "</body></html>", "|55|"},
+        {"application/xhtml+xml",
+         xhtml +
+             "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"de\"><head><title>t</title></head>"
+             "<body>" +
+             prose + "</body></html>",
+         "|55|"},
+        {"application/xhtml+xml",
+         xhtml +
+             "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"de\" xml:lang=\"en\"><head><title>t"
+             "</title></head><body>" +
+             prose + "</body></html>",
+         "|100|"},
+        {"text/html",
+         html +
+             "<html><head><title>t</title><META HTTP-EQUIV=\"ReFresh\" CONTENT=\"3\">"
+             "<meta http-equiv=\"refresh\">"
+             "<meta content=\"\" http-equiv=\"refresh\"></head><body>" +
+             prose + "</body></html>",
+         "3|55|"},
+        {"application/xhtml+xml",
+         xhtml +
+             "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title>"
+             "<meta http-equiv=\"REFRESH\" content=\"0; url=x.html\" />"
+             "<meta http-equiv=\"refreshing\" content=\"9\" /></head><body>" +
+             prose + "</body></html>",
+         "0; url=x.html|55|"},
+        {"text/html",
+         html +
+             "<html><head><title>t</title><META NAME=\"DESCRIPTION\" CONTENT=\"index.html\">"
+             "<meta name=\"keywords\" content=\"photo.jpg\"><meta name=\"description\" content=\"\">"
+             "<meta name=\"description\" content=\"Roses of https://example.org/\"></head><body>" +
+             prose + "</body></html>",
+         "|63|filename ,url word ,"},
+        {"application/xhtml+xml",
+         xhtml +
+             "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title>"
+             "<meta name=\"Description\" content=\"click here\" /></head><body>" +
+             prose + "</body></html>",
+         "|70|word ,"},
+    };
+    int index = 0;
+    for (const auto& test : cases)
+    {
+        CPage* page =
+            FilePage(("/head" + std::to_string(++index) + ".html").c_str(), test.mimeType, test.markup);
+        CValidator validator;
+        validator.ParsePage(page, ValidatorPass::Downloaded);
+        const CXmlDoc& copy = validator.GetDocument();
+        std::string found = copy.SelectSingleNode(L"/doc/@qvx-meta-refresh").GetText() + "|" +
+                            copy.SelectSingleNode(L"/doc/@qvx-flesch-reading-ease").GetText() + "|";
+        const CXmlNodeList classes = copy.SelectNodes(L"//meta/@qvx-text-classification-content");
+        for (int i = 0; i < classes.GetCount(); ++i)
+            found += classes.GetItem(i).GetText() + ",";
+        EXPECT_EQ(found, test.expected) << test.markup;
+    }
+}
+
 TEST_F(HtmlElementEvents, MisspeltWordsAreWrittenUnderTheirElement)
 {
     CPage* page =

@@ -437,4 +437,24 @@ TEST(TextAnalysis, SpellingFindsUnknownWordsOfTheDictionaryLanguage)
     EXPECT_TRUE(other.GetSpellingErrors().empty());
 }
 
+TEST(TextAnalysis, ADictionaryGivesTheSameVerdictsPastTheOnesItRemembers)
+{
+    struct CloseDictionaries
+    {
+        ~CloseDictionaries() { CSpellChecker::CloseAll(); }
+    } closing;
+    const std::shared_ptr<CSpellChecker> checker = CSpellChecker::ForLanguage(L"en-us");
+    ASSERT_NE(checker, nullptr) << "the en-us dictionary is missing";
+    const auto verdicts = [&checker]
+    { return std::to_string(checker->Check(L"garden")) + std::to_string(checker->Check(L"gardn")); };
+    EXPECT_EQ(verdicts(), "10");
+    EXPECT_EQ(verdicts(), "10");
+    // More words than it remembers: the remembered ones are forgotten, the
+    // verdicts stay.
+    for (size_t i = 0; i <= CSpellChecker::kMaxVerdicts; ++i)
+        checker->Check(L"zq" + std::to_wstring(i * 7919));
+    EXPECT_EQ(verdicts(), "10");
+    EXPECT_EQ(verdicts(), "10");
+}
+
 } // namespace

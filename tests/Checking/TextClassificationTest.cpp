@@ -1,6 +1,7 @@
 // Text classification: the class names of texts of each kind, the known-word
 // list in the resources, word normalisation and the suffix table.
 #include "Checking/TextClassification.h"
+#include "Checking/KnownWordsScope.h"
 #include "Checking/TextAnalysis.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Settings/PrefsStore.h"
@@ -12,26 +13,6 @@
 
 namespace
 {
-
-// Loads the program's known-word list for the test and restores the table
-// the process had.
-class KnownWordsScope
-{
-public:
-    KnownWordsScope() : m_saved(KnownWordTable())
-    {
-        m_loaded = LoadKnownWordFile(GetResourcesFolder() + L"Text/KnownWords.txt");
-    }
-    ~KnownWordsScope() { KnownWordTable() = std::move(m_saved); }
-    KnownWordsScope(const KnownWordsScope&) = delete;
-    KnownWordsScope& operator=(const KnownWordsScope&) = delete;
-
-    bool Loaded() const { return m_loaded; }
-
-private:
-    std::map<OsString, uint32_t> m_saved;
-    bool m_loaded = false;
-};
 
 utfstring ClassesOf(const wchar_t* text, uint32_t kind, const char* language = "en")
 {

@@ -14,13 +14,6 @@ namespace
 
 const OsString kClassPrefix = L"qvx-text-classification-";
 
-utfstring PropertyOf(xmlNodePtr element, const wchar_t* name)
-{
-    utfstring value;
-    CXmlElement::FromNode(CXmlNode(element)).GetAttribute(name, value);
-    return value;
-}
-
 // The kind of text an attribute holds; 0 for attributes not classified.
 uint32_t AttributeTextKind(xmlNodePtr element, const OsString& name)
 {
@@ -31,7 +24,7 @@ uint32_t AttributeTextKind(xmlNodePtr element, const OsString& name)
     if (name == L"title")
         return TextKind::TitleAttribute;
     if (name == L"content" && xmlStrcmp(element->name, reinterpret_cast<const xmlChar*>("meta")) == 0 &&
-        PropertyOf(element, L"name") == "description")
+        GetNodeAttribute(element, "name") == "description")
         return TextKind::MetaDescription;
     return 0;
 }
@@ -58,9 +51,9 @@ void CHtmlValidator::ClassifyAccessibleNames(xmlNodePtr root)
 {
     // The names repeat the texts of their elements, which the page totals
     // already hold: they are classified apart from the totals.
-    const auto classify = [this](xmlNodePtr element, const wchar_t* attribute, const OsString& name)
+    const auto classify = [this](xmlNodePtr element, const char* attribute, const OsString& name)
     {
-        const utfstring text = PropertyOf(element, attribute);
+        const utfstring text = GetNodeAttribute(element, attribute);
         if (text.empty())
             return;
         CTextAnalysis apart;
@@ -74,8 +67,8 @@ void CHtmlValidator::ClassifyAccessibleNames(xmlNodePtr root)
     {
         if (node->type == XML_ELEMENT_NODE)
         {
-            classify(node, L"qvx-acc-name", L"acc-name");
-            classify(node, L"qvx-acc-description", L"acc-description");
+            classify(node, "qvx-acc-name", L"acc-name");
+            classify(node, "qvx-acc-description", L"acc-description");
         }
         node = NextInDocumentOrder(node, root);
     }

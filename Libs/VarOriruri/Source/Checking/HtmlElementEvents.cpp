@@ -9,6 +9,7 @@
 #include "Checking/HtmlValidator.h"
 #include "Checking/OpenSpMessage.h"
 #include "Checking/PageIssues.h"
+#include "Checking/XmlTreeWalk.h"
 #include "Crawl/Link.h"
 #include "Crawl/MimeTypeKind.h"
 #include "Crawl/Page.h"
@@ -143,25 +144,26 @@ void CHtmlValidator::CopyAttributes(const StartElementEvent& event, const utfstr
     for (size_t i = 0; i < event.nAttributes; ++i)
     {
         const Attribute& attribute = event.attributes[i];
+        // Only the attributes the document gives enter the copy (the parser
+        // reports every attribute the element type declares); the others
+        // have no value to classify.
+        const bool specified =
+            (attribute.type == Attribute::cdata || attribute.type == Attribute::tokenized) &&
+            attribute.defaulted == Attribute::specified;
+        if (!specified)
+            continue;
         OsString name = ToOs(attribute.name);
         LowerAscii(name);
         if (name == L"xmlns")
             name = L"qxv-xmlns";
         const utfstring nameUtf8 = OsToUtf8(name);
         OsString value;
-        // Whether the document gives the value; the parser says so only for
-        // attributes that have one.
-        const bool specified =
-            (attribute.type == Attribute::cdata || attribute.type == Attribute::tokenized) &&
-            attribute.defaulted == Attribute::specified;
-        if (specified && attribute.type == Attribute::cdata)
+        if (attribute.type == Attribute::cdata)
         {
             for (size_t j = 0; j < attribute.nCdataChunks; ++j)
                 value += ToOs(attribute.cdataChunks[j].data);
-            value = NormaliseAttributeValue(element, nameUtf8, value);
-            SetAttribute(name, value);
         }
-        else if (specified)
+        else
         {
             value = ToOs(attribute.tokens);
             if (m_sgmlMode)
@@ -180,37 +182,48 @@ void CHtmlValidator::CopyAttributes(const StartElementEvent& event, const utfstr
                         anchors.emplace(key, value);
                 }
             }
-            value = NormaliseAttributeValue(element, nameUtf8, value);
-            SetAttribute(name, value);
         }
+        value = NormaliseAttributeValue(element, nameUtf8, value);
+        const utfstring valueUtf8 = OsToUtf8(value);
+        SetAttributeUtf8(nameUtf8, valueUtf8);
+        if (m_quiet)
+            continue;
         // An href the document does not give makes no link.
-        if (!m_quiet && element == "a" && name == L"href" && specified)
-            AddAnchorLink(OsToUtf8(value), PackPosition(line, column, GetScriptedPassFlag()));
-        if (!m_quiet)
-            ClassifyTexts(name, value);
+        if (element == "a" && name == L"href")
+            AddAnchorLink(valueUtf8, PackPosition(line, column, GetScriptedPassFlag()));
+        ClassifyTexts(name, value);
     }
 }
 
 void CHtmlValidator::ReadHeadElement(const utfstring& element)
 {
-    const CXmlNode current = GetCurrentXmlNode();
-    const utfstring language = current.GetValueOr(utfstring("@lang"), utfstring());
+    // The element's own attributes, as "@lang" and the meta element's
+    // "@content[ translate(../@http-equiv, 'A..Z', 'a..z') = 'refresh' ]"
+    // and "@content[ translate(../@name, ...) = 'description' ]" select them.
+    xmlNodePtr current = GetCurrentXmlNode().GetNode();
+    const utfstring language = GetUnprefixedAttribute(current, "lang");
     if (!language.empty())
         GetTextAnalysis().SetLanguage(language);
     if (element != "meta")
         return;
-    const utfstring refresh =
-        current.GetValueOr(utfstring("@content[ translate(../@http-equiv, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', "
-                                     "'abcdefghijklmnopqrstuvwxyz') = 'refresh' ]"),
-                           utfstring());
-    if (!refresh.empty())
-        GetDocument().SetAttribute(L"/doc", L"qvx-meta-refresh", refresh);
-    const utfstring description =
-        current.GetValueOr(utfstring("@content[ translate(../@name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', "
-                                     "'abcdefghijklmnopqrstuvwxyz') = 'description' ]"),
-                           utfstring());
-    if (!description.empty())
-        ClassifyTexts(L"content", Utf8ToOs(description));
+    const auto lowered = [current](const char* name)
+    {
+        utfstring value = GetUnprefixedAttribute(current, name);
+        LowerAscii(value);
+        return value;
+    };
+    if (lowered("http-equiv") == "refresh")
+    {
+        const utfstring refresh = GetUnprefixedAttribute(current, "content");
+        if (!refresh.empty())
+            GetDocument().SetAttribute(L"/doc", L"qvx-meta-refresh", refresh);
+    }
+    if (lowered("name") == "description")
+    {
+        const utfstring description = GetUnprefixedAttribute(current, "content");
+        if (!description.empty())
+            ClassifyTexts(L"content", Utf8ToOs(description));
+    }
 }
 
 void CHtmlValidator::endElement(const EndElementEvent& event)
@@ -286,15 +299,15 @@ void CHtmlValidator::ParseInlineText(const utfstring& element)
     }
     if (offSite)
         return;
-    const CXmlNode current = GetCurrentXmlNode();
+    xmlNodePtr current = GetCurrentXmlNode().GetNode();
     if (element == "style")
     {
-        const utfstring type = current.GetValueOr(utfstring("@type"), utfstring("text/css"));
+        const utfstring type = GetUnprefixedAttribute(current, "type", "text/css");
         if (GetMimeTypeKind(type) == kMimeKindCss)
             GetContext()->ParseMimeType(text.c_str(), text.size(), "text/css");
         return;
     }
-    const utfstring type = current.GetValueOr(utfstring("@type"), utfstring("text/javascript"));
+    const utfstring type = GetUnprefixedAttribute(current, "type", "text/javascript");
     if (GetMimeTypeKind(type) == kMimeKindScript)
         GetContext()->ParseMimeType(text.c_str(), text.size(), "text/javascript");
 }

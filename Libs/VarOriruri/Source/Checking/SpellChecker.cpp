@@ -97,6 +97,18 @@ bool CSpellChecker::Check(const OsString& word) const
 {
     if (!m_handle || word.empty() || word.size() > kMaxWordLength)
         return true;
+    const std::lock_guard<std::mutex> hold(m_lock);
+    if (const auto known = m_verdicts.find(word); known != m_verdicts.end())
+        return known->second;
+    const bool verdict = Spell(word);
+    if (m_verdicts.size() >= kMaxVerdicts)
+        m_verdicts.clear();
+    m_verdicts.emplace(word, verdict);
+    return verdict;
+}
+
+bool CSpellChecker::Spell(const OsString& word) const
+{
     std::string bytes;
     if (m_utf8)
         bytes = OsToUtf8(word);

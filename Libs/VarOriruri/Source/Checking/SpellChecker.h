@@ -5,11 +5,14 @@
 // names); the process keeps each dictionary it opened until shut-down, so
 // that every page of a crawl does not read it again.
 //
-// Used on the scan thread; the dictionary cache is guarded for the rare
-// second user.
+// Used on the scan thread; the dictionary cache and each dictionary's
+// verdicts are guarded for the rare second user.
 #include "Platform/StringTypes.h"
 
+#include <cstddef>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 struct Hunhandle;
@@ -33,14 +36,22 @@ public:
 
     bool IsOpen() const { return m_handle != nullptr; }
     // Whether the dictionary knows the word; words it cannot take (too long,
-    // not representable in its encoding) count as known.
+    // not representable in its encoding) count as known. The verdicts of the
+    // last words asked for are remembered: a crawl asks for the same words
+    // on every page.
     bool Check(const OsString& word) const;
+    // The most verdicts remembered; past it they are forgotten at once.
+    static constexpr size_t kMaxVerdicts = 1u << 16;
 
 private:
+    bool Spell(const OsString& word) const;
+
     struct HandleFree
     {
         void operator()(Hunhandle* handle) const;
     };
     std::unique_ptr<Hunhandle, HandleFree> m_handle;
     bool m_utf8 = true;
+    mutable std::mutex m_lock;
+    mutable std::unordered_map<OsString, bool> m_verdicts;
 };

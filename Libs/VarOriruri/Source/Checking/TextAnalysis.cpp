@@ -56,17 +56,25 @@ OsString PrimaryLanguage(const utfstring& tag)
 // the same hash.
 uint64_t HashRun(uint64_t hash, const OsString& run)
 {
+    // The hash continues byte by byte, so the bytes go in a buffer at a time.
+    unsigned char bytes[1024];
+    size_t filled = 0;
     for (const wchar_t c : run)
     {
         if (c == L' ' || c == L'\t' || c == L'\r' || c == L'\n')
             continue;
+        if (filled + 4 > sizeof bytes)
+        {
+            hash = HashBytes(hash, bytes, filled, false);
+            filled = 0;
+        }
         const uint32_t value = static_cast<uint32_t>(c);
-        const unsigned char bytes[4] = {
-            static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-            static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-        hash = HashBytes(hash, bytes, sizeof bytes, false);
+        bytes[filled++] = static_cast<unsigned char>(value);
+        bytes[filled++] = static_cast<unsigned char>(value >> 8);
+        bytes[filled++] = static_cast<unsigned char>(value >> 16);
+        bytes[filled++] = static_cast<unsigned char>(value >> 24);
     }
-    return hash;
+    return HashBytes(hash, bytes, filled, false);
 }
 
 } // namespace
@@ -97,42 +105,44 @@ void CTextAnalysis::EnableSpelling(const OsString& language, bool ignoreCapitali
     m_checkSpelling = !language.empty();
     m_spellingLanguage = ToLowerAscii(language);
     m_ignoreCapitalised = ignoreCapitalised;
+    m_hasChecker = false;
 }
 
 CSpellChecker* CTextAnalysis::SpellCheckerForCurrentLanguage()
 {
+    if (m_hasChecker && m_checkerLanguage == m_language)
+        return m_checker;
     const OsString primary = m_spellingLanguage.substr(0, m_spellingLanguage.find_first_of(L"-_"));
     const OsString& language = m_language.empty() || m_language == primary ? m_spellingLanguage : m_language;
     auto found = m_spellCheckers.find(language);
     if (found == m_spellCheckers.end())
         found = m_spellCheckers.emplace(language, CSpellChecker::ForLanguage(language)).first;
-    return found->second.get();
+    m_checkerLanguage = m_language;
+    m_checker = found->second.get();
+    m_hasChecker = true;
+    return m_checker;
 }
 
 void CTextAnalysis::CheckSpelling(const wchar_t* word, size_t length)
 {
     if (!m_checkSpelling || length == 0 || (m_ignoreCapitalised && word[0] >= L'A' && word[0] <= L'Z'))
         return;
-    OsString text(word, length);
-    while (!text.empty() && (text.back() == L'\'' || text.back() == 0x2019))
-        text.pop_back();
+    while (length > 0 && (word[length - 1] == L'\'' || word[length - 1] == 0x2019))
+        --length;
     // Words with digits or signs are names, codes and tags.
-    if (text.empty() ||
-        std::any_of(text.begin(), text.end(),
-                    [](wchar_t c)
-                    { return (c >= L'0' && c <= L'9') || c == L'#' || c == L'@' || c == L'_'; }))
+    if (length == 0 || std::any_of(word, word + length,
+                                   [](wchar_t c) {
+                                       return (c >= L'0' && c <= L'9') || c == L'#' || c == L'@' || c == L'_';
+                                   }))
         return;
+    OsString& text = m_spellingWord;
+    text.assign(word, length);
     if (m_spellingErrors.count(text) || GetUserSpellingDictionary().m_words.count(text))
         return;
-    const OsString key = m_language + L'\x1' + text;
-    auto verdict = m_spellingVerdicts.find(key);
-    if (verdict == m_spellingVerdicts.end())
-    {
-        const CSpellChecker* checker = SpellCheckerForCurrentLanguage();
-        verdict = m_spellingVerdicts.emplace(key, !checker || checker->Check(text)).first;
-    }
-    if (!verdict->second)
-        m_spellingErrors.emplace(std::move(text), m_position);
+    // The dictionary remembers its verdicts.
+    const CSpellChecker* checker = SpellCheckerForCurrentLanguage();
+    if (checker && !checker->Check(text))
+        m_spellingErrors.emplace(text, m_position);
 }
 
 void CTextAnalysis::SetDefaultLanguage(const utfstring& language)
@@ -217,17 +227,17 @@ CTextAnalysis CTextAnalysis::EndElement()
         result = FlushRun();
     StackEntry popped = std::move(m_stack.back());
     m_stack.pop_back();
-    m_language = popped.language;
+    m_language = std::move(popped.language);
     if (!m_stack.empty())
         m_stack.back().hasText = m_stack.back().hasText || popped.hasText;
     result.m_hasText = popped.hasText;
-    result.m_stack.assign(1, std::move(popped));
+    result.m_elementCode = popped.code;
     return result;
 }
 
 uint32_t CTextAnalysis::GetTextType() const
 {
-    return m_stack.empty() ? 0 : m_stack.front().code;
+    return m_stack.empty() ? m_elementCode : m_stack.front().code;
 }
 
 CTextAnalysis CTextAnalysis::AnalyseAttribute(const OsString& text, uint64_t position, uint32_t kind)

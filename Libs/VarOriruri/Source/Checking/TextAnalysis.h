@@ -161,6 +161,10 @@ public:
                      const OsString& language);
 
 private:
+    // RecordToken with the buffer the word is made in, kept by the caller.
+    void RecordToken(const wchar_t* token, size_t length, bool properNoun, uint32_t mask,
+                     const OsString& language, OsString& word);
+
     struct StackEntry
     {
         uint32_t code = 0;
@@ -191,6 +195,8 @@ private:
     int32_t m_longestSentence = 0;
     int32_t m_longestParagraph = 0;
     uint64_t m_textHash;
+    // The element code of an element result (its stack is empty).
+    uint32_t m_elementCode = 0;
     utfstring m_classNames;
     std::map<OsString, int32_t> m_wordFrequencies;
     OsString m_pending;
@@ -205,6 +211,12 @@ private:
     bool m_ignoreCapitalised = false;
     OsString m_spellingLanguage;
     std::map<OsString, std::shared_ptr<CSpellChecker>> m_spellCheckers;
-    // Words checked so far, with the language, and whether they were known.
-    std::map<OsString, bool> m_spellingVerdicts;
+    // The dictionary of the language last asked for (held in m_spellCheckers).
+    OsString m_checkerLanguage;
+    CSpellChecker* m_checker = nullptr;
+    bool m_hasChecker = false;
+    // The buffers the tokeniser makes its words in.
+    OsString m_word;
+    OsString m_loweredWord;
+    OsString m_spellingWord;
 };

@@ -5,6 +5,8 @@
 #include "Foundation/Text/AsciiCase.h"
 #include "Foundation/Text/TextConversion.h"
 
+#include <algorithm>
+#include <bit>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -115,6 +117,15 @@ const std::map<std::string_view, uint32_t>& ClassNameTable()
     return table;
 }
 
+// Whether the language code is the code of the table (ASCII letters).
+bool IsLanguageCode(const OsString& language, std::string_view code)
+{
+    return language.size() == code.size() &&
+           std::equal(code.begin(), code.end(), language.begin(),
+                      [](char a, wchar_t b)
+                      { return static_cast<wchar_t>(static_cast<unsigned char>(a)) == b; });
+}
+
 // Words longer than this are no words a list means.
 constexpr size_t kMaxKnownWordLength = 64;
 
@@ -135,7 +146,15 @@ const char* LookUpStopWordLanguage(const OsString& word)
 OsString NormaliseWord(const wchar_t* token, size_t length, const OsString& language)
 {
     OsString word;
+    NormaliseWordInto(token, length, language, word);
+    return word;
+}
+
+void NormaliseWordInto(const wchar_t* token, size_t length, const OsString& language, OsString& word)
+{
+    word.clear();
     word.reserve(length);
+    bool apostrophe = false;
     for (size_t i = 0; i < length; ++i)
     {
         wchar_t c = token[i];
@@ -145,10 +164,11 @@ OsString NormaliseWord(const wchar_t* token, size_t length, const OsString& lang
             c = L'\'';
         else if (c == 0x201C || c == 0x201D)
             c = L'"';
+        apostrophe = apostrophe || c == L'\'';
         word += c;
     }
-    if (word.find(L'\'') == OsString::npos)
-        return word;
+    if (!apostrophe)
+        return;
     // The first pattern that occurs anywhere decides; later ones are not tried.
     for (const CNormalisation& rule : NormalisationsFor(language))
     {
@@ -169,7 +189,6 @@ OsString NormaliseWord(const wchar_t* token, size_t length, const OsString& lang
         }
         break;
     }
-    return word;
 }
 
 std::map<OsString, uint32_t>& KnownWordTable()
@@ -256,14 +275,12 @@ void CTextAnalysis::GetClassificationNames(uint32_t kind)
     if (total == 0)
         return;
     m_classNames.clear();
-    const auto count = [this](uint32_t bit)
-    {
-        int64_t sum = 0;
-        for (const auto& [word, entry] : m_wordTable)
-            if (entry.mask & bit)
-                sum += entry.count;
-        return sum;
-    };
+    // The counts of the tokens of each class, in one pass over the table.
+    int64_t sums[32] = {};
+    for (const auto& [word, entry] : m_wordTable)
+        for (uint32_t mask = entry.mask; mask != 0; mask &= mask - 1)
+            sums[std::countr_zero(mask)] += entry.count;
+    const auto count = [&sums](uint32_t bit) { return sums[std::countr_zero(bit)]; };
     const double all = total;
     const int64_t filler = count(TextClass::Filler);
     if (filler >= 0.5 * all || filler >= 11)
@@ -343,11 +360,21 @@ void CTextAnalysis::GetClassificationNames(uint32_t kind)
 void CTextAnalysis::RecordToken(const wchar_t* token, size_t length, bool properNoun, uint32_t mask,
                                 const OsString& language)
 {
-    OsString word = NormaliseWord(token, length, language);
+    OsString word;
+    RecordToken(token, length, properNoun, mask, language, word);
+}
+
+void CTextAnalysis::RecordToken(const wchar_t* token, size_t length, bool properNoun, uint32_t mask,
+                                const OsString& language, OsString& word)
+{
+    NormaliseWordInto(token, length, language, word);
     bool hasLowerLetter = false;
-    for (const wchar_t c : word)
+    for (wchar_t& c : word)
+    {
         hasLowerLetter = hasLowerLetter || (c >= L'a' && c <= L'z');
-    word = ToLowerAscii(word);
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    }
     uint32_t recorded = mask;
     if (recorded == 0)
     {
@@ -361,12 +388,14 @@ void CTextAnalysis::RecordToken(const wchar_t* token, size_t length, bool proper
             if (hasLowerLetter && !language.empty())
             {
                 const char* stopLanguage = LookUpStopWordLanguage(word);
-                if (stopLanguage && Utf8ToOs(stopLanguage) != language)
+                if (stopLanguage && !IsLanguageCode(language, stopLanguage))
                     recorded = TextClass::ForeignWord;
             }
         }
     }
-    CWordEntry& entry = m_wordTable[word];
-    ++entry.count;
-    entry.mask = recorded;
+    auto entry = m_wordTable.find(word);
+    if (entry == m_wordTable.end())
+        entry = m_wordTable.emplace_hint(entry, word, CWordEntry());
+    ++entry->second.count;
+    entry->second.mask = recorded;
 }

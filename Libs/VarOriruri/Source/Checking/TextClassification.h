@@ -52,6 +52,8 @@ const char* LookUpStopWordLanguage(const OsString& word);
 // spaces removed, and for English and French the contraction or elision
 // cut off.
 OsString NormaliseWord(const wchar_t* token, size_t length, const OsString& language);
+// The same into a buffer the caller keeps.
+void NormaliseWordInto(const wchar_t* token, size_t length, const OsString& language, OsString& word);
 
 // The known-word table: lower-cased word to class mask. Empty until the
 // program's start-up reads it; emptied at shut-down.

@@ -3,7 +3,6 @@
 // ellipses) and words with their syllables.
 #include "Checking/TextAnalysis.h"
 #include "Checking/TextClassification.h"
-#include "Foundation/Text/AsciiCase.h"
 
 #include <algorithm>
 
@@ -202,9 +201,9 @@ private:
     size_t RecordSpecial(size_t i, const CToken& token, CSentenceCounts& sentence)
     {
         uint32_t mask = token.mask;
-        if (LookUpKnownWord(ToLowerAscii(m_text.substr(i, token.length))))
+        if (LookUpKnownWord(Lowered(m_text.data() + i, token.length)))
             mask = 0;
-        m_result.RecordToken(m_text.data() + i, token.length, false, mask, m_page.m_language);
+        m_result.RecordToken(m_text.data() + i, token.length, false, mask, m_page.m_language, m_page.m_word);
         sentence.characters += static_cast<int32_t>(token.length);
         ++sentence.rawTokens;
         return i + token.length;
@@ -498,9 +497,24 @@ private:
             ++sentence.properNouns;
         else if (syllables >= 3)
             ++sentence.complexWords;
-        m_result.RecordToken(word, length, properNoun, 0, m_page.m_language);
+        m_result.RecordToken(word, length, properNoun, 0, m_page.m_language, m_page.m_word);
         m_page.CheckSpelling(word, length);
-        ++m_page.m_wordFrequencies[ToLowerAscii(OsString(word, length))];
+        const OsString& lowered = Lowered(word, length);
+        auto frequency = m_page.m_wordFrequencies.find(lowered);
+        if (frequency == m_page.m_wordFrequencies.end())
+            frequency = m_page.m_wordFrequencies.emplace_hint(frequency, lowered, 0);
+        ++frequency->second;
+    }
+
+    // The characters with A-Z lowered, in the page's buffer.
+    const OsString& Lowered(const wchar_t* text, size_t length)
+    {
+        OsString& lowered = m_page.m_loweredWord;
+        lowered.assign(text, length);
+        for (wchar_t& c : lowered)
+            if (IsUpper(c))
+                c = static_cast<wchar_t>(c - L'A' + L'a');
+        return lowered;
     }
 
     const OsString& m_text;

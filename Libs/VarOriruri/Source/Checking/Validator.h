@@ -176,6 +176,8 @@ public:
     // values enter the attribute name and, for indexed names, the value into
     // the page filter; number values enter the name only.
     void SetAttributeUtf8(const OsString& name, const utfstring& value);
+    // The same with the name in UTF-8 already.
+    void SetAttributeUtf8(const utfstring& name, const utfstring& value);
     void SetAttributeAnsi(const OsString& name, const char* value);
     void SetAttributeLong(const OsString& name, int64_t value);
     // The low 8 bits of the value as an unsigned number (callers pass 1).

@@ -26,6 +26,15 @@ void SetNumberAttribute(const CXmlElement& element, const char* name, int64_t va
                reinterpret_cast<const xmlChar*>(digits));
 }
 
+// A numeric attribute whose name enters the page filter.
+void SetFilteredNumberAttribute(CPageFilter* filter, const CXmlElement& element, const char* name,
+                                int64_t value)
+{
+    if (filter)
+        filter->EnterAttributeName(name);
+    SetNumberAttribute(element, name, value);
+}
+
 } // namespace
 
 CXmlElement CValidator::StartElement(const OsString& name, int line, int column, uint32_t elementCode,
@@ -43,10 +52,14 @@ CXmlElement CValidator::StartElement(const OsString& name, int line, int column,
         return {};
     }
 
-    const OsString xmlName = MakeXmlName(fullName);
+    const utfstring xmlName = OsToUtf8(MakeXmlName(fullName));
     if (context.m_pageFilter)
-        context.m_pageFilter->EnterElementName(OsToUtf8(xmlName));
-    CXmlElement created = CXmlElement::CreateElement(context.m_document, xmlName);
+        context.m_pageFilter->EnterElementName(xmlName);
+    xmlDocPtr document = context.m_document.GetDoc();
+    const CXmlElement created = CXmlElement::FromNode(CXmlNode(
+        document
+            ? xmlNewDocNode(document, nullptr, reinterpret_cast<const xmlChar*>(xmlName.c_str()), nullptr)
+            : nullptr));
     const CXmlNode attached = context.m_currentNode.AppendChild(created);
     if (attached.IsEmpty())
     {
@@ -93,18 +106,22 @@ void CValidator::EndElement(int endLine, int endColumn, int spelling)
     const CXmlElement element = CXmlElement::FromNode(context.m_currentNode);
     if (element.IsElement())
     {
+        CPageFilter* filter = context.m_pageFilter.get();
         if (statistics.GetCharacterCount() > 0)
         {
-            SetElementAttributeLong(element, L"qvx-longest-paragraph", statistics.GetLongestParagraph());
-            SetElementAttributeLong(element, L"qvx-longest-sentence", statistics.GetLongestSentence());
-            SetElementAttributeLong(element, L"qvx-longest-word", statistics.GetLongestWord());
+            SetFilteredNumberAttribute(filter, element, "qvx-longest-paragraph",
+                                       statistics.GetLongestParagraph());
+            SetFilteredNumberAttribute(filter, element, "qvx-longest-sentence",
+                                       statistics.GetLongestSentence());
+            SetFilteredNumberAttribute(filter, element, "qvx-longest-word", statistics.GetLongestWord());
             if (!statistics.GetClassNames().empty())
                 SetElementAttributeUtf8(element, L"qvx-text-classification", statistics.GetClassNames());
         }
         if (statistics.HasText())
         {
-            AddToFilter(context.m_pageFilter.get(), L"qvx-text-type", {});
-            element.SetAttributeInt(L"qvx-text-type", statistics.GetTextType());
+            if (filter)
+                filter->EnterAttribute("qvx-text-type", {});
+            SetNumberAttribute(element, "qvx-text-type", statistics.GetTextType());
         }
         context.OutputSpellingErrors(spelling);
         if (context.m_pageFilter)

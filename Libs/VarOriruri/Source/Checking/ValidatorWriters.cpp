@@ -46,6 +46,17 @@ void CValidator::SetAttributeUtf8(const OsString& name, const utfstring& value)
     SetElementAttributeUtf8(GetWritableElement(), name, value);
 }
 
+void CValidator::SetAttributeUtf8(const utfstring& name, const utfstring& value)
+{
+    const CXmlElement element = GetWritableElement();
+    if (!element.IsElement())
+        return;
+    if (m_context->m_pageFilter)
+        m_context->m_pageFilter->EnterAttribute(name, value);
+    xmlSetProp(element.GetElement(), reinterpret_cast<const xmlChar*>(name.c_str()),
+               reinterpret_cast<const xmlChar*>(value.c_str()));
+}
+
 void CValidator::SetAttributeAnsi(const OsString& name, const char* value)
 {
     SetElementAttributeAnsi(GetWritableElement(), name, value);

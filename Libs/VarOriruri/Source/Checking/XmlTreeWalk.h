@@ -26,3 +26,31 @@ inline utfstring GetNodeAttribute(xmlNodePtr element, const char* name)
     xmlFree(value);
     return text;
 }
+
+// The attribute an XPath "@name" step selects on the element: the first of
+// that name without a namespace prefix; null when there is none.
+inline xmlAttrPtr FindUnprefixedAttribute(xmlNodePtr element, const char* name)
+{
+    if (!element || element->type != XML_ELEMENT_NODE)
+        return nullptr;
+    for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next)
+        if ((!attribute->ns || !attribute->ns->prefix) &&
+            xmlStrEqual(attribute->name, reinterpret_cast<const xmlChar*>(name)))
+            return attribute;
+    return nullptr;
+}
+
+// The string value of that attribute, as the XPath "@name" gives it; the
+// fallback when the element has none.
+inline utfstring GetUnprefixedAttribute(xmlNodePtr element, const char* name, const utfstring& fallback = {})
+{
+    const xmlAttrPtr attribute = FindUnprefixedAttribute(element, name);
+    if (!attribute)
+        return fallback;
+    xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute));
+    if (!value)
+        return {};
+    utfstring text(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}

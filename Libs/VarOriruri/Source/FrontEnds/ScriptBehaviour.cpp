@@ -127,13 +127,14 @@ void WriteActions(xmlNodePtr element, const ScriptHandlerRecord& record)
 void AnalyseHandlerAttribute(const ScriptBehaviourState* state, xmlNodePtr element, const OsString& name,
                              const OsString& value)
 {
+    // Most attributes are no event handlers: their values are not read.
+    const auto& events = GetScriptEventTable();
+    const auto event = name.empty() ? events.end() : events.find(name);
+    if (event == events.end())
+        return;
     utfstring handler = OsToUtf8(value);
     std::erase_if(handler, IsAsciiSpace);
-    if (name.empty() || handler.empty())
-        return;
-    const auto& events = GetScriptEventTable();
-    const auto event = events.find(name);
-    if (event == events.end())
+    if (handler.empty())
         return;
 
     ScriptHandlerRecord record{event->second, {}};
