@@ -110,9 +110,6 @@ private:
     // The end of a style or script element: its text parsed as CSS or script.
     void ParseInlineText(const utfstring& element);
 
-    // The document type declaration a srcdoc frame's markup is parsed
-    // under when it has none of its own; empty for other pages.
-    utfstring GetImpliedDocType(const OsString& file) const;
     // A position of the page's own text from one of the copy OpenSP parsed
     // (with the implied declaration in front and references spelled out).
     void ToPageColumn(int line, int& column) const;
