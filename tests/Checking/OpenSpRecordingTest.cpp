@@ -65,8 +65,9 @@ public:
         {
             const Attribute& attribute = event.attributes[i];
             m_out << " [" << Text(attribute.name) << " " << attribute.type;
-            // The default flag means nothing for an implied value.
-            if (attribute.type != Attribute::implied)
+            // OpenSP sets the default flag of a value only (not of an
+            // implied or invalid one).
+            if (attribute.type == Attribute::cdata || attribute.type == Attribute::tokenized)
                 m_out << " " << attribute.defaulted;
             if (attribute.type == Attribute::tokenized)
                 m_out << " " << Text(attribute.tokens) << attribute.isId << attribute.isGroup;
