@@ -7,6 +7,7 @@
 #include "Checking/OpenSpMessage.h"
 #include "Checking/OpenSpRun.h"
 #include "Checking/OpenSpRunAhead.h"
+#include "Checking/OpenSpTranscript.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Settings/PrefsStore.h"
 #include "Support/TestHome.h"
@@ -24,119 +25,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-std::string Text(const SGMLApplication::CharString& text)
-{
-    std::ostringstream out;
-    for (size_t i = 0; i < text.len; ++i)
-        out << (text.ptr[i] < 128 && text.ptr[i] >= 32 ? static_cast<char>(text.ptr[i]) : '?')
-            << (text.ptr[i] >= 128 || text.ptr[i] < 32 ? "#" + std::to_string(text.ptr[i]) : "");
-    return "'" + out.str() + "'";
-}
-
-// Writes every event the validator handles as a line, with the places a
-// handler reads: the event's own, and at an element's end that of the
-// last start tag of an element declared EMPTY.
-class CTranscript final : public SGMLApplication
-{
-public:
-    void openEntityChange(const OpenEntityPtr& entity) override
-    {
-        m_entity = entity;
-        m_out << "entity " << (entity ? 1 : 0) << "\n";
-    }
-    void startDtd(const StartDtdEvent& event) override
-    {
-        m_out << "dtd " << Place(event.pos) << Text(event.name) << " " << event.haveExternalId;
-        if (event.haveExternalId)
-        {
-            const ExternalId& id = event.externalId;
-            m_out << " " << id.havePublicId << (id.havePublicId ? Text(id.publicId) : "") << " "
-                  << id.haveSystemId << (id.haveSystemId ? Text(id.systemId) : "") << " "
-                  << id.haveGeneratedSystemId << (id.haveGeneratedSystemId ? Text(id.generatedSystemId) : "");
-        }
-        m_out << "\n";
-    }
-    void startElement(const StartElementEvent& event) override
-    {
-        m_out << "start " << Place(event.pos) << Text(event.gi) << " " << event.contentType << " "
-              << event.included;
-        for (size_t i = 0; i < event.nAttributes; ++i)
-        {
-            const Attribute& attribute = event.attributes[i];
-            m_out << " [" << Text(attribute.name) << " " << attribute.type;
-            // OpenSP sets the default flag of a value only (not of an
-            // implied or invalid one).
-            if (attribute.type == Attribute::cdata || attribute.type == Attribute::tokenized)
-                m_out << " " << attribute.defaulted;
-            if (attribute.type == Attribute::tokenized)
-                m_out << " " << Text(attribute.tokens) << attribute.isId << attribute.isGroup;
-            if (attribute.type == Attribute::cdata)
-                for (size_t j = 0; j < attribute.nCdataChunks; ++j)
-                {
-                    const Attribute::CdataChunk& chunk = attribute.cdataChunks[j];
-                    m_out << " (" << chunk.isSdata << " " << Text(chunk.data);
-                    if (chunk.isSdata)
-                        m_out << " " << Text(chunk.entityName);
-                    else if (chunk.isNonSgml)
-                        m_out << " " << chunk.nonSgmlChar;
-                    m_out << ")";
-                }
-            m_out << "]";
-        }
-        m_out << "\n";
-        m_pendingEmpty = event.contentType == StartElementEvent::empty ? event.pos : 0;
-    }
-    void endElement(const EndElementEvent& event) override
-    {
-        m_out << "end " << Place(event.pos) << Text(event.gi);
-        if (m_pendingEmpty != 0)
-            m_out << " empty " << Place(m_pendingEmpty);
-        m_out << "\n";
-    }
-    void data(const DataEvent& event) override
-    {
-        m_out << "data " << Place(event.pos) << Text(event.data) << "\n";
-    }
-    void sdata(const SdataEvent& event) override
-    {
-        m_out << "sdata " << Place(event.pos) << Text(event.text) << Text(event.entityName) << "\n";
-    }
-    void pi(const PiEvent& event) override
-    {
-        m_out << "pi " << Place(event.pos) << Text(event.data) << Text(event.entityName) << "\n";
-    }
-    void commentDecl(const CommentDeclEvent& event) override
-    {
-        m_out << "comment " << Place(event.pos);
-        for (size_t i = 0; i < event.nComments; ++i)
-            m_out << Text(event.comments[i]) << Text(event.seps[i]);
-        m_out << "\n";
-    }
-    void error(const ErrorEvent& event) override
-    {
-        m_out << "error " << Place(event.pos) << event.type << " " << Text(event.message) << "\n";
-    }
-
-    // The messages name the run's private folder, another for each run.
-    std::string Take()
-    {
-        m_entity = OpenEntityPtr();
-        static const std::regex folder("qvx-sp-[A-Za-z0-9]+");
-        return std::regex_replace(m_out.str(), folder, "qvx-sp-*");
-    }
-
-private:
-    std::string Place(Position pos) const
-    {
-        const Location location(m_entity, pos);
-        return std::to_string(location.lineNumber) + ":" + std::to_string(location.columnNumber) + " ";
-    }
-
-    OpenEntityPtr m_entity;
-    Position m_pendingEmpty = 0;
-    std::ostringstream m_out;
-};
 
 class OpenSpRecording : public testing::Test
 {

@@ -70,6 +70,15 @@ struct COpenSpRecorder::CState
     // The lists of attribute names kept, by their texts: where they start.
     std::map<std::vector<uint64_t>, uint32_t> m_nameLists;
 
+    // The characters the texts of the event being recorded have.
+    size_t m_eventChars = 0;
+
+    void EndEvent()
+    {
+        m_recording->m_mostEventChars = std::max(m_recording->m_mostEventChars, m_eventChars);
+        m_eventChars = 0;
+    }
+
     // The places of the current entity go into the recording.
     void CloseEntity()
     {
@@ -110,6 +119,7 @@ std::unique_ptr<COpenSpRecording> COpenSpRecorder::Take(OpenSpRunEnd end, const 
                                                         const CColumnMap& columns)
 {
     m_state->CloseEntity();
+    m_state->EndEvent();
     m_state->m_entity = OpenEntityPtr();
     std::unique_ptr<COpenSpRecording> out = std::move(m_state->m_recording);
     m_state->m_recording = std::make_unique<COpenSpRecording>();
@@ -122,6 +132,7 @@ std::unique_ptr<COpenSpRecording> COpenSpRecorder::Take(OpenSpRunEnd end, const 
 COpenSpRecording::CEvent& COpenSpRecorder::Add(COpenSpRecording::Kind kind, Position pos)
 {
     CheckCancelled();
+    m_state->EndEvent();
     COpenSpRecording::CEvent& event = m_state->m_recording->m_events.emplace_back();
     event.m_kind = kind;
     event.m_pos = pos;
@@ -130,11 +141,13 @@ COpenSpRecording::CEvent& COpenSpRecorder::Add(COpenSpRecording::Kind kind, Posi
 
 COpenSpRecording::CText COpenSpRecorder::Keep(const CharString& text)
 {
-    std::vector<Char>& chars = m_state->m_recording->m_chars;
-    if (text.len > UINT32_MAX - chars.size())
+    std::vector<uint8_t>& bytes = m_state->m_recording->m_bytes;
+    // Up to five bytes a character.
+    if (text.len > (UINT32_MAX - bytes.size()) / 5)
         throw std::length_error("OpenSP recording too long");
+    m_state->m_eventChars += text.len;
     COpenSpRecording::CText out;
-    out.m_start = static_cast<uint32_t>(chars.size());
+    out.m_start = static_cast<uint32_t>(bytes.size());
     out.m_length = static_cast<uint32_t>(text.len);
     if (text.len == 0)
         return out;
@@ -146,7 +159,17 @@ COpenSpRecording::CText COpenSpRecorder::Keep(const CharString& text)
         if (!added)
             return found->second;
     }
-    chars.insert(chars.end(), text.ptr, text.ptr + text.len);
+    // Seven bits a byte, the low ones first; a set top bit says more follow.
+    for (size_t i = 0; i < text.len; ++i)
+    {
+        uint32_t c = text.ptr[i];
+        while (c >= 0x80)
+        {
+            bytes.push_back(static_cast<uint8_t>(c | 0x80));
+            c >>= 7;
+        }
+        bytes.push_back(static_cast<uint8_t>(c));
+    }
     return out;
 }
 
@@ -304,19 +327,36 @@ size_t COpenSpRecording::GetSize() const
     size_t places = 0;
     for (const auto& entity : m_entities)
         places += entity->size();
-    return m_chars.size() * sizeof(SGMLApplication::Char) + m_events.size() * sizeof(CEvent) +
-           m_attributes.size() * sizeof(CAttribute) + m_chunks.size() * sizeof(CChunk) +
-           m_texts.size() * sizeof(CText) + places * sizeof(CPlace) + m_error.size();
+    return m_bytes.size() + m_events.size() * sizeof(CEvent) + m_attributes.size() * sizeof(CAttribute) +
+           m_chunks.size() * sizeof(CChunk) + m_texts.size() * sizeof(CText) + places * sizeof(CPlace) +
+           m_error.size();
 }
 
 OpenSpRunEnd COpenSpRecording::Replay(SGMLApplication& application, std::chrono::milliseconds timeLimit) const
 {
     const auto started = std::chrono::steady_clock::now();
-    const auto text = [this](CText kept)
+    // The texts of one event, decoded one after the other: never moved
+    // while the event is delivered.
+    std::vector<SGMLApplication::Char> chars(m_mostEventChars);
+    size_t used = 0;
+    const auto text = [this, &chars, &used](CText kept)
     {
         SGMLApplication::CharString out;
-        out.ptr = m_chars.data() + kept.m_start;
+        out.ptr = chars.data() + used;
         out.len = kept.m_length;
+        const uint8_t* from = m_bytes.data() + kept.m_start;
+        for (uint32_t i = 0; i < kept.m_length; ++i)
+        {
+            uint32_t c = 0;
+            for (int shift = 0;; shift += 7)
+            {
+                const uint8_t byte = *from++;
+                c |= static_cast<uint32_t>(byte & 0x7F) << shift;
+                if (byte < 0x80)
+                    break;
+            }
+            chars[used++] = c;
+        }
         return out;
     };
     size_t entity = 0;
@@ -330,6 +370,7 @@ OpenSpRunEnd COpenSpRecording::Replay(SGMLApplication& application, std::chrono:
         if ((index & 63) == 0 && std::chrono::steady_clock::now() - started > timeLimit)
             return OpenSpRunEnd::TimeLimit;
         const CEvent& event = m_events[index];
+        used = 0;
         switch (event.m_kind)
         {
         case Kind::OpenEntity:

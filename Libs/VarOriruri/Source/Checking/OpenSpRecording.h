@@ -26,7 +26,8 @@
 class COpenSpRecording
 {
 public:
-    // A text of the recording: where its characters start and how many.
+    // A text of the recording: where its characters start (in bytes) and
+    // how many.
     struct CText
     {
         uint32_t m_start = 0;
@@ -94,7 +95,7 @@ public:
     // would be halted). Otherwise returns how the recorded run ended.
     OpenSpRunEnd Replay(SGMLApplication& application, std::chrono::milliseconds timeLimit) const;
 
-    // Characters held, for the bound on recordings kept at once.
+    // Bytes held, for the bound on recordings kept at once.
     size_t GetSize() const;
 
     OpenSpRunEnd m_end = OpenSpRunEnd::NotRun;
@@ -104,7 +105,10 @@ public:
 private:
     friend class COpenSpRecorder;
 
-    std::vector<SGMLApplication::Char> m_chars;
+    // The characters of the texts, seven bits a byte.
+    std::vector<uint8_t> m_bytes;
+    // The most characters the texts of one event have.
+    size_t m_mostEventChars = 0;
     std::vector<CEvent> m_events;
     std::vector<CAttribute> m_attributes;
     std::vector<CChunk> m_chunks;

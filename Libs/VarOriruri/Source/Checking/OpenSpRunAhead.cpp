@@ -18,8 +18,8 @@
 namespace
 {
 
-// Recordings kept at once besides the runs under way: their characters.
-constexpr size_t kRecordingBudget = 32u * 1024 * 1024;
+// Recordings kept at once besides the runs under way: their bytes.
+constexpr size_t kRecordingBudget = 8u * 1024 * 1024;
 // OpenSP takes less of a page's check than the rest of it: a few workers
 // keep ahead of the check, and each run's memory counts.
 constexpr size_t kMostWorkers = 2;
