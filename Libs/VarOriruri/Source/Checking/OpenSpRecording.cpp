@@ -238,7 +238,10 @@ void COpenSpRecorder::startElement(const StartElementEvent& event)
         COpenSpRecording::CAttribute kept;
         kept.m_index = static_cast<uint32_t>(i);
         kept.m_type = static_cast<uint8_t>(attribute.type);
-        kept.m_defaulted = static_cast<uint8_t>(attribute.defaulted);
+        // OpenSP sets the default flag of a value only (an invalid one has
+        // none).
+        if (attribute.type == Attribute::cdata || attribute.type == Attribute::tokenized)
+            kept.m_defaulted = static_cast<uint8_t>(attribute.defaulted);
         if (attribute.type == Attribute::tokenized)
         {
             kept.m_tokens = Keep(attribute.tokens);
