@@ -156,6 +156,7 @@ TEST_F(CheckAheadCrawl, RunningAheadChangesNothingTheCheckFinds)
     // Every validation either replayed a run or made one.
     const COpenSpRunAhead::CCounts counts = COpenSpRunAhead::GetCounts();
     EXPECT_GE(counts.m_replayed + counts.m_live, static_cast<int64_t>(m_pages.size()));
+    RecordProperty("validations_replayed", static_cast<int>(counts.m_replayed));
 }
 
 } // namespace
