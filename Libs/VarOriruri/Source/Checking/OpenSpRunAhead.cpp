@@ -5,10 +5,15 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <tuple>
@@ -32,6 +37,9 @@ struct CRunKey
     int64_t m_changed = 0;
     uint64_t m_inode = 0;
     uint64_t m_device = 0;
+    // Of the file's bytes: a file written again within the clock's step
+    // keeps its change time.
+    size_t m_hash = 0;
     std::string m_catalog;
     bool m_xml = false;
     std::string m_encoding;
@@ -55,6 +63,13 @@ std::optional<CRunKey> MakeRunKey(const std::string& path, const COpenSpRunSetti
     key.m_changed = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
     key.m_inode = static_cast<uint64_t>(status.st_ino);
     key.m_device = static_cast<uint64_t>(status.st_dev);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() != key.m_size)
+        return std::nullopt;
+    key.m_hash = std::hash<std::string_view>()(bytes);
     key.m_catalog = settings.m_catalog;
     key.m_xml = settings.m_xml;
     key.m_encoding = settings.m_encoding.m_encoding;

@@ -3,8 +3,9 @@
 // page, a few long-lived workers run OpenSP over pages already downloaded,
 // each run recorded (OpenSpRecording.h); when the check validates such a page
 // it replays the recording made for the very same inputs (the file as it is
-// now, by path, size, change time and inode, and every OpenSP setting), or
-// waits for the run under way for that page, or else runs OpenSP itself.
+// now, known by path, size, change time, inode and a hash of its bytes, and
+// every OpenSP setting), or waits for the run under way for that page, or
+// else runs OpenSP itself.
 // A replay gives the validator the same events, positions, column map and
 // end as the run.
 //
