@@ -141,15 +141,19 @@ TEST_F(OpenSpRecording, AReplayPastTheTimeLimitStops)
     EXPECT_EQ(recording->Replay(replayed, std::chrono::milliseconds(-1)), OpenSpRunEnd::TimeLimit);
 }
 
-TEST_F(OpenSpRecording, ACancelledRecorderEndsTheRun)
+TEST_F(OpenSpRecording, ACancelledRecorderHaltsTheRunAtItsNextEvent)
 {
     COpenSpRecorder recorder;
     recorder.Cancel();
     CColumnMap columns;
     std::string error;
-    EXPECT_THROW(RunOpenSp(CheckingFixture("html401-invalid.html").string(), Settings(false), recorder,
-                           columns, error),
-                 COpenSpRecorder::Cancelled);
+    const OpenSpRunEnd end = RunOpenSp(CheckingFixture("html401-invalid.html").string(), Settings(false),
+                                       recorder, columns, error, &recorder.GetStopFlag());
+    EXPECT_TRUE(recorder.IsCancelled());
+    const auto recording = recorder.Take(end, error, columns);
+    CTranscript replayed;
+    (void)recording->Replay(replayed, std::chrono::seconds(30));
+    EXPECT_EQ(replayed.Take(), "");
 }
 
 // The runs made ahead, with a preparation the test holds until it knows the

@@ -109,10 +109,14 @@ void COpenSpRecorder::Cancel()
     m_state->m_cancelled.store(true);
 }
 
-void COpenSpRecorder::CheckCancelled() const
+const std::atomic<bool>& COpenSpRecorder::GetStopFlag() const
 {
-    if (m_state->m_cancelled.load(std::memory_order_relaxed))
-        throw Cancelled{};
+    return m_state->m_cancelled;
+}
+
+bool COpenSpRecorder::IsCancelled() const
+{
+    return m_state->m_cancelled.load();
 }
 
 std::unique_ptr<COpenSpRecording> COpenSpRecorder::Take(OpenSpRunEnd end, const std::string& error,
@@ -131,7 +135,6 @@ std::unique_ptr<COpenSpRecording> COpenSpRecorder::Take(OpenSpRunEnd end, const 
 
 COpenSpRecording::CEvent& COpenSpRecorder::Add(COpenSpRecording::Kind kind, Position pos)
 {
-    CheckCancelled();
     m_state->EndEvent();
     COpenSpRecording::CEvent& event = m_state->m_recording->m_events.emplace_back();
     event.m_kind = kind;

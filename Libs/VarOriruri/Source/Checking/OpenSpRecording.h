@@ -17,6 +17,7 @@
 #include "Checking/OpenSpHeaders.h"
 #include "Checking/OpenSpRun.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -119,20 +120,18 @@ private:
 };
 
 // Records the events it receives; given to RunOpenSp in place of the
-// validator. Throws COpenSpRecorder::Cancelled from the next event once
-// Cancel was called (the run then ends at once).
+// validator. A run given the recorder's stop flag (RunOpenSp) halts at its
+// next event once Cancel was called.
 class COpenSpRecorder final : public SGMLApplication
 {
 public:
-    struct Cancelled
-    {
-    };
-
     COpenSpRecorder();
     ~COpenSpRecorder() override;
 
     // Thread-safe: asks the run to stop at its next event.
     void Cancel();
+    const std::atomic<bool>& GetStopFlag() const;
+    bool IsCancelled() const;
     // The recording so far, with the run's end (once the run is over).
     std::unique_ptr<COpenSpRecording> Take(OpenSpRunEnd end, const std::string& error,
                                            const CColumnMap& columns);
@@ -153,7 +152,6 @@ private:
     COpenSpRecording::CText Keep(const CharString& text);
     // Notes the line and column of the position in the current entity.
     void Place(Position pos);
-    void CheckCancelled() const;
 
     std::unique_ptr<CState> m_state;
 };

@@ -300,14 +300,15 @@ private:
                 return nullptr;
             CColumnMap columns;
             std::string error;
-            const OpenSpRunEnd end = RunOpenSp(path, settings, recorder, columns, error);
-            if (MakeRunKey(path, settings) != key)
+            const OpenSpRunEnd end =
+                RunOpenSp(path, settings, recorder, columns, error, &recorder.GetStopFlag());
+            if (recorder.IsCancelled() || MakeRunKey(path, settings) != key)
                 return nullptr;
             return recorder.Take(end, error, columns);
         }
         catch (...)
         {
-            // Stopped, or out of memory: the check runs OpenSP itself.
+            // Out of memory: the check runs OpenSP itself.
             return nullptr;
         }
     }
