@@ -5,18 +5,22 @@
 //
 //     crawl <start address> [--depth N] [--pages N] [--delay MS] [--threads N]
 //           [--robots 0|1] [--javascript N] [--subdomains 0|1] [--folder]
-//           [--block PATTERN]... [--check] [--predicate-threads N] [--user-settings]
+//           [--block PATTERN]... [--check] [--predicate-threads N] [--no-run-ahead]
+//           [--user-settings]
 //
 // Without --check the crawl follows links only (scripts not parsed, no
 // rules). --check runs the whole page check: the program's rule set with
 // markup validation and scripts parsed, and prints the time each stage took,
 // summed over the threads that ran it. --predicate-threads sets how many
 // threads run a page's rule predicates (default: one a core, up to 8).
+// --no-run-ahead makes every markup validation run OpenSP on the scan
+// thread, none ahead of it on workers.
 //
 // The crawl reads and writes settings in a private folder made for the run
 // and removed after it; --user-settings uses the user's own settings
 // instead. Not a Google Benchmark: a crawl is one long run, measured once.
 #include "BenchCrawlSupport.h"
+#include "Checking/OpenSpRunAhead.h"
 #include "Checking/Validator.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
@@ -48,7 +52,8 @@ int Usage()
     std::fprintf(stderr,
                  "usage: crawl <start address> [--depth N] [--pages N] [--delay MS] [--threads N]\n"
                  "             [--robots 0|1] [--javascript N] [--subdomains 0|1] [--folder]\n"
-                 "             [--block PATTERN]... [--check] [--predicate-threads N] [--user-settings]\n");
+                 "             [--block PATTERN]... [--check] [--predicate-threads N] [--no-run-ahead]\n"
+                 "             [--user-settings]\n");
     return 2;
 }
 
@@ -113,6 +118,8 @@ int main(int argc, char** argv)
         }
         else if (option == "--user-settings")
             continue;
+        else if (option == "--no-run-ahead")
+            COpenSpRunAhead::SetEnabled(false);
         else if (!hasValue)
             return Usage();
         else if (option == "--depth")
@@ -189,6 +196,9 @@ int main(int argc, char** argv)
             for (const CPage* page : site->GetPages())
                 issues += static_cast<long>(page->m_issues.size());
         std::printf("issues\t%ld\n", issues);
+        const COpenSpRunAhead::CCounts validations = COpenSpRunAhead::GetCounts();
+        std::printf("validations replayed\t%ld\n", static_cast<long>(validations.m_replayed));
+        std::printf("validations run\t%ld\n", static_cast<long>(validations.m_live));
         PrintStageTimes();
         g_theLog.Stop();
     }

@@ -18,6 +18,7 @@ public:
     int PageColumn(int line, int copyColumn) const;
 
     bool Empty() const { return m_changes.empty(); }
+    bool operator==(const CColumnMap&) const = default;
 
 private:
     struct CChange
@@ -29,6 +30,7 @@ private:
         // and after this change.
         int m_shiftBefore;
         int m_shiftAfter;
+        bool operator==(const CChange&) const = default;
     };
     std::vector<CChange> m_changes;
 };

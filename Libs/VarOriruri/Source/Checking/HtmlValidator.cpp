@@ -3,8 +3,10 @@
 #include "Checking/AccessibleNames.h"
 #include "Checking/AttributeValues.h"
 #include "Checking/DuplicateIds.h"
+#include "Checking/HtmlPageFacts.h"
 #include "Checking/OpenSpMessage.h"
 #include "Checking/OpenSpRun.h"
+#include "Checking/OpenSpRunAhead.h"
 #include "Checking/PageIssues.h"
 #include "Checking/ParserEncoding.h"
 #include "Checking/StyleFindings.h"
@@ -30,39 +32,6 @@ std::unique_ptr<CValidator> MakeHtmlValidator(CValidator& context)
 {
     return std::make_unique<CHtmlValidator>(context);
 }
-
-namespace
-{
-
-bool Contains(const utfstring& text, const char* part)
-{
-    return text.find(part) != utfstring::npos;
-}
-
-// An iframe srcdoc document is an HTML document in no-quirks mode
-// (HTML Standard, 4.8.5 "The iframe element": "iframe srcdoc document"),
-// as if it began with this declaration.
-constexpr const char* kSrcdocDocType = "<!DOCTYPE html>";
-
-// Whether the file's text starts, after a byte order mark and white space,
-// with a document type declaration.
-bool StartsWithDocType(const OsString& file)
-{
-    std::ifstream in(OsToUtf8(file), std::ios::binary);
-    char buffer[512] = {};
-    in.read(buffer, sizeof buffer - 1);
-    std::string_view text(buffer, static_cast<size_t>(in.gcount()));
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
-                             text.front() == '\n' || text.front() == '\f'))
-        text.remove_prefix(1);
-    utfstring start(text.substr(0, 9));
-    LowerAscii(start);
-    return start == "<!doctype";
-}
-
-} // namespace
 
 CHtmlValidator::CHtmlValidator(CValidator& context) : CValidator(context) {}
 
@@ -97,23 +66,13 @@ void CHtmlValidator::ParseMimeType(const OsString& file, const utfstring& /*mime
 
 void CHtmlValidator::Validate(const OsString& file)
 {
+    CPage* const page = GetWorkPage();
+    const CHtmlPageFacts facts = page ? ReadHtmlPageFacts(*page) : CHtmlPageFacts();
     const utfstring folder = OsToUtf8(g_thePrefs.GetSchemasFolder(0) ? g_thePrefs.GetSchemasFolder(0) : L"");
-    const bool xml = IsXmlDocument();
-    COpenSpRunSettings settings;
-    settings.m_catalog = folder + (xml ? "sgml-lib/xml.soc" : "sgml-lib/sgml.soc");
-    settings.m_xml = xml;
-    m_sgmlMode = !xml;
-    {
-        CPage* page = GetWorkPage();
-        CCriticalSectionLock hold(g_theWeb.GetLock());
-        settings.m_encoding = GetParserEncoding(page ? page->GetCharset() : utfstring());
-    }
-    settings.m_workFolder = OsToUtf8(g_thePrefs.m_tmpDir);
-    settings.m_timeLimit = kTimeLimit;
-    std::error_code ignored;
-    const uintmax_t size = std::filesystem::file_size(OsToUtf8(file), ignored);
-    settings.m_expansionLimit = kExpansionAllowance + (ignored ? 0 : 8 * static_cast<uint64_t>(size));
-    settings.m_prefix = GetImpliedDocType(file);
+    const std::string path = OsToUtf8(file);
+    const COpenSpRunSettings settings =
+        MakeHtmlValidationSettings(facts, path, folder, OsToUtf8(g_thePrefs.m_tmpDir));
+    m_sgmlMode = !settings.m_xml;
     m_columns = CColumnMap();
 
     m_startDepth = GetOpenElementCount();
@@ -128,7 +87,9 @@ void CHtmlValidator::Validate(const OsString& file)
     AddWindowElements();
 
     std::string error;
-    const OpenSpRunEnd end = RunOpenSp(OsToUtf8(file), settings, *this, m_columns, error);
+    // The run made ahead for this page when there is one for these very
+    // inputs, else a run now.
+    const OpenSpRunEnd end = COpenSpRunAhead::Run(page, path, settings, *this, m_columns, error);
     m_currentEntity = OpenEntityPtr();
     if (!m_quiet)
     {
@@ -160,26 +121,7 @@ void CHtmlValidator::Validate(const OsString& file)
 bool CHtmlValidator::IsXmlDocument() const
 {
     const CPage* page = GetWorkPage();
-    if (!page)
-        return false;
-    utfstring docType;
-    utfstring mimeType;
-    bool declared = false;
-    {
-        CCriticalSectionLock hold(g_theWeb.GetLock());
-        docType = *page->m_docType;
-        mimeType = page->m_headers.m_mimeType;
-        declared = page->TestFlag(PageFlag::XmlDeclaration);
-    }
-    if (declared)
-        return !Contains(docType, "DTD HTML");
-    for (const char* kind : {"XHTML", "MathML", "SVG", "SMIL"})
-        if (Contains(docType, kind))
-            return true;
-    for (const char* type : {"application/xhtml+xml", "application/xml", "text/xml", "text/xhtml"})
-        if (Contains(mimeType, type))
-            return true;
-    return false;
+    return page && IsXmlPage(ReadHtmlPageFacts(*page));
 }
 
 utfstring CHtmlValidator::GetInputSpec(const OsString& file) const
@@ -211,19 +153,6 @@ void CHtmlValidator::GetLocation(Position position, int& line, int& column) cons
 void CHtmlValidator::ToPageColumn(int line, int& column) const
 {
     column = m_columns.PageColumn(line, column);
-}
-
-utfstring CHtmlValidator::GetImpliedDocType(const OsString& file) const
-{
-    const CPage* page = GetWorkPage();
-    if (!page)
-        return {};
-    {
-        CCriticalSectionLock hold(g_theWeb.GetLock());
-        if (!page->m_link || page->m_link->m_type != CLink::typeSrcDoc)
-            return {};
-    }
-    return StartsWithDocType(file) ? utfstring() : utfstring(kSrcdocDocType);
 }
 
 void CHtmlValidator::StopRecording()

@@ -10,7 +10,11 @@
 // OpenSP runs as RunOpenSp (OpenSpRun.h) describes: on a thread of its own without the
 // network, reading the page's private copy and the DTDs only, bounded in
 // expansion and time. Its events reach this object on that thread while the
-// scan thread waits for the run.
+// scan thread waits for the run, or, when a worker ran OpenSP ahead of the
+// check for the same inputs (OpenSpRunAhead.h), on the scan thread from the
+// run's recording. The recording keeps the events handled here and the
+// positions they read (OpenSpRecording.h): a handler of another event, or
+// one that reads other positions, must be recorded there too.
 #include "Checking/ColumnMap.h"
 #include "Checking/OpenSpHeaders.h"
 #include "Checking/Validator.h"
@@ -110,9 +114,6 @@ private:
     // The end of a style or script element: its text parsed as CSS or script.
     void ParseInlineText(const utfstring& element);
 
-    // The document type declaration a srcdoc frame's markup is parsed
-    // under when it has none of its own; empty for other pages.
-    utfstring GetImpliedDocType(const OsString& file) const;
     // A position of the page's own text from one of the copy OpenSP parsed
     // (with the implied declaration in front and references spelled out).
     void ToPageColumn(int line, int& column) const;

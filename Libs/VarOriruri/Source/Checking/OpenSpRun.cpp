@@ -104,11 +104,15 @@ bool WritePage(const std::string& path, const std::string& content, std::string&
 }
 
 // Passes every event on, counting the characters the events carry; stops
-// the run once they pass the limit and passes nothing on after that.
+// the run once they pass the limit or the stop flag is set, and passes
+// nothing on after that.
 class CBoundedApplication final : public SGMLApplication
 {
 public:
-    CBoundedApplication(SGMLApplication& target, uint64_t limit) : m_target(target), m_limit(limit) {}
+    CBoundedApplication(SGMLApplication& target, uint64_t limit, const std::atomic<bool>* stop)
+        : m_target(target), m_limit(limit), m_stop(stop)
+    {
+    }
 
     void SetGenerator(EventGenerator* generator) { m_generator = generator; }
     bool Exceeded() const { return m_exceeded; }
@@ -219,7 +223,7 @@ public:
     }
     void openEntityChange(const OpenEntityPtr& entity) override
     {
-        if (!m_exceeded)
+        if (Take(0))
             m_target.openEntityChange(entity);
     }
 
@@ -229,7 +233,7 @@ private:
         if (m_exceeded)
             return false;
         m_count += length;
-        if (m_count <= m_limit)
+        if (m_count <= m_limit && !(m_stop && m_stop->load(std::memory_order_relaxed)))
             return true;
         m_exceeded = true;
         if (m_generator)
@@ -239,6 +243,7 @@ private:
 
     SGMLApplication& m_target;
     const uint64_t m_limit;
+    const std::atomic<bool>* const m_stop;
     uint64_t m_count = 0;
     bool m_exceeded = false;
     EventGenerator* m_generator = nullptr;
@@ -311,7 +316,8 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
 }
 
 OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
-                       SGMLApplication& application, CColumnMap& columns, std::string& error)
+                       SGMLApplication& application, CColumnMap& columns, std::string& error,
+                       const std::atomic<bool>* stop)
 {
     std::string content;
     if (!ReadPage(pagePath, settings.m_encoding.m_convertFrom, content, error))
@@ -335,7 +341,7 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
 
     const std::string catalogFolder = FolderOf(settings.m_catalog);
     const std::string catalogName = FileNameOf(settings.m_catalog);
-    CBoundedApplication bounded(application, settings.m_expansionLimit);
+    CBoundedApplication bounded(application, settings.m_expansionLimit, stop);
     CRunState state;
     bool ran = false;
     std::string threadError;

@@ -16,6 +16,7 @@
 #include "Checking/OpenSpHeaders.h"
 #include "Checking/ParserEncoding.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -59,8 +60,11 @@ std::string MakeOpenSpInputSpec(const std::string& path, const std::string& enco
 // end the run and are thrown again here. error says why nothing was run.
 // OpenSP parses a copy of the page (the prefix in front, references spelled
 // out as m_prefix says): columns receives where the copy's columns differ
-// from the page's.
+// from the page's. Once the stop flag (when given) is set, the run halts at
+// its next event and passes no more on (it ends as past the expansion
+// limit).
 OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
-                       SGMLApplication& application, CColumnMap& columns, std::string& error);
+                       SGMLApplication& application, CColumnMap& columns, std::string& error,
+                       const std::atomic<bool>* stop = nullptr);
 OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
                        SGMLApplication& application, std::string& error);

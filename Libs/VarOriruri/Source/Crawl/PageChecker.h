@@ -18,3 +18,12 @@ bool IsHtmlValidator(const CValidator& validator);
 bool CheckingFindsLinksInCopy();
 // The index of the page's anchors the validator fills.
 CHtmlNameIndex& GetValidatorAnchorIndex(CValidator& validator);
+
+// OpenSP ahead of the check (Checking/PageCheckAhead.cpp): a crawl begins
+// and ends it around its download threads; a finished download queues the
+// page's run when the check will validate the page; the run left over
+// after the page's collection is forgotten.
+void BeginPageCheckAhead();
+void EndPageCheckAhead();
+void PageDownloadedForCheck(CPage& page);
+void ForgetPageCheckAhead(CPage& page);

@@ -347,6 +347,8 @@ void CPage::Download(bool waitTillComplete)
             }
             SetHeaders(headers);
             g_theLog.Log(kLogCrawl, "CPage::Download: finished downloading %hs\n", address.c_str());
+            if (!headersOnly)
+                PageDownloadedForCheck(*this);
             // A page spaced out from the last request by the scan thread
             // itself is rendered at its thumbnail step, after its wait.
             if (!waitTillComplete || g_thePrefs.m_pageDelay.m_value <= 0)

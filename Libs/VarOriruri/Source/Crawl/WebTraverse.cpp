@@ -4,6 +4,7 @@
 #include "Crawl/CrawlCollect.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
+#include "Crawl/PageChecker.h"
 #include "Crawl/PageTree.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
@@ -155,6 +156,7 @@ void CWeb::Traverse(std::unique_ptr<CLink> startLink, std::vector<std::unique_pt
         int64_t visited = 0;
         try
         {
+            BeginPageCheckAhead();
             StartDownloadThreads(threads);
             visited = VisitPages();
             StopDownloadThreads(threads);
@@ -167,6 +169,7 @@ void CWeb::Traverse(std::unique_ptr<CLink> startLink, std::vector<std::unique_pt
             if (error && error->GetSeverity() != 1)
             {
                 StopDownloadThreads(threads);
+                EndPageCheckAhead();
                 m_traverseMode = TraverseMode::Idle;
                 GetTimer(WebTimer::Traverse).Stop();
                 throw;
@@ -188,6 +191,7 @@ void CWeb::Traverse(std::unique_ptr<CLink> startLink, std::vector<std::unique_pt
 
         // Every thread has ended before the pages are examined as a whole.
         StopDownloadThreads(threads);
+        EndPageCheckAhead();
         g_theLog.Log(kLogCrawl, "%ld pages crawled\n", static_cast<long>(visited));
         if (m_startSite)
             m_startSite->ShrinkPages();

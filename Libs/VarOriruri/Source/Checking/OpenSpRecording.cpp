@@ -1,0 +1,521 @@
+#include "Checking/OpenSpRecording.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+namespace
+{
+
+// An entity of a replay: the places the recorded run noted for it.
+class CReplayEntity final : public SGMLApplication::OpenEntity
+{
+public:
+    explicit CReplayEntity(std::shared_ptr<const std::vector<COpenSpRecording::CPlace>> places)
+        : m_places(std::move(places))
+    {
+    }
+
+    SGMLApplication::Location location(SGMLApplication::Position pos) const override
+    {
+        SGMLApplication::Location out;
+        const auto found =
+            std::lower_bound(m_places->begin(), m_places->end(), pos,
+                             [](const COpenSpRecording::CPlace& place, SGMLApplication::Position value)
+                             { return place.m_pos < value; });
+        if (found != m_places->end() && found->m_pos == pos)
+        {
+            out.lineNumber = found->m_line;
+            out.columnNumber = found->m_column;
+        }
+        return out;
+    }
+
+private:
+    std::shared_ptr<const std::vector<COpenSpRecording::CPlace>> m_places;
+};
+
+// The shift of the flag bits of an external id.
+constexpr uint8_t kHavePublicId = 1;
+constexpr uint8_t kHaveSystemId = 2;
+constexpr uint8_t kHaveGeneratedSystemId = 4;
+constexpr uint8_t kHaveExternalId = 8;
+constexpr uint8_t kIncluded = 1;
+constexpr uint8_t kIsId = 1;
+constexpr uint8_t kIsGroup = 2;
+// Texts up to this length are kept once.
+constexpr size_t kShortText = 32;
+
+} // namespace
+
+// What a recording run keeps besides the recording itself.
+struct COpenSpRecorder::CState
+{
+    std::unique_ptr<COpenSpRecording> m_recording = std::make_unique<COpenSpRecording>();
+    OpenEntityPtr m_entity;
+    // The places of the current entity, by position.
+    std::unordered_map<Position, COpenSpRecording::CPlace> m_places;
+    bool m_haveEntity = false;
+    // The position of the last start tag of an element declared EMPTY.
+    Position m_pendingEmpty = 0;
+    std::atomic<bool> m_cancelled{false};
+    // Short texts kept once: element and attribute names come again and
+    // again, with every attribute the document type declares.
+    std::unordered_map<std::u32string, COpenSpRecording::CText> m_shortTexts;
+    // The lists of attribute names kept, by their texts: where they start.
+    std::map<std::vector<uint64_t>, uint32_t> m_nameLists;
+
+    // The characters the texts of the event being recorded have.
+    size_t m_eventChars = 0;
+
+    void EndEvent()
+    {
+        m_recording->m_mostEventChars = std::max(m_recording->m_mostEventChars, m_eventChars);
+        m_eventChars = 0;
+    }
+
+    // The places of the current entity go into the recording.
+    void CloseEntity()
+    {
+        if (!m_haveEntity)
+            return;
+        auto places = std::make_shared<std::vector<COpenSpRecording::CPlace>>();
+        places->reserve(m_places.size());
+        for (const auto& [pos, place] : m_places)
+            places->push_back(place);
+        std::sort(places->begin(), places->end(),
+                  [](const COpenSpRecording::CPlace& a, const COpenSpRecording::CPlace& b)
+                  { return a.m_pos < b.m_pos; });
+        m_recording->m_entities.push_back(std::move(places));
+        m_places.clear();
+        m_haveEntity = false;
+    }
+};
+
+COpenSpRecorder::COpenSpRecorder() : m_state(std::make_unique<CState>()) {}
+
+COpenSpRecorder::~COpenSpRecorder()
+{
+    m_state->m_entity = OpenEntityPtr();
+}
+
+void COpenSpRecorder::Cancel()
+{
+    m_state->m_cancelled.store(true);
+}
+
+const std::atomic<bool>& COpenSpRecorder::GetStopFlag() const
+{
+    return m_state->m_cancelled;
+}
+
+bool COpenSpRecorder::IsCancelled() const
+{
+    return m_state->m_cancelled.load();
+}
+
+std::unique_ptr<COpenSpRecording> COpenSpRecorder::Take(OpenSpRunEnd end, const std::string& error,
+                                                        const CColumnMap& columns)
+{
+    m_state->CloseEntity();
+    m_state->EndEvent();
+    m_state->m_entity = OpenEntityPtr();
+    std::unique_ptr<COpenSpRecording> out = std::move(m_state->m_recording);
+    m_state->m_recording = std::make_unique<COpenSpRecording>();
+    out->m_end = end;
+    out->m_error = error;
+    out->m_columns = columns;
+    return out;
+}
+
+COpenSpRecording::CEvent& COpenSpRecorder::Add(COpenSpRecording::Kind kind, Position pos)
+{
+    m_state->EndEvent();
+    COpenSpRecording::CEvent& event = m_state->m_recording->m_events.emplace_back();
+    event.m_kind = kind;
+    event.m_pos = pos;
+    return event;
+}
+
+COpenSpRecording::CText COpenSpRecorder::Keep(const CharString& text)
+{
+    std::vector<uint8_t>& bytes = m_state->m_recording->m_bytes;
+    // Up to five bytes a character.
+    if (text.len > (UINT32_MAX - bytes.size()) / 5)
+        throw std::length_error("OpenSP recording too long");
+    m_state->m_eventChars += text.len;
+    COpenSpRecording::CText out;
+    out.m_start = static_cast<uint32_t>(bytes.size());
+    out.m_length = static_cast<uint32_t>(text.len);
+    if (text.len == 0)
+        return out;
+    if (text.len <= kShortText)
+    {
+        std::u32string key(text.len, U'\0');
+        std::copy(text.ptr, text.ptr + text.len, key.begin());
+        const auto [found, added] = m_state->m_shortTexts.emplace(std::move(key), out);
+        if (!added)
+            return found->second;
+    }
+    // Seven bits a byte, the low ones first; a set top bit says more follow.
+    for (size_t i = 0; i < text.len; ++i)
+    {
+        uint32_t c = text.ptr[i];
+        while (c >= 0x80)
+        {
+            bytes.push_back(static_cast<uint8_t>(c | 0x80));
+            c >>= 7;
+        }
+        bytes.push_back(static_cast<uint8_t>(c));
+    }
+    return out;
+}
+
+void COpenSpRecorder::Place(Position pos)
+{
+    if (!m_state->m_haveEntity || m_state->m_places.count(pos))
+        return;
+    const Location location(m_state->m_entity, pos);
+    m_state->m_places.emplace(pos, COpenSpRecording::CPlace{pos, location.lineNumber, location.columnNumber});
+}
+
+void COpenSpRecorder::openEntityChange(const OpenEntityPtr& entity)
+{
+    Add(COpenSpRecording::Kind::OpenEntity, 0);
+    m_state->CloseEntity();
+    m_state->m_entity = entity;
+    m_state->m_haveEntity = true;
+}
+
+void COpenSpRecorder::startDtd(const StartDtdEvent& event)
+{
+    COpenSpRecording::CEvent& out = Add(COpenSpRecording::Kind::StartDtd, event.pos);
+    out.m_text = Keep(event.name);
+    const ExternalId& id = event.externalId;
+    if (event.haveExternalId)
+    {
+        out.m_flags = kHaveExternalId | (id.havePublicId ? kHavePublicId : 0) |
+                      (id.haveSystemId ? kHaveSystemId : 0) |
+                      (id.haveGeneratedSystemId ? kHaveGeneratedSystemId : 0);
+        std::vector<COpenSpRecording::CText>& texts = m_state->m_recording->m_texts;
+        out.m_first = static_cast<uint32_t>(texts.size());
+        out.m_count = 3;
+        texts.push_back(id.havePublicId ? Keep(id.publicId) : COpenSpRecording::CText{});
+        texts.push_back(id.haveSystemId ? Keep(id.systemId) : COpenSpRecording::CText{});
+        texts.push_back(id.haveGeneratedSystemId ? Keep(id.generatedSystemId) : COpenSpRecording::CText{});
+    }
+    Place(event.pos);
+}
+
+void COpenSpRecorder::startElement(const StartElementEvent& event)
+{
+    COpenSpRecording::CEvent& out = Add(COpenSpRecording::Kind::StartElement, event.pos);
+    out.m_text = Keep(event.gi);
+    out.m_subtype = static_cast<uint8_t>(event.contentType);
+    out.m_flags = event.included ? kIncluded : 0;
+    COpenSpRecording& recording = *m_state->m_recording;
+    std::vector<COpenSpRecording::CText> names(event.nAttributes);
+    std::vector<uint64_t> key(event.nAttributes);
+    for (size_t i = 0; i < event.nAttributes; ++i)
+    {
+        names[i] = Keep(event.attributes[i].name);
+        key[i] = (static_cast<uint64_t>(names[i].m_start) << 32) | names[i].m_length;
+    }
+    const auto [list, added] =
+        m_state->m_nameLists.emplace(std::move(key), static_cast<uint32_t>(recording.m_texts.size()));
+    if (added)
+        recording.m_texts.insert(recording.m_texts.end(), names.begin(), names.end());
+    out.m_first = list->second;
+    out.m_count = static_cast<uint32_t>(event.nAttributes);
+    out.m_second.m_start = static_cast<uint32_t>(recording.m_attributes.size());
+    for (size_t i = 0; i < event.nAttributes; ++i)
+    {
+        const Attribute& attribute = event.attributes[i];
+        if (attribute.type == Attribute::implied)
+            continue;
+        COpenSpRecording::CAttribute kept;
+        kept.m_index = static_cast<uint32_t>(i);
+        kept.m_type = static_cast<uint8_t>(attribute.type);
+        // OpenSP sets the default flag of a value only (an invalid one has
+        // none).
+        if (attribute.type == Attribute::cdata || attribute.type == Attribute::tokenized)
+            kept.m_defaulted = static_cast<uint8_t>(attribute.defaulted);
+        if (attribute.type == Attribute::tokenized)
+        {
+            kept.m_tokens = Keep(attribute.tokens);
+            kept.m_defaulted |= static_cast<uint8_t>(
+                ((attribute.isId ? kIsId : 0) | (attribute.isGroup ? kIsGroup : 0)) << 4);
+        }
+        else if (attribute.type == Attribute::cdata)
+        {
+            kept.m_firstChunk = static_cast<uint32_t>(recording.m_chunks.size());
+            kept.m_chunkCount = static_cast<uint32_t>(attribute.nCdataChunks);
+            for (size_t j = 0; j < attribute.nCdataChunks; ++j)
+            {
+                const Attribute::CdataChunk& chunk = attribute.cdataChunks[j];
+                COpenSpRecording::CChunk keptChunk;
+                keptChunk.m_isSdata = chunk.isSdata;
+                keptChunk.m_isNonSgml = !chunk.isSdata && chunk.isNonSgml;
+                keptChunk.m_nonSgmlChar = keptChunk.m_isNonSgml ? chunk.nonSgmlChar : 0;
+                keptChunk.m_data = Keep(chunk.data);
+                if (chunk.isSdata)
+                    keptChunk.m_entityName = Keep(chunk.entityName);
+                recording.m_chunks.push_back(keptChunk);
+            }
+        }
+        recording.m_attributes.push_back(kept);
+    }
+    out.m_second.m_length = static_cast<uint32_t>(recording.m_attributes.size()) - out.m_second.m_start;
+    m_state->m_pendingEmpty = event.contentType == StartElementEvent::empty ? event.pos : 0;
+    Place(event.pos);
+}
+
+void COpenSpRecorder::endElement(const EndElementEvent& event)
+{
+    COpenSpRecording::CEvent& out = Add(COpenSpRecording::Kind::EndElement, event.pos);
+    out.m_text = Keep(event.gi);
+    Place(event.pos);
+    if (m_state->m_pendingEmpty != 0)
+        Place(m_state->m_pendingEmpty);
+}
+
+void COpenSpRecorder::data(const DataEvent& event)
+{
+    Add(COpenSpRecording::Kind::Data, event.pos).m_text = Keep(event.data);
+    Place(event.pos);
+}
+
+void COpenSpRecorder::sdata(const SdataEvent& event)
+{
+    COpenSpRecording::CEvent& out = Add(COpenSpRecording::Kind::Sdata, event.pos);
+    out.m_text = Keep(event.text);
+    out.m_second = Keep(event.entityName);
+    Place(event.pos);
+}
+
+void COpenSpRecorder::pi(const PiEvent& event)
+{
+    COpenSpRecording::CEvent& out = Add(COpenSpRecording::Kind::Pi, event.pos);
+    out.m_text = Keep(event.data);
+    out.m_second = Keep(event.entityName);
+    Place(event.pos);
+}
+
+void COpenSpRecorder::commentDecl(const CommentDeclEvent& event)
+{
+    COpenSpRecording::CEvent& out = Add(COpenSpRecording::Kind::CommentDecl, event.pos);
+    std::vector<COpenSpRecording::CText>& texts = m_state->m_recording->m_texts;
+    out.m_first = static_cast<uint32_t>(texts.size());
+    out.m_count = static_cast<uint32_t>(event.nComments);
+    for (size_t i = 0; i < event.nComments; ++i)
+    {
+        texts.push_back(Keep(event.comments[i]));
+        texts.push_back(Keep(event.seps[i]));
+    }
+    Place(event.pos);
+}
+
+void COpenSpRecorder::error(const ErrorEvent& event)
+{
+    COpenSpRecording::CEvent& out = Add(COpenSpRecording::Kind::Error, event.pos);
+    out.m_subtype = static_cast<uint8_t>(event.type);
+    out.m_text = Keep(event.message);
+    Place(event.pos);
+}
+
+size_t COpenSpRecording::GetSize() const
+{
+    size_t places = 0;
+    for (const auto& entity : m_entities)
+        places += entity->size();
+    return m_bytes.size() + m_events.size() * sizeof(CEvent) + m_attributes.size() * sizeof(CAttribute) +
+           m_chunks.size() * sizeof(CChunk) + m_texts.size() * sizeof(CText) + places * sizeof(CPlace) +
+           m_error.size();
+}
+
+OpenSpRunEnd COpenSpRecording::Replay(SGMLApplication& application, std::chrono::milliseconds timeLimit) const
+{
+    const auto started = std::chrono::steady_clock::now();
+    // The texts of one event, decoded one after the other: never moved
+    // while the event is delivered.
+    std::vector<SGMLApplication::Char> chars(m_mostEventChars);
+    size_t used = 0;
+    const auto text = [this, &chars, &used](CText kept)
+    {
+        SGMLApplication::CharString out;
+        out.ptr = chars.data() + used;
+        out.len = kept.m_length;
+        const uint8_t* from = m_bytes.data() + kept.m_start;
+        for (uint32_t i = 0; i < kept.m_length; ++i)
+        {
+            uint32_t c = 0;
+            for (int shift = 0;; shift += 7)
+            {
+                const uint8_t byte = *from++;
+                c |= static_cast<uint32_t>(byte & 0x7F) << shift;
+                if (byte < 0x80)
+                    break;
+            }
+            chars[used++] = c;
+        }
+        return out;
+    };
+    size_t entity = 0;
+    std::vector<SGMLApplication::Attribute> attributes;
+    std::vector<SGMLApplication::Attribute::CdataChunk> chunks;
+    std::vector<SGMLApplication::CharString> comments;
+    std::vector<SGMLApplication::CharString> seps;
+    for (size_t index = 0; index < m_events.size(); ++index)
+    {
+        // A replay is held to the run's time limit like the run itself.
+        if ((index & 63) == 0 && std::chrono::steady_clock::now() - started > timeLimit)
+            return OpenSpRunEnd::TimeLimit;
+        const CEvent& event = m_events[index];
+        used = 0;
+        switch (event.m_kind)
+        {
+        case Kind::OpenEntity:
+        {
+            SGMLApplication::OpenEntityPtr pointer;
+            if (entity < m_entities.size())
+                pointer = new CReplayEntity(m_entities[entity]);
+            ++entity;
+            application.openEntityChange(pointer);
+            break;
+        }
+        case Kind::StartDtd:
+        {
+            SGMLApplication::StartDtdEvent out{};
+            out.pos = event.m_pos;
+            out.name = text(event.m_text);
+            out.haveExternalId = (event.m_flags & kHaveExternalId) != 0;
+            if (out.haveExternalId)
+            {
+                SGMLApplication::ExternalId& id = out.externalId;
+                id.havePublicId = (event.m_flags & kHavePublicId) != 0;
+                id.haveSystemId = (event.m_flags & kHaveSystemId) != 0;
+                id.haveGeneratedSystemId = (event.m_flags & kHaveGeneratedSystemId) != 0;
+                id.publicId = text(m_texts[event.m_first]);
+                id.systemId = text(m_texts[event.m_first + 1]);
+                id.generatedSystemId = text(m_texts[event.m_first + 2]);
+            }
+            application.startDtd(out);
+            break;
+        }
+        case Kind::StartElement:
+        {
+            attributes.assign(event.m_count, SGMLApplication::Attribute{});
+            for (uint32_t i = 0; i < event.m_count; ++i)
+            {
+                attributes[i].name = text(m_texts[event.m_first + i]);
+                attributes[i].type = SGMLApplication::Attribute::implied;
+            }
+            const CAttribute* const valued = m_attributes.data() + event.m_second.m_start;
+            const uint32_t valuedCount = event.m_second.m_length;
+            size_t chunkCount = 0;
+            for (uint32_t i = 0; i < valuedCount; ++i)
+                chunkCount += valued[i].m_chunkCount;
+            // Sized first: the attributes point into it.
+            chunks.assign(chunkCount, SGMLApplication::Attribute::CdataChunk{});
+            size_t nextChunk = 0;
+            for (uint32_t i = 0; i < valuedCount; ++i)
+            {
+                const CAttribute& kept = valued[i];
+                SGMLApplication::Attribute& out = attributes[kept.m_index];
+                out.type = static_cast<SGMLApplication::Attribute::Type>(kept.m_type);
+                out.defaulted = static_cast<SGMLApplication::Attribute::Defaulted>(kept.m_defaulted & 0x0F);
+                out.isId = ((kept.m_defaulted >> 4) & kIsId) != 0;
+                out.isGroup = ((kept.m_defaulted >> 4) & kIsGroup) != 0;
+                out.tokens = text(kept.m_tokens);
+                out.nCdataChunks = kept.m_chunkCount;
+                out.cdataChunks = kept.m_chunkCount ? chunks.data() + nextChunk : nullptr;
+                for (uint32_t j = 0; j < kept.m_chunkCount; ++j)
+                {
+                    const CChunk& keptChunk = m_chunks[kept.m_firstChunk + j];
+                    SGMLApplication::Attribute::CdataChunk& chunk = chunks[nextChunk++];
+                    chunk.isSdata = keptChunk.m_isSdata;
+                    chunk.isNonSgml = keptChunk.m_isNonSgml;
+                    chunk.nonSgmlChar = keptChunk.m_nonSgmlChar;
+                    chunk.data = text(keptChunk.m_data);
+                    chunk.entityName = text(keptChunk.m_entityName);
+                }
+            }
+            SGMLApplication::StartElementEvent out{};
+            out.pos = event.m_pos;
+            out.gi = text(event.m_text);
+            out.contentType = static_cast<SGMLApplication::StartElementEvent::ContentType>(event.m_subtype);
+            out.included = (event.m_flags & kIncluded) != 0;
+            out.nAttributes = attributes.size();
+            out.attributes = attributes.empty() ? nullptr : attributes.data();
+            application.startElement(out);
+            break;
+        }
+        case Kind::EndElement:
+        {
+            SGMLApplication::EndElementEvent out{};
+            out.pos = event.m_pos;
+            out.gi = text(event.m_text);
+            application.endElement(out);
+            break;
+        }
+        case Kind::Data:
+        {
+            SGMLApplication::DataEvent out{};
+            out.pos = event.m_pos;
+            out.data = text(event.m_text);
+            application.data(out);
+            break;
+        }
+        case Kind::Sdata:
+        {
+            SGMLApplication::SdataEvent out{};
+            out.pos = event.m_pos;
+            out.text = text(event.m_text);
+            out.entityName = text(event.m_second);
+            application.sdata(out);
+            break;
+        }
+        case Kind::Pi:
+        {
+            SGMLApplication::PiEvent out{};
+            out.pos = event.m_pos;
+            out.data = text(event.m_text);
+            out.entityName = text(event.m_second);
+            application.pi(out);
+            break;
+        }
+        case Kind::CommentDecl:
+        {
+            comments.clear();
+            seps.clear();
+            for (uint32_t i = 0; i < event.m_count; ++i)
+            {
+                comments.push_back(text(m_texts[event.m_first + 2 * i]));
+                seps.push_back(text(m_texts[event.m_first + 2 * i + 1]));
+            }
+            SGMLApplication::CommentDeclEvent out{};
+            out.pos = event.m_pos;
+            out.nComments = comments.size();
+            out.comments = comments.empty() ? nullptr : comments.data();
+            out.seps = seps.empty() ? nullptr : seps.data();
+            application.commentDecl(out);
+            break;
+        }
+        case Kind::Error:
+        {
+            SGMLApplication::ErrorEvent out{};
+            out.pos = event.m_pos;
+            out.type = static_cast<SGMLApplication::ErrorEvent::Type>(event.m_subtype);
+            out.message = text(event.m_text);
+            application.error(out);
+            break;
+        }
+        }
+    }
+    return m_end;
+}

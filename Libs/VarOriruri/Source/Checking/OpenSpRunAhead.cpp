@@ -1,0 +1,422 @@
+#include "Checking/OpenSpRunAhead.h"
+
+#include "Checking/OpenSpRecording.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <thread>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+
+// Recordings kept at once besides the runs under way: their bytes.
+constexpr size_t kRecordingBudget = 8u * 1024 * 1024;
+// OpenSP takes less of a page's check than the rest of it: a few workers
+// keep ahead of the check, and each run's memory counts.
+constexpr size_t kMostWorkers = 2;
+
+// Everything a run's result depends on.
+struct CRunKey
+{
+    std::string m_path;
+    uint64_t m_size = 0;
+    int64_t m_changed = 0;
+    uint64_t m_inode = 0;
+    uint64_t m_device = 0;
+    // Of the file's bytes: a file written again within the clock's step
+    // keeps its change time.
+    size_t m_hash = 0;
+    std::string m_catalog;
+    bool m_xml = false;
+    std::string m_encoding;
+    std::string m_convertFrom;
+    std::string m_workFolder;
+    int64_t m_timeLimit = 0;
+    uint64_t m_expansionLimit = 0;
+    std::string m_prefix;
+
+    bool operator==(const CRunKey&) const = default;
+};
+
+std::optional<CRunKey> MakeRunKey(const std::string& path, const COpenSpRunSettings& settings)
+{
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    CRunKey key;
+    key.m_path = path;
+    key.m_size = static_cast<uint64_t>(status.st_size);
+    key.m_changed = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    key.m_inode = static_cast<uint64_t>(status.st_ino);
+    key.m_device = static_cast<uint64_t>(status.st_dev);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() != key.m_size)
+        return std::nullopt;
+    key.m_hash = std::hash<std::string_view>()(bytes);
+    key.m_catalog = settings.m_catalog;
+    key.m_xml = settings.m_xml;
+    key.m_encoding = settings.m_encoding.m_encoding;
+    key.m_convertFrom = settings.m_encoding.m_convertFrom;
+    key.m_workFolder = settings.m_workFolder;
+    key.m_timeLimit = settings.m_timeLimit.count();
+    key.m_expansionLimit = settings.m_expansionLimit;
+    key.m_prefix = settings.m_prefix;
+    return key;
+}
+
+enum class State
+{
+    Queued,
+    Running,
+    Recorded,
+};
+
+struct CEntry
+{
+    State m_state = State::Queued;
+    int64_t m_rank = 0;
+    uint64_t m_serial = 0;
+    COpenSpRunAhead::Prepare m_prepare;
+    // Set while running, for a stop.
+    COpenSpRecorder* m_recorder = nullptr;
+    std::unique_ptr<COpenSpRecording> m_recording;
+    CRunKey m_key;
+    size_t m_size = 0;
+};
+
+// Queued or recorded owners by rank (the check's order), then serial.
+using CRanked = std::set<std::tuple<int64_t, uint64_t, const void*>>;
+
+class CPool
+{
+public:
+    explicit CPool(size_t workers) : m_window(2 * workers)
+    {
+        for (size_t i = 0; i < workers; ++i)
+            m_workers.emplace_back([this] { Work(); });
+    }
+    ~CPool() { Stop(); }
+    CPool(const CPool&) = delete;
+    CPool& operator=(const CPool&) = delete;
+
+    void Stop()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_stopping = true;
+            for (auto& [owner, entry] : m_entries)
+                if (entry.m_recorder)
+                    entry.m_recorder->Cancel();
+            m_entries.clear();
+            m_queued.clear();
+            m_recorded.clear();
+            m_recordedSize = 0;
+            m_changed.notify_all();
+        }
+        for (std::thread& worker : m_workers)
+            if (worker.joinable())
+                worker.join();
+        m_workers.clear();
+    }
+
+    void Submit(const void* owner, int64_t rank, COpenSpRunAhead::Prepare prepare)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (m_stopping)
+            return;
+        Forget(owner);
+        CEntry& entry = m_entries[owner];
+        entry.m_rank = rank;
+        entry.m_serial = ++m_serial;
+        entry.m_prepare = std::move(prepare);
+        m_queued.emplace(rank, entry.m_serial, owner);
+        m_changed.notify_all();
+    }
+
+    void Drop(const void* owner)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        Forget(owner);
+        m_changed.notify_all();
+    }
+
+    // The owner's recording for the key, waiting for its run; null when
+    // there is none (the caller runs OpenSP itself).
+    std::unique_ptr<COpenSpRecording> Take(const void* owner, const std::optional<CRunKey>& key,
+                                           std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        auto found = m_entries.find(owner);
+        if (found == m_entries.end())
+            return nullptr;
+        if (found->second.m_state == State::Running)
+        {
+            const uint64_t serial = found->second.m_serial;
+            const bool ended = m_changed.wait_for(hold, wait,
+                                                  [&]
+                                                  {
+                                                      found = m_entries.find(owner);
+                                                      return found == m_entries.end() ||
+                                                             found->second.m_serial != serial ||
+                                                             found->second.m_state != State::Running;
+                                                  });
+            if (!ended || found == m_entries.end())
+            {
+                // The check goes on without it.
+                Forget(owner);
+                return nullptr;
+            }
+        }
+        std::unique_ptr<COpenSpRecording> recording;
+        if (found->second.m_state == State::Recorded && key && found->second.m_key == *key)
+            recording = std::move(found->second.m_recording);
+        Forget(owner);
+        m_changed.notify_all();
+        return recording;
+    }
+
+private:
+    // Called with the lock held.
+    void Forget(const void* owner)
+    {
+        const auto found = m_entries.find(owner);
+        if (found == m_entries.end())
+            return;
+        CEntry& entry = found->second;
+        const auto ranked = std::make_tuple(entry.m_rank, entry.m_serial, owner);
+        if (entry.m_state == State::Recorded)
+        {
+            m_recorded.erase(ranked);
+            m_recordedSize -= entry.m_size;
+        }
+        else if (entry.m_state == State::Queued)
+            m_queued.erase(ranked);
+        if (entry.m_recorder)
+            entry.m_recorder->Cancel();
+        m_entries.erase(found);
+    }
+
+    bool HasRoom() const
+    {
+        return m_running + m_recorded.size() < m_window && m_recordedSize < kRecordingBudget;
+    }
+
+    // A recording the check needs later than a queued run: it gives way.
+    bool CanEvict() const
+    {
+        return !m_recorded.empty() && !m_queued.empty() && *m_queued.begin() < *m_recorded.rbegin();
+    }
+
+    // The recording needed last goes back to the queue.
+    void Evict()
+    {
+        const auto last = std::prev(m_recorded.end());
+        CEntry& entry = m_entries.at(std::get<2>(*last));
+        m_recordedSize -= entry.m_size;
+        entry.m_recording.reset();
+        entry.m_size = 0;
+        entry.m_state = State::Queued;
+        m_queued.insert(*last);
+        m_recorded.erase(last);
+    }
+
+    void Work()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;)
+        {
+            m_changed.wait(hold,
+                           [this] { return m_stopping || (!m_queued.empty() && (HasRoom() || CanEvict())); });
+            if (m_stopping)
+                return;
+            if (!HasRoom())
+                Evict();
+            const auto next = m_queued.begin();
+            const void* const owner = std::get<2>(*next);
+            m_queued.erase(next);
+            CEntry& entry = m_entries.at(owner);
+            COpenSpRecorder recorder;
+            entry.m_state = State::Running;
+            entry.m_recorder = &recorder;
+            const uint64_t serial = entry.m_serial;
+            const COpenSpRunAhead::Prepare prepare = entry.m_prepare;
+            ++m_running;
+            hold.unlock();
+            std::optional<CRunKey> key;
+            std::unique_ptr<COpenSpRecording> recording = Record(prepare, recorder, key);
+            hold.lock();
+            --m_running;
+            const auto now = m_entries.find(owner);
+            if (now != m_entries.end() && now->second.m_serial == serial)
+            {
+                CEntry& done = now->second;
+                done.m_recorder = nullptr;
+                if (recording && key)
+                {
+                    done.m_state = State::Recorded;
+                    done.m_size = recording->GetSize();
+                    done.m_recording = std::move(recording);
+                    done.m_key = std::move(*key);
+                    m_recorded.emplace(done.m_rank, done.m_serial, owner);
+                    m_recordedSize += done.m_size;
+                }
+                else
+                    m_entries.erase(now);
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    // One recorded run; null when there was nothing to run, the run was
+    // stopped or the file changed meanwhile.
+    static std::unique_ptr<COpenSpRecording> Record(const COpenSpRunAhead::Prepare& prepare,
+                                                    COpenSpRecorder& recorder, std::optional<CRunKey>& key)
+    {
+        try
+        {
+            std::string path;
+            COpenSpRunSettings settings;
+            if (!prepare || !prepare(path, settings))
+                return nullptr;
+            key = MakeRunKey(path, settings);
+            if (!key)
+                return nullptr;
+            CColumnMap columns;
+            std::string error;
+            const OpenSpRunEnd end =
+                RunOpenSp(path, settings, recorder, columns, error, &recorder.GetStopFlag());
+            if (recorder.IsCancelled() || MakeRunKey(path, settings) != key)
+                return nullptr;
+            return recorder.Take(end, error, columns);
+        }
+        catch (...)
+        {
+            // Out of memory: the check runs OpenSP itself.
+            return nullptr;
+        }
+    }
+
+    const size_t m_window;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::unordered_map<const void*, CEntry> m_entries;
+    CRanked m_queued;
+    CRanked m_recorded;
+    uint64_t m_serial = 0;
+    size_t m_running = 0;
+    size_t m_recordedSize = 0;
+    bool m_stopping = false;
+    std::vector<std::thread> m_workers;
+};
+
+// The pool of the crawl under way, shared by the threads that reach it.
+std::mutex s_poolLock;
+std::shared_ptr<CPool> s_pool;
+std::atomic<bool> s_enabled{true};
+std::atomic<int64_t> s_replayed{0};
+std::atomic<int64_t> s_live{0};
+
+std::shared_ptr<CPool> CurrentPool()
+{
+    const std::lock_guard<std::mutex> hold(s_poolLock);
+    return s_pool;
+}
+
+} // namespace
+
+void COpenSpRunAhead::Begin()
+{
+    if (!s_enabled.load())
+        return;
+    const std::lock_guard<std::mutex> hold(s_poolLock);
+    if (s_pool)
+        return;
+    s_replayed.store(0);
+    s_live.store(0);
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    s_pool = std::make_shared<CPool>(std::min<size_t>(cores - 1, kMostWorkers));
+}
+
+void COpenSpRunAhead::End()
+{
+    std::shared_ptr<CPool> pool;
+    {
+        const std::lock_guard<std::mutex> hold(s_poolLock);
+        pool.swap(s_pool);
+    }
+    if (pool)
+        pool->Stop();
+}
+
+bool COpenSpRunAhead::IsActive()
+{
+    return CurrentPool() != nullptr;
+}
+
+void COpenSpRunAhead::SetEnabled(bool enabled)
+{
+    s_enabled.store(enabled);
+}
+
+bool COpenSpRunAhead::IsEnabled()
+{
+    return s_enabled.load();
+}
+
+void COpenSpRunAhead::Submit(const void* owner, int64_t rank, Prepare prepare)
+{
+    if (const std::shared_ptr<CPool> pool = CurrentPool(); pool && owner)
+        pool->Submit(owner, rank, std::move(prepare));
+}
+
+void COpenSpRunAhead::Drop(const void* owner)
+{
+    if (const std::shared_ptr<CPool> pool = CurrentPool(); pool && owner)
+        pool->Drop(owner);
+}
+
+OpenSpRunEnd COpenSpRunAhead::Run(const void* owner, const std::string& pagePath,
+                                  const COpenSpRunSettings& settings, SGMLApplication& application,
+                                  CColumnMap& columns, std::string& error)
+{
+    std::unique_ptr<COpenSpRecording> recording;
+    if (const std::shared_ptr<CPool> pool = CurrentPool(); pool && owner)
+        recording = pool->Take(owner, MakeRunKey(pagePath, settings), 2 * settings.m_timeLimit);
+    if (!recording)
+    {
+        s_live.fetch_add(1);
+        return RunOpenSp(pagePath, settings, application, columns, error);
+    }
+    s_replayed.fetch_add(1);
+    // The column map is the copy's before any event reads it.
+    columns = recording->m_columns;
+    const OpenSpRunEnd end = recording->Replay(application, settings.m_timeLimit);
+    if (end == OpenSpRunEnd::NotRun)
+        error = recording->m_error;
+    return end;
+}
+
+COpenSpRunAhead::CCounts COpenSpRunAhead::GetCounts()
+{
+    CCounts counts;
+    counts.m_replayed = s_replayed.load();
+    counts.m_live = s_live.load();
+    return counts;
+}

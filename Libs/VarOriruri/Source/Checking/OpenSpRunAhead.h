@@ -1,0 +1,68 @@
+#pragma once
+// OpenSP runs made ahead of the page check. While the scan thread checks one
+// page, a few long-lived workers run OpenSP over pages already downloaded,
+// each run recorded (OpenSpRecording.h); when the check validates such a page
+// it replays the recording made for the very same inputs (the file as it is
+// now, known by path, size, change time, inode and a hash of its bytes, and
+// every OpenSP setting), or waits for the run under way for that page, or
+// else runs OpenSP itself.
+// A replay gives the validator the same events, positions, column map and
+// end as the run.
+//
+// At most a few recordings are kept at once (twice the workers, and a
+// bound on their size): a worker starts the next run when the check has
+// taken one, or when a run the check needs sooner than a recording is
+// queued. The workers exist between Begin and End, which drops what was
+// not taken, stops the runs under way at their next event and joins them.
+// Each run is made as RunOpenSp makes it: on a thread without the network,
+// in a private folder, bounded in expansion and time.
+#include "Checking/OpenSpRun.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class COpenSpRunAhead
+{
+public:
+    // Foresees, on a worker, the file and the settings of a page's run;
+    // false when there is nothing to run.
+    using Prepare = std::function<bool(std::string& file, COpenSpRunSettings& settings)>;
+
+    // Starts the workers (cores less one, at least one, at most two) when run-ahead is
+    // enabled; nothing when they run already.
+    static void Begin();
+    // Drops the queued work and the recordings, stops the runs under way and
+    // joins the workers.
+    static void End();
+    static bool IsActive();
+
+    // Switches run-ahead off and on for the crawls that begin afterwards
+    // (on by default).
+    static void SetEnabled(bool enabled);
+    static bool IsEnabled();
+
+    // Queues a run for the owner (a page), replacing one queued or made
+    // for it before. Runs are made in the order of their ranks, the order
+    // in which the check will want them (lowest first); when the recordings
+    // kept are at their bound, the one of the highest rank gives way to a
+    // queued run of a lower one. Nothing while the workers are not running.
+    static void Submit(const void* owner, int64_t rank, Prepare prepare);
+    // Forgets the owner's run: queued, running or recorded.
+    static void Drop(const void* owner);
+
+    // The owner's validation: the replay of its recording when that was made
+    // for these inputs, else RunOpenSp (OpenSpRun.h). A run under way for
+    // the owner is waited for, at most twice the time limit.
+    static OpenSpRunEnd Run(const void* owner, const std::string& pagePath,
+                            const COpenSpRunSettings& settings, SGMLApplication& application,
+                            CColumnMap& columns, std::string& error);
+
+    // Recordings replayed and runs made by Run since the last Begin.
+    struct CCounts
+    {
+        int64_t m_replayed = 0;
+        int64_t m_live = 0;
+    };
+    static CCounts GetCounts();
+};

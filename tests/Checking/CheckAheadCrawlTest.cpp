@@ -1,0 +1,162 @@
+// A checking crawl gives the same pages, issues and links whether OpenSP
+// runs ahead of the check on its workers or on the scan thread at each
+// page's validation.
+#include "Checking/CheckingTestSupport.h"
+#include "Checking/OpenSpRunAhead.h"
+#include "Checking/PageIssues.h"
+#include "Crawl/Link.h"
+#include "Crawl/Page.h"
+#include "Crawl/Site.h"
+#include "Crawl/WebPersistenceTestSupport.h"
+#include "Settings/Rule.h"
+#include "Settings/RuleTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+std::string ReadFixture(const std::string& name)
+{
+    std::ifstream in(CheckingFixture(name), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The start page: HTML 4.01 Transitional with entities and errors, linking
+// every other page.
+constexpr const char* kStartPage =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+    "\"http://www.w3.org/TR/html4/loose.dtd\">\n"
+    "<html lang=\"en\"><head><title>Start &amp; more</title></head>\n<body>\n"
+    "<p>&copy; &eacute;&#233; &bogus; <a href=\"invalid.html\">invalid</a> <a href=\"xhtml.html\">xhtml</a>\n"
+    "<a href=\"latin.html\">latin</a> <a href=\"meta.html\">meta</a> <a "
+    "href=\"served-xhtml.html\">served</a>\n"
+    "<a href=\"html5.html\">html5</a> <a href=\"none.html\">no doctype</a><br>\n"
+    "<img src=\"missing.png\"><font color=red>old</font></p>\n<table><tr><td>cell</table>\n"
+    "</body></html>\n";
+
+// A page that names its charset in a META only.
+constexpr const char* kMetaCharsetPage =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">"
+    "<title>Caf\xE9</title></head>\n<body><p>na\xEFve &auml; <b>bold</p></body></html>\n";
+
+// XHTML served as such, without an XML declaration.
+constexpr const char* kServedXhtml =
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Served</title></head>\n"
+    "<body><p>one<br/>two<img src=\"x.png\"/></p><p><a href=\"index.html\" name=\"n\">home</a></p>"
+    "</body></html>\n";
+
+class CheckAheadCrawl : public LoopbackCrawl
+{
+protected:
+    void SetUp() override
+    {
+        m_pages = {
+            {"/ahead/index.html", {kStartPage, "text/html"}},
+            {"/ahead/invalid.html", {ReadFixture("html401-invalid.html"), "text/html"}},
+            {"/ahead/xhtml.html", {ReadFixture("xhtml10.html"), "text/html"}},
+            {"/ahead/latin.html", {ReadFixture("windows-1252.html"), "text/html; charset=windows-1252"}},
+            {"/ahead/meta.html", {kMetaCharsetPage, "text/html"}},
+            {"/ahead/served-xhtml.html", {kServedXhtml, "application/xhtml+xml"}},
+            {"/ahead/html5.html", {ReadFixture("html5.html"), "text/html"}},
+            {"/ahead/none.html", {ReadFixture("no-doctype.html"), "text/html; charset=utf-8"}},
+        };
+        for (const auto& [path, page] : m_pages)
+        {
+            const auto served = page;
+            m_server.Get().Get(path, [served](const httplib::Request&, httplib::Response& response)
+                               { response.set_content(served.first, served.second); });
+        }
+        LoopbackCrawl::SetUp();
+        m_rules.Load();
+        g_thePrefs.m_useJavaScript.m_value = 2;
+    }
+    void TearDown() override
+    {
+        COpenSpRunAhead::SetEnabled(true);
+        m_rules.Unload();
+        LoopbackCrawl::TearDown();
+    }
+
+    // Every page of the crawl as text: status, title, document type, issues
+    // with their texts and locations, links with their types and places.
+    static std::map<std::string, std::string> Pages()
+    {
+        std::map<std::string, std::string> out;
+        for (const CPage* page : g_theWeb.GetStartSite()->GetPages())
+        {
+            if (!page)
+                continue;
+            std::ostringstream text;
+            text << page->GetStatus() << " '" << page->Title() << "' '" << *page->m_docType << "' "
+                 << page->m_headers.m_charset << "\n";
+            std::multiset<std::string> issues;
+            for (const CIssue& issue : page->m_issues)
+            {
+                std::ostringstream one;
+                const CRule* rule = GetIssueRule(issue);
+                one << (rule ? rule->m_id : utfstring("-"));
+                for (const utfstring& each : issue.m_texts)
+                    one << " '" << each << "'";
+                for (const uint64_t location : issue.GetLocations())
+                    one << " " << location;
+                issues.insert(one.str());
+            }
+            for (const std::string& issue : issues)
+                text << "issue " << issue << "\n";
+            for (const CLink* link : page->m_linksOut)
+                if (link)
+                    text << "link " << link->Url() << " " << link->m_type << " " << link->m_position << "\n";
+            out[page->Url()] = text.str();
+        }
+        return out;
+    }
+
+    std::map<std::string, std::pair<std::string, std::string>> m_pages;
+
+private:
+    BuiltRuleSetScope m_rules;
+};
+
+TEST_F(CheckAheadCrawl, RunningAheadChangesNothingTheCheckFinds)
+{
+    COpenSpRunAhead::SetEnabled(false);
+    Crawl("/ahead/index.html");
+    ASSERT_NE(g_theWeb.GetStartSite(), nullptr);
+    const std::map<std::string, std::string> onTheScanThread = Pages();
+    const int64_t pages = g_theWeb.GetPageCount();
+    const int64_t links = g_theWeb.GetLinkCount();
+    EXPECT_GE(onTheScanThread.size(), m_pages.size());
+    EXPECT_FALSE(COpenSpRunAhead::IsActive());
+
+    COpenSpRunAhead::SetEnabled(true);
+    Crawl("/ahead/index.html");
+    ASSERT_NE(g_theWeb.GetStartSite(), nullptr);
+    EXPECT_FALSE(COpenSpRunAhead::IsActive());
+    const std::map<std::string, std::string> ahead = Pages();
+    EXPECT_EQ(g_theWeb.GetPageCount(), pages);
+    EXPECT_EQ(g_theWeb.GetLinkCount(), links);
+    ASSERT_EQ(ahead.size(), onTheScanThread.size());
+    for (const auto& [url, text] : onTheScanThread)
+    {
+        SCOPED_TRACE(url);
+        ASSERT_TRUE(ahead.count(url));
+        EXPECT_EQ(ahead.at(url), text);
+    }
+    // Every validation either replayed a run or made one.
+    const COpenSpRunAhead::CCounts counts = COpenSpRunAhead::GetCounts();
+    EXPECT_GE(counts.m_replayed + counts.m_live, static_cast<int64_t>(m_pages.size()));
+    RecordProperty("validations_replayed", static_cast<int>(counts.m_replayed));
+}
+
+} // namespace

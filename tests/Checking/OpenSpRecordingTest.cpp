@@ -1,0 +1,276 @@
+// A recorded OpenSP run replayed gives the application what the run itself
+// gave: every event with its texts, the line and column of every position a
+// handler reads, the column map and the end. And the runs made ahead are
+// taken only for the very inputs they were made for.
+#include "Checking/OpenSpRecording.h"
+#include "Checking/CheckingTestSupport.h"
+#include "Checking/OpenSpMessage.h"
+#include "Checking/OpenSpRun.h"
+#include "Checking/OpenSpRunAhead.h"
+#include "Checking/OpenSpTranscript.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Settings/PrefsStore.h"
+#include "Support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+class OpenSpRecording : public testing::Test
+{
+protected:
+    COpenSpRunSettings Settings(bool xml) const
+    {
+        COpenSpRunSettings settings;
+        settings.m_catalog =
+            OsToUtf8(GetBuiltInSchemasFolder()) + (xml ? "sgml-lib/xml.soc" : "sgml-lib/sgml.soc");
+        settings.m_xml = xml;
+        settings.m_workFolder = m_home.Root().string() + "/tmp";
+        fs::create_directories(settings.m_workFolder);
+        return settings;
+    }
+
+    std::string WritePage(const std::string& name, const std::string& content) const
+    {
+        const std::string path = (m_home.Root() / name).string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+        return path;
+    }
+
+    TestHome m_home;
+};
+
+TEST_F(OpenSpRecording, AReplayGivesTheEventsPlacesColumnsAndEndOfTheRun)
+{
+    struct Case
+    {
+        const char* name;
+        std::string page; // a fixture's name, or the page's text
+        bool xml;
+        const char* encoding;
+        const char* convertFrom;
+        const char* prefix;
+        uint64_t expansionLimit;
+        OpenSpRunEnd end;
+    };
+    const Case cases[] = {
+        {"HTML 4.01 with errors", "html401-invalid.html", false, "", "", "", 0, OpenSpRunEnd::Finished},
+        {"HTML 4.01 valid", "html401-valid.html", false, "", "", "", 0, OpenSpRunEnd::Finished},
+        {"XHTML 1.0", "xhtml10.html", true, "", "", "", 0, OpenSpRunEnd::Finished},
+        {"HTML5", "html5.html", false, "", "", "", 0, OpenSpRunEnd::Finished},
+        {"no DOCTYPE", "no-doctype.html", false, "", "", "", 0, OpenSpRunEnd::Finished},
+        {"invalid markup", "invalid-markup.html", false, "", "", "", 0, OpenSpRunEnd::Finished},
+        {"Windows-1252 read as Latin-1", "windows-1252.html", false, "ISO-8859-1", "", "", 0,
+         OpenSpRunEnd::Finished},
+        {"Windows-1252 converted", "windows-1252.html", false, "UTF-8", "WINDOWS-1252", "", 0,
+         OpenSpRunEnd::Finished},
+        {"srcdoc markup with the implied declaration and references spelled out",
+         "<p title=\"a&amp;b\">x&eacute;y&#233;<br>z<img src=a.png></p><!-- c --><?xml-stylesheet "
+         "x?>\n<p>&nbsp;",
+         false, "", "", "<!DOCTYPE html>", 0, OpenSpRunEnd::Finished},
+        {"entities, comments, processing instructions, EMPTY elements",
+         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+         "\"http://www.w3.org/TR/html4/loose.dtd\" [\n<!ENTITY me \"<b>bold</b>&amp;\">\n]>\n"
+         "<html><head><title>t</title><?php echo 1 ?></head>\n<body>\n<!-- one -- -- two -->"
+         "<p>&me; &copy; &#x263A;<br>\n<img src=\"a.png\" alt=\"x&lt;y\" ismap><input disabled>"
+         "<hr noshade></p>\n<table><tr><td>1</table></body></html>\n",
+         false, "", "", "", 0, OpenSpRunEnd::Finished},
+        {"stopped by the expansion limit part way", "html401-invalid.html", false, "", "", "", 300,
+         OpenSpRunEnd::ExpansionLimit},
+        {"expansion past the limit: not parsed", BillionLaughsPage(false), false, "", "", "", 0,
+         OpenSpRunEnd::ExpansionLimit},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool fixture = c.page.find('<') == std::string::npos;
+        const std::string path = fixture ? CheckingFixture(c.page).string() : WritePage("page.html", c.page);
+        COpenSpRunSettings settings = Settings(c.xml);
+        settings.m_encoding.m_encoding = c.encoding;
+        settings.m_encoding.m_convertFrom = c.convertFrom;
+        settings.m_prefix = c.prefix;
+        if (c.expansionLimit != 0)
+            settings.m_expansionLimit = c.expansionLimit;
+
+        CTranscript live;
+        CColumnMap liveColumns;
+        std::string liveError;
+        const OpenSpRunEnd liveEnd = RunOpenSp(path, settings, live, liveColumns, liveError);
+        EXPECT_EQ(liveEnd, c.end);
+
+        COpenSpRecorder recorder;
+        CColumnMap recordedColumns;
+        std::string recordedError;
+        const OpenSpRunEnd recordedEnd = RunOpenSp(path, settings, recorder, recordedColumns, recordedError);
+        const std::unique_ptr<COpenSpRecording> recording =
+            recorder.Take(recordedEnd, recordedError, recordedColumns);
+
+        CTranscript replayed;
+        EXPECT_EQ(recording->Replay(replayed, settings.m_timeLimit), liveEnd);
+        const std::string expected = live.Take();
+        EXPECT_EQ(replayed.Take(), expected);
+        EXPECT_EQ(recording->m_columns, liveColumns);
+        EXPECT_EQ(recording->m_error, liveError);
+        // An empty transcript would prove nothing.
+        if (c.end == OpenSpRunEnd::Finished)
+            EXPECT_NE(expected.find("\nstart "), std::string::npos);
+    }
+}
+
+TEST_F(OpenSpRecording, AReplayPastTheTimeLimitStops)
+{
+    const std::string path = CheckingFixture("html401-invalid.html").string();
+    const COpenSpRunSettings settings = Settings(false);
+    COpenSpRecorder recorder;
+    CColumnMap columns;
+    std::string error;
+    const OpenSpRunEnd end = RunOpenSp(path, settings, recorder, columns, error);
+    ASSERT_EQ(end, OpenSpRunEnd::Finished);
+    const auto recording = recorder.Take(end, error, columns);
+    CTranscript replayed;
+    EXPECT_EQ(recording->Replay(replayed, std::chrono::milliseconds(-1)), OpenSpRunEnd::TimeLimit);
+}
+
+TEST_F(OpenSpRecording, ACancelledRecorderHaltsTheRunAtItsNextEvent)
+{
+    COpenSpRecorder recorder;
+    recorder.Cancel();
+    CColumnMap columns;
+    std::string error;
+    const OpenSpRunEnd end = RunOpenSp(CheckingFixture("html401-invalid.html").string(), Settings(false),
+                                       recorder, columns, error, &recorder.GetStopFlag());
+    EXPECT_TRUE(recorder.IsCancelled());
+    const auto recording = recorder.Take(end, error, columns);
+    CTranscript replayed;
+    (void)recording->Replay(replayed, std::chrono::seconds(30));
+    EXPECT_EQ(replayed.Take(), "");
+}
+
+// The runs made ahead, with a preparation the test holds until it knows the
+// run is under way (a queued run is not waited for).
+class OpenSpRunAheadFixture : public OpenSpRecording
+{
+protected:
+    void SetUp() override { COpenSpRunAhead::Begin(); }
+    void TearDown() override
+    {
+        COpenSpRunAhead::End();
+        EXPECT_FALSE(COpenSpRunAhead::IsActive());
+    }
+
+    // Queues the owner's run over the file with the settings, and returns
+    // once a worker has begun it.
+    void SubmitAndWait(const void* owner, const std::string& path, const COpenSpRunSettings& settings)
+    {
+        auto started = std::make_shared<std::promise<void>>();
+        std::future<void> begun = started->get_future();
+        COpenSpRunAhead::Submit(owner, 0,
+                                [started, path, settings](std::string& file, COpenSpRunSettings& out)
+                                {
+                                    file = path;
+                                    out = settings;
+                                    started->set_value();
+                                    return true;
+                                });
+        begun.wait();
+    }
+
+    std::string RunFor(const void* owner, const std::string& path, const COpenSpRunSettings& settings,
+                       OpenSpRunEnd& end)
+    {
+        CTranscript transcript;
+        CColumnMap columns;
+        std::string error;
+        end = COpenSpRunAhead::Run(owner, path, settings, transcript, columns, error);
+        return transcript.Take();
+    }
+};
+
+TEST_F(OpenSpRunAheadFixture, TheCheckTakesTheRunMadeForItsInputsAndRunsOtherwise)
+{
+    ASSERT_TRUE(COpenSpRunAhead::IsActive());
+    const std::string path = WritePage("page.html", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+                                                    "<html><head><title>t</title></head><body><p>a<foo>b"
+                                                    "</p></body></html>\n");
+    const COpenSpRunSettings settings = Settings(false);
+    OpenSpRunEnd end = OpenSpRunEnd::NotRun;
+    const std::string expected = RunFor(nullptr, path, settings, end);
+    ASSERT_EQ(end, OpenSpRunEnd::Finished);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(COpenSpRunSettings&)> change; // of the check's settings
+        bool replayed;
+    };
+    const Case cases[] = {
+        {"the same inputs", [](COpenSpRunSettings&) {}, true},
+        {"XML", [](COpenSpRunSettings& s) { s.m_xml = true; }, false},
+        {"another encoding", [](COpenSpRunSettings& s) { s.m_encoding.m_encoding = "ISO-8859-1"; }, false},
+        {"a conversion", [](COpenSpRunSettings& s) { s.m_encoding.m_convertFrom = "WINDOWS-1252"; }, false},
+        {"a prefix", [](COpenSpRunSettings& s) { s.m_prefix = "<!DOCTYPE html>"; }, false},
+        {"another expansion limit", [](COpenSpRunSettings& s) { s.m_expansionLimit = 100; }, false},
+        {"another time limit", [](COpenSpRunSettings& s) { s.m_timeLimit = std::chrono::seconds(5); }, false},
+        {"another catalog", [](COpenSpRunSettings& s) { s.m_catalog += ".other"; }, false},
+    };
+    int owner = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const COpenSpRunAhead::CCounts before = COpenSpRunAhead::GetCounts();
+        SubmitAndWait(&owner, path, settings);
+        COpenSpRunSettings checked = settings;
+        c.change(checked);
+        const std::string transcript = RunFor(&owner, path, checked, end);
+        const COpenSpRunAhead::CCounts after = COpenSpRunAhead::GetCounts();
+        EXPECT_EQ(after.m_replayed - before.m_replayed, c.replayed ? 1 : 0);
+        if (c.replayed)
+            EXPECT_EQ(transcript, expected);
+        // Taken or not, the run is gone: a second check runs OpenSP itself.
+        (void)RunFor(&owner, path, checked, end);
+        EXPECT_EQ(COpenSpRunAhead::GetCounts().m_replayed, after.m_replayed);
+    }
+}
+
+TEST_F(OpenSpRunAheadFixture, ADroppedOrEndedRunIsNotTaken)
+{
+    const std::string path = CheckingFixture("html401-invalid.html").string();
+    const COpenSpRunSettings settings = Settings(false);
+    int owner = 0;
+    SubmitAndWait(&owner, path, settings);
+    COpenSpRunAhead::Drop(&owner);
+    OpenSpRunEnd end = OpenSpRunEnd::NotRun;
+    const int64_t replayed = COpenSpRunAhead::GetCounts().m_replayed;
+    (void)RunFor(&owner, path, settings, end);
+    EXPECT_EQ(end, OpenSpRunEnd::Finished);
+    EXPECT_EQ(COpenSpRunAhead::GetCounts().m_replayed, replayed);
+
+    // Runs queued and under way when the workers end are dropped with them;
+    // the check then runs OpenSP itself.
+    int owners[12] = {};
+    for (int& each : owners)
+        COpenSpRunAhead::Submit(&each, &each - owners,
+                                [path, settings](std::string& file, COpenSpRunSettings& out)
+                                {
+                                    file = path;
+                                    out = settings;
+                                    return true;
+                                });
+    COpenSpRunAhead::End();
+    EXPECT_FALSE(COpenSpRunAhead::IsActive());
+    (void)RunFor(&owners[0], path, settings, end);
+    EXPECT_EQ(end, OpenSpRunEnd::Finished);
+    EXPECT_EQ(COpenSpRunAhead::GetCounts().m_replayed, replayed);
+}
+
+} // namespace
