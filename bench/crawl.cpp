@@ -12,7 +12,7 @@
 // rules). --check runs the whole page check: the program's rule set with
 // markup validation and scripts parsed, and prints the time each stage took,
 // summed over the threads that ran it. --predicate-threads sets how many
-// threads run a page's rule predicates (default: one a core, up to 8).
+// threads run a page's rule predicates (default: one a core, up to 4).
 // --no-run-ahead makes every markup validation run OpenSP on the scan
 // thread, none ahead of it on workers.
 //

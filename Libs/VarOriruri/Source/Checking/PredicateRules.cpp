@@ -133,7 +133,7 @@ COperationQueue& PredicateThreads()
 
 size_t DefaultPredicateThreads()
 {
-    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
 }
 
 std::atomic<size_t> s_predicateThreads{DefaultPredicateThreads()};

@@ -229,7 +229,7 @@ public:
     // predicate threads as well, the copy left unchanged meanwhile).
     void ApplyPredicateRules();
     // How many threads run a page's predicates (0: as many as the machine
-    // has cores, up to 8); returns the number before.
+    // has cores, up to 4: more gain little and each keeps memory of its own); returns the number before.
     static size_t SetPredicateThreads(size_t threads);
     // Link labels and menus (LinkLabels.cpp).
     void ComputeAccessibleName(const CXmlNode& element, CLink* link);
