@@ -9,11 +9,11 @@
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/Utilities.h"
 #include "Foundation/Threads/WakeSignal.h"
-#include "Platform/WinPort.h"
 #include "Foundation/Threads/WorkerThread.h"
+#include "Foundation/Utilities.h"
 #include "Platform/AppHost.h"
+#include "Platform/WinPort.h"
 #include "Settings/Prefs.h"
 #include "WebAccess/Http/BrowserControl.h"
 
@@ -165,6 +165,10 @@ int64_t CWeb::DownloadPages(CDownloadThread* thread)
                 g_theLog.Log(kLogCrawl, "CWeb::DownloadPages: downloading %hs\n", address.c_str());
                 page->Download(false);
                 g_theLog.Log(kLogCrawl, "CWeb::DownloadPages: downloaded %hs\n", address.c_str());
+                // The work after the download that need not wait for the
+                // page's visit is done here, while the scan thread visits
+                // the pages before it.
+                m_preparedPages.PrepareAhead(*page);
                 // The threads pace themselves besides the per-request wait;
                 // a stop or cancel cuts the pause short.
                 if (pace && delay > 0)

@@ -167,6 +167,7 @@ void CWeb::Traverse(std::unique_ptr<CLink> startLink, std::vector<std::unique_pt
             if (error && error->GetSeverity() != 1)
             {
                 StopDownloadThreads(threads);
+                m_preparedPages.Clear();
                 m_traverseMode = TraverseMode::Idle;
                 GetTimer(WebTimer::Traverse).Stop();
                 throw;
@@ -188,6 +189,7 @@ void CWeb::Traverse(std::unique_ptr<CLink> startLink, std::vector<std::unique_pt
 
         // Every thread has ended before the pages are examined as a whole.
         StopDownloadThreads(threads);
+        m_preparedPages.Clear();
         g_theLog.Log(kLogCrawl, "%ld pages crawled\n", static_cast<long>(visited));
         if (m_startSite)
             m_startSite->ShrinkPages();
@@ -238,6 +240,8 @@ void CWeb::VisitOnePage(CPage* page, bool regroup)
     }
     // Its links, headers and issues have changed.
     page->RecountMemory();
+    // A parse ahead that the visit did not take is of no more use.
+    m_preparedPages.Discard(*page);
 }
 
 int64_t CWeb::VisitPages()
