@@ -58,6 +58,7 @@ void CWeb::Clear()
     m_startLinks.clear();
     ForgetRequestTimes();
     m_preparedPages.Clear();
+    m_cacheFileRemover.RemoveQueued();
     m_webStruct.reset();
     m_documentObjects.clear();
     m_blockPatterns.clear();

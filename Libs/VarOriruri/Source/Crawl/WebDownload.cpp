@@ -109,6 +109,8 @@ void CDownloadThread::Wait()
 
 void CWeb::StartDownloadThreads(int count)
 {
+    // The download threads remove the cache files of collected pages.
+    m_cacheFileRemover.SetDeferring(count > 0);
     for (int i = 0; i < count && i < kWebDownloadThreads; ++i)
     {
         std::unique_ptr<CDownloadThread>& thread = m_downloadThreads[static_cast<size_t>(i)];
@@ -129,6 +131,8 @@ void CWeb::StopDownloadThreads(int count)
         if (CDownloadThread* thread = m_downloadThreads[static_cast<size_t>(i)].get())
             thread->Wait();
     }
+    // Nothing is left queued for threads that have ended.
+    m_cacheFileRemover.SetDeferring(false);
 }
 
 int64_t CWeb::DownloadPages(CDownloadThread* thread)
@@ -145,6 +149,7 @@ int64_t CWeb::DownloadPages(CDownloadThread* thread)
         // Noted before the look for work, so that a page queued meanwhile
         // ends the wait below at once.
         const uint64_t seen = signal.GetCount();
+        m_cacheFileRemover.RemoveQueued();
         CPage* page = DownloadNextPage(thread);
         if (!page)
             signal.WaitPast(seen, kIdleGuard);
