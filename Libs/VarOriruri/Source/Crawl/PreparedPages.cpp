@@ -3,7 +3,16 @@
 #include "Crawl/HtmlPageRecord.h"
 #include "Crawl/PreparedPage.h"
 
+#include <cstddef>
 #include <utility>
+
+namespace
+{
+// The download threads may fetch every page found ahead of the scan
+// thread; records are kept for this many pages at most (some 15 MB), and
+// the pages downloaded while that many wait are parsed at their visits.
+constexpr size_t kMostKept = 1024;
+} // namespace
 
 CPreparedPages::CPreparedPages() = default;
 
@@ -13,6 +22,11 @@ void CPreparedPages::PrepareAhead(CPage& page)
 {
     if (!m_enabled)
         return;
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        if (m_pages.size() >= kMostKept)
+            return;
+    }
     // A page visited with a page check, as every page of a crawl is.
     std::unique_ptr<CPreparedPage> prepared = CPreparedPage::Prepare(page, GetPageExtractorSettings(true));
     std::unique_ptr<CPreparedPage> replaced;

@@ -1,7 +1,7 @@
 #pragma once
 // The pages the download threads parsed ahead of their visits, one record
-// per downloaded page until the scan thread visits it (so the download
-// threads' lead bounds them). Guarded by a lock of their own, which is
+// per downloaded page until the scan thread visits it, for a bounded number
+// of pages. Guarded by a lock of their own, which is
 // never held while the web's lock is taken.
 #include <atomic>
 #include <cstdint>
@@ -22,7 +22,8 @@ public:
 
     // On the download thread that has just downloaded the page: parses it
     // ahead of its visit when it is an HTML page of the start site with a
-    // file to read, and keeps the record in place of any earlier one.
+    // file to read, and keeps the record in place of any earlier one (unless
+    // as many records as are kept wait already).
     void PrepareAhead(CPage& page);
     // The page's record, taken out (none when there is none).
     std::unique_ptr<CPreparedPage> Take(const CPage& page);
