@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,75 @@ using Clock = std::chrono::steady_clock;
 
 // Debian's PostgreSQL manual (package postgresql-doc-15): a large real site.
 constexpr const char* kPostgresDocs = "/usr/share/doc/postgresql-doc-15/html";
+
+// A page of the rich fixture: every page links to a few later ones, so
+// that the crawl finds them in one order whatever thread fetches them.
+std::string RichPage(int number)
+{
+    constexpr int kRichPages = 40;
+    std::string page;
+    if (number % 7 == 3)
+        page += "<?xml version=\"1.0\"?>\n";
+    if (number % 2 == 0)
+        page += "<!DOCTYPE html>\n";
+    page += "<html><head>";
+    if (number % 5 == 1)
+        page += "<meta charset=\"iso-8859-1\">";
+    if (number % 9 == 4)
+        page += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">";
+    if (number % 4 != 2)
+        page += "<title>Page " + std::to_string(number) + (number % 5 == 1 ? " caf\xe9" : "") + "</title>";
+    else
+        page += "<title>  \n </title>";
+    page += "<meta name=\"description\" content=\"about " + std::to_string(number) + "\">";
+    if (number == 11)
+        page += "<base href=\"/rich/sub/\">";
+    if (number == 13)
+        page += "<link rel=\"canonical\" href=\"p13.html\"><link rel=\"canonical\" href=\"p1.html\">";
+    if (number == 17)
+        page += "<meta http-equiv=\"refresh\" content=\"0; url=p18.html\">";
+    if (number == 19)
+        page += "<meta name=\"robots\" content=\"nofollow\">";
+    if (number == 23)
+        page += "<link rel=\"stylesheet\" href=\"style.css\">";
+    page += "</head><body><h1 id=\"top\">P" + std::to_string(number) + "</h1>";
+    for (int step : {1, 2, 3, 5, 8})
+    {
+        const int to = number + step;
+        if (to >= kRichPages)
+            continue;
+        const std::string name = "p" + std::to_string(to) + ".html";
+        switch ((number + step) % 6)
+        {
+        case 0:
+            page += "<a href=\"" + name + "\">" + name + "</a>";
+            break;
+        case 1:
+            page += "<a href=\"./" + name + "#part\">x</a>";
+            break;
+        case 2:
+            page += "<a href=\"/rich/" + name + "?utm_source=a&amp;q=1\">y</a>";
+            break;
+        case 3:
+            page += "<a name=\"n" + std::to_string(to) + "\" href=\"../rich/" + name + "\">z</a>";
+            break;
+        case 4:
+            page += "<a href=\"  " + name + " \" rel=\"nomap\">w</a>";
+            break;
+        default:
+            page += "<a href=\"" + name + "?b=2&amp;a=1\">v</a><img src=\"/logo.png\">";
+            break;
+        }
+    }
+    page += "<a href=\"missing" + std::to_string(number % 3) + ".html\">gone</a>";
+    page += "<a href=\"http://other.invalid/x" + std::to_string(number) + "\">away</a>";
+    page += "<a href=\"mailto:someone@example.com\">mail</a><a href=\"#top\">top</a>";
+    page += "<a href=\"data:text/plain,hi\">data</a>";
+    if (number % 8 == 5)
+        page += "<p>unclosed <b><i>tags</p><a href=\"p0.html\">home";
+    page += "</body></html>";
+    return page;
+}
 
 class CrawlServer : public LogFixture
 {
@@ -98,6 +168,13 @@ protected:
                        response.set_content("<html><body><a href=\"index.html#top\">up</a></body></html>",
                                             "text/html");
                    });
+        // Pages that hold what the link extractor reads: titles (blank
+        // ones too), character sets, document types, names, relative
+        // addresses of every kind, ignored query parameters, fragments,
+        // images, links to other hosts, and the elements whose parse asks
+        // about the web (a base, a canonical link, a refresh, robots meta).
+        server.Get(R"(/rich/p(\d+)\.html)", [](const httplib::Request& request, httplib::Response& response)
+                   { response.set_content(RichPage(std::stoi(request.matches[1].str())), "text/html"); });
         server.Get("/robots.txt",
                    [this](const httplib::Request&, httplib::Response& response)
                    {
@@ -178,6 +255,38 @@ protected:
     int m_robotsDelayMs = 0;
     std::string m_fileLinkPage;
 };
+
+// What a crawl stored, page by page in the order the web holds them (the
+// visit order): each page's address, status, title, document type, flags,
+// headers, meta data, issues and links out.
+std::vector<std::string> DescribeWeb()
+{
+    std::vector<std::string> lines;
+    lines.push_back("pages " + std::to_string(g_theWeb.GetPageCount()) + " links " +
+                    std::to_string(g_theWeb.GetLinkCount()));
+    for (const auto& site : g_theWeb.GetSites())
+        for (const CPage* page : site->GetPages())
+        {
+            std::string line =
+                page->Url() + " status " + std::to_string(page->GetStatus()) + " title [" + page->Title() +
+                "] short [" + page->ShortTitle() + "] doctype [" + *page->m_docType + "] flags " +
+                std::to_string(page->GetFlags()) + " charset " + page->m_headers.m_charset + " mime " +
+                page->m_headers.m_mimeType + " issues " + std::to_string(page->m_issues.size());
+            for (const auto& [name, value] : page->m_meta)
+                line += " meta " + *name + "=" + *value;
+            if (page->m_baseLink)
+                line += " base " + page->m_baseLink->Url();
+            lines.push_back(line);
+            for (const CLink* link : page->GetLinksOut())
+                lines.push_back("  " + link->Url() + " raw [" + link->RawUrl() + "] type " +
+                                std::to_string(link->m_type) + " dest " + std::to_string(link->m_dest) +
+                                " scheme " + std::to_string(link->m_scheme) + " flags " +
+                                std::to_string(link->m_flags) + " at " + std::to_string(link->m_position) +
+                                " depth " + std::to_string(link->m_depth) + " to " +
+                                (link->m_target ? link->m_target->Url() : std::string("-")));
+        }
+    return lines;
+}
 
 // Every page address of the web, sorted.
 std::vector<std::string> PageAddresses()
@@ -505,6 +614,57 @@ TEST_F(CrawlServer, FolderScanStaysInTheFolder)
 {
     Crawl("/docs/one.html", CrawlCommand::Scoped);
     EXPECT_EQ(Requests(), (std::vector<std::string>{"/docs/one.html", "/docs/two.html", "/robots.txt"}));
+}
+
+// The download threads parse the pages they fetch ahead of the scan thread,
+// which files those parses in visit order: the crawl stores exactly what it
+// stores when the scan thread parses every page itself, on the fixture
+// sites and (when installed) Debian's PostgreSQL manual.
+TEST_F(CrawlServer, PagesParsedAheadStoreWhatTheVisitsParseStores)
+{
+    const int32_t savedThreads = g_thePrefs.m_downloadThreadCount;
+    g_thePrefs.m_downloadThreadCount = 4;
+    CPreparedPages& prepared = g_theWeb.GetPreparedPages();
+    // The first page the scan thread visits after the start page is held
+    // until a download thread has parsed a page ahead, so that the crawl
+    // files at least one such parse.
+    std::atomic<int64_t> keptBefore{0};
+    m_hooks["/rich/p1.html"] = [&prepared, &keptBefore]
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (prepared.IsEnabled() && prepared.GetKeptCount() == keptBefore.load() &&
+               Clock::now() < deadline)
+            std::this_thread::yield();
+    };
+    std::vector<std::string> starts = {"/rich/p0.html", "/index.html"};
+    if (std::filesystem::is_directory(kPostgresDocs))
+        starts.push_back("/pg/index.html");
+    for (const std::string& start : starts)
+    {
+        SCOPED_TRACE(start);
+        std::vector<std::string> described[2];
+        for (const bool ahead : {false, true})
+        {
+            prepared.SetEnabled(ahead);
+            const int64_t filed = prepared.GetFiledCount();
+            keptBefore = prepared.GetKeptCount();
+            Crawl(start);
+            described[ahead ? 1 : 0] = DescribeWeb();
+            if (ahead && start == "/rich/p0.html")
+            {
+                EXPECT_GT(prepared.GetFiledCount(), filed);
+            }
+            else if (!ahead)
+            {
+                EXPECT_EQ(prepared.GetFiledCount(), filed);
+            }
+            g_theWeb.Clear();
+        }
+        prepared.SetEnabled(true);
+        ASSERT_GT(described[0].size(), 3u);
+        EXPECT_EQ(described[0], described[1]);
+    }
+    g_thePrefs.m_downloadThreadCount = savedThreads;
 }
 
 TEST_F(CrawlServer, CancelStopsTheCrawl)

@@ -4,9 +4,12 @@
 #include "Crawl/HtmlPageRecord.h"
 
 #include "Crawl/Link.h"
+#include "Crawl/LinkResolve.h"
 #include "Crawl/MimeTypeKind.h"
 #include "Crawl/Page.h"
 #include "Crawl/PageChecker.h"
+#include "Crawl/PreparedPage.h"
+#include "Crawl/PreparedPages.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/LogContext.h"
@@ -17,6 +20,19 @@
 
 namespace
 {
+
+// A link of the crawl for what the extractor found, resolved against the
+// page's base address (or ahead of it).
+std::unique_ptr<CLink> MakeFoundLink(CPage& page, const CHtmlFoundLink& found,
+                                     const CResolvedAddress* resolved)
+{
+    auto link = resolved ? std::make_unique<CLink>(&page, found.address.c_str(), found.type, *resolved)
+                         : std::make_unique<CLink>(&page, found.address.c_str(), found.type);
+    link->m_position = found.position;
+    if (found.hidden)
+        link->SetFlag(CLink::flagHidden, true);
+    return link;
+}
 
 class CHtmlPageRecord final : public CHtmlPageSink
 {
@@ -127,15 +143,9 @@ public:
     }
 
 private:
-    // A link of the crawl for what the extractor found, resolved against the
-    // page's base address.
     std::unique_ptr<CLink> MakeLink(const CHtmlFoundLink& found) const
     {
-        auto link = std::make_unique<CLink>(&m_page, found.address.c_str(), found.type);
-        link->m_position = found.position;
-        if (found.hidden)
-            link->SetFlag(CLink::flagHidden, true);
-        return link;
+        return MakeFoundLink(m_page, found, nullptr);
     }
 
     CPage& m_page;
@@ -156,15 +166,38 @@ CHtmlParseStats ParseHtmlPage(CPage& page, const OsString& localPath, CHtmlNameI
     return CHtmlCompiler::ParseFile(record, localPath, settings, fixedPosition);
 }
 
-void CPage::ParseFile(const OsString& localPath, CValidator* validator, uint64_t fixedPosition)
+void AddResolvedLinkOut(CPage& page, const CHtmlFoundLink& found, const CResolvedAddress& resolved)
+{
+    page.AddLinkOut(MakeFoundLink(page, found, &resolved), 0);
+}
+
+CHtmlCompilerSettings GetPageExtractorSettings(bool withCheck)
 {
     CHtmlCompilerSettings settings = CHtmlCompilerSettings::FromPrefs(g_thePrefs);
     // Once page checking finds a page's links in its copy, the extractor
     // leaves them to it when scripts are parsed; until then, and without a
     // page check, the extractor supplies them all.
-    if (!validator || !CheckingFindsLinksInCopy())
+    if (!withCheck || !CheckingFindsLinksInCopy())
         settings.parseJavaScript = false;
-    settings.parseTimer = &g_theWeb.GetTimer(WebTimer::ParseTagSoup);
-    ParseHtmlPage(*this, localPath, validator ? &GetValidatorAnchorIndex(*validator) : nullptr, settings,
-                  fixedPosition);
+    return settings;
+}
+
+void CPage::ParseFile(const OsString& localPath, CValidator* validator, uint64_t fixedPosition)
+{
+    CHtmlCompilerSettings settings = GetPageExtractorSettings(validator != nullptr);
+    CHtmlNameIndex* names = validator ? &GetValidatorAnchorIndex(*validator) : nullptr;
+    CLogTimer& timer = g_theWeb.GetTimer(WebTimer::ParseTagSoup);
+    // A page its download thread parsed ahead is filed from that parse
+    // when nothing the parse read has changed since.
+    const std::unique_ptr<CPreparedPage> prepared = g_theWeb.GetPreparedPages().Take(*this);
+    if (prepared && fixedPosition == 0 && prepared->IsCurrent(*this, settings, localPath))
+    {
+        timer.Start();
+        prepared->Replay(*this, names);
+        timer.Stop();
+        g_theWeb.GetPreparedPages().NoteFiled();
+        return;
+    }
+    settings.parseTimer = &timer;
+    ParseHtmlPage(*this, localPath, names, settings, fixedPosition);
 }

@@ -69,6 +69,11 @@ CLink::CLink(CPage* source, const char* address, int type, AliasCheck check) : C
     InitLink(source, address ? address : "", type, check);
 }
 
+CLink::CLink(CPage* source, const char* address, int type, const CResolvedAddress& resolved) : CLink()
+{
+    InitResolvedLink(source, address ? address : "", type, resolved);
+}
+
 CLink::CLink(CPage* source, const wchar_t* address, int type) : CLink()
 {
     InitLink(source, OsToUtf8(address ? address : L"").c_str(), type);

@@ -15,6 +15,7 @@
 
 class CPage;
 class CSite;
+struct CResolvedAddress;
 class CObjIStream;
 class CObjOStream;
 
@@ -108,6 +109,10 @@ public:
         Deferred,
     };
     CLink(CPage* source, const char* address, int type, AliasCheck check);
+    // Builds and classifies a link for an address found on the page whose
+    // resolution was made ahead (ResolveAddressText against the page's
+    // base); only for a type that resolves ahead.
+    CLink(CPage* source, const char* address, int type, const CResolvedAddress& resolved);
     ~CLink() override;
 
     CLink(const CLink&) = delete;
@@ -124,6 +129,10 @@ public:
     // it without holding the web lock; its class (home, same page, on or off
     // the site) stays as it was found from the address.
     void ResolveDeferredAlias();
+    // Whether the address of a link of the type is resolved by the text and
+    // the page's base alone (not by the file system), so that it can be
+    // resolved ahead of the link.
+    static bool ResolvesAhead(int type);
 
     // Queries.
     bool IsPage() const;
@@ -191,7 +200,10 @@ public:
 private:
     void ReleaseStrings();
     void InitFileAddress(const char* text);
+    void InitFields(CPage* source, int type);
+    void InitResolvedLink(CPage* source, const char* address, int type, const CResolvedAddress& resolved);
     void ResolveAddress(const char* text, AliasCheck check);
+    void TakeAddress(const CResolvedAddress& resolved);
     void ResolveAlias();
     void Classify(const char* text, int givenType);
 };

@@ -149,23 +149,79 @@ uint8_t SchemeTypeOfName(std::string_view scheme)
     return CLink::schemeOther;
 }
 
-void ResolveAgainstBase(OsString& address, uint8_t& scheme, const CPage* source)
+namespace
+{
+void ResolveAgainstBaseUrl(OsString& address, uint8_t& scheme, const CResolveBase& base)
 {
     const utfstring text = OsToUtf8(address);
     // A page's links share its base: each thread keeps the last base parsed.
     thread_local CParsedUrlBase parsedBase;
-    const bool hasBase = source && source->m_baseLink && !source->m_baseLink->Url().empty();
-    const CUrlParser parsed = hasBase ? CUrlParser(text.c_str(), parsedBase.Get(source->m_baseLink->Url()))
-                                      : CUrlParser(text.c_str(), nullptr);
+    const CUrlParser parsed = !base.baseUrl.empty() ? CUrlParser(text.c_str(), parsedBase.Get(base.baseUrl))
+                                                    : CUrlParser(text.c_str(), nullptr);
     if (parsed.IsValid())
         address = Utf8ToOs(parsed.m_href);
     if (!parsed.m_scheme.empty())
         scheme = SchemeTypeOfName(parsed.m_scheme);
     else
-        scheme = source && source->m_link ? source->m_link->m_scheme : CLink::schemeOther;
+        scheme = base.ownScheme;
+}
+} // namespace
+
+CResolveBase CResolveBase::OfPage(const CPage* source)
+{
+    CResolveBase base;
+    if (!source)
+        return base;
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (source->m_baseLink)
+        base.baseUrl = source->m_baseLink->Url();
+    base.ownScheme = source->m_link ? source->m_link->m_scheme : static_cast<uint8_t>(CLink::schemeOther);
+    return base;
 }
 
-void CLink::InitLink(CPage* source, const char* address, int type, AliasCheck check)
+void ResolveAgainstBase(OsString& address, uint8_t& scheme, const CPage* source)
+{
+    ResolveAgainstBaseUrl(address, scheme, CResolveBase::OfPage(source));
+}
+
+CResolvedAddress ResolveAddressText(const char* text, int type, const CResolveBase& base)
+{
+    while (*text == '\t' || *text == '\n' || *text == '\r' || *text == ' ')
+        ++text;
+    CResolvedAddress resolved;
+    resolved.raw = text;
+    resolved.scheme = CLink::schemeOther;
+    const utfstring& raw = resolved.raw;
+
+    if (raw.rfind("data:", 0) == 0)
+    {
+        resolved.scheme = CLink::schemeData;
+        resolved.url = raw;
+        return resolved;
+    }
+    OsString buffer = Utf8ToOs(raw);
+    if (!buffer.empty() && buffer[0] == L'"')
+    {
+        buffer.erase(0, 1);
+        if (buffer.size() > kMaxAddressChars)
+            buffer.resize(kMaxAddressChars);
+        if (!buffer.empty() && buffer.back() == L'"')
+            buffer.pop_back();
+    }
+    else if (buffer.size() > kMaxAddressChars)
+        buffer.resize(kMaxAddressChars);
+    if (buffer.size() >= 2 && buffer[0] == L'.' && (buffer[1] == L'/' || buffer[1] == L'\\'))
+        buffer.erase(0, 2);
+    const size_t hash = buffer.find(L'#');
+    if (hash != OsString::npos && type != CLink::typeFormAction && !IsJavaScriptRoutingUrl(raw))
+        buffer.resize(hash);
+    RewriteQuery(buffer);
+    ResolveAgainstBaseUrl(buffer, resolved.scheme, base);
+    resolved.url = OsToUtf8(buffer);
+    return resolved;
+}
+
+void CLink::InitFields(CPage* source, int type)
 {
     m_position = 0;
     m_source = source;
@@ -176,7 +232,19 @@ void CLink::InitLink(CPage* source, const char* address, int type, AliasCheck ch
     m_flags = flagExists;
     m_depth = source ? source->m_depth : 0;
     m_contextHash = 0;
+}
 
+void CLink::InitResolvedLink(CPage* source, const char* address, int type, const CResolvedAddress& resolved)
+{
+    InitFields(source, type);
+    TakeAddress(resolved);
+    ResolveDeferredAlias();
+    Classify(address, type);
+}
+
+void CLink::InitLink(CPage* source, const char* address, int type, AliasCheck check)
+{
+    InitFields(source, type);
     switch (type)
     {
     case typeUnknown:
@@ -284,42 +352,23 @@ void CLink::InitFileAddress(const char* text)
 
 void CLink::ResolveAddress(const char* text, AliasCheck check)
 {
-    while (*text == '\t' || *text == '\n' || *text == '\r' || *text == ' ')
-        ++text;
-    const utfstring raw = text;
-
-    if (raw.rfind("data:", 0) == 0)
-    {
-        m_scheme = schemeData;
-        SetPooled(m_url, raw);
-        SetPooled(m_rawUrl, raw);
-    }
-    else
-    {
-        OsString buffer = Utf8ToOs(raw);
-        if (!buffer.empty() && buffer[0] == L'"')
-        {
-            buffer.erase(0, 1);
-            if (buffer.size() > kMaxAddressChars)
-                buffer.resize(kMaxAddressChars);
-            if (!buffer.empty() && buffer.back() == L'"')
-                buffer.pop_back();
-        }
-        else if (buffer.size() > kMaxAddressChars)
-            buffer.resize(kMaxAddressChars);
-        if (buffer.size() >= 2 && buffer[0] == L'.' && (buffer[1] == L'/' || buffer[1] == L'\\'))
-            buffer.erase(0, 2);
-        const size_t hash = buffer.find(L'#');
-        if (hash != OsString::npos && m_type != typeFormAction && !IsJavaScriptRoutingUrl(raw))
-            buffer.resize(hash);
-        RewriteQuery(buffer);
-        ResolveAgainstBase(buffer, m_scheme, m_source);
-        SetPooled(m_url, OsToUtf8(buffer));
-        SetPooled(m_rawUrl, raw);
-    }
-
+    // The source page's base is read under the web lock, as the page's
+    // base link may change on the thread that parses it.
+    TakeAddress(ResolveAddressText(text, m_type, CResolveBase::OfPage(m_source)));
     if (check == AliasCheck::Now)
         ResolveDeferredAlias();
+}
+
+void CLink::TakeAddress(const CResolvedAddress& resolved)
+{
+    SetPooled(m_url, resolved.url);
+    SetPooled(m_rawUrl, resolved.raw);
+    m_scheme = resolved.scheme;
+}
+
+bool CLink::ResolvesAhead(int type)
+{
+    return type != typeUnknown && type != typeFile && type != typeBlock && type != typeUserPage;
 }
 
 void CLink::ResolveDeferredAlias()

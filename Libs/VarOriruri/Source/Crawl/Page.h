@@ -162,6 +162,9 @@ public:
 
     // Texts.
     void SetTitle(const char* text);
+    // Whether SetTitle leaves the title as it was for the text (nothing but
+    // white space).
+    static bool IsBlankTitle(std::string_view text);
     void MakeShortTitle();
     utfstring ShortenTitle() const;
     utfstring GetTitleBeforeSeparator() const;

@@ -387,8 +387,7 @@ void CPage::DeleteCacheFile()
         path = m_localFile;
         SetDownloadState(DownloadState::None);
     }
-    RemoveFile(path);
-    RemoveFile(path + L".dom");
+    g_theWeb.GetCacheFileRemover().Remove(std::move(path));
 }
 
 // The home page's server says how the whole site treats the case of its

@@ -78,6 +78,11 @@ void RemoveWords(utfstring& text, const char* words)
     text = Trim(text, kShortTitleTrim);
 }
 
+bool CPage::IsBlankTitle(std::string_view text)
+{
+    return Trim(text, kTitleSpace).empty();
+}
+
 void CPage::SetTitle(const char* text)
 {
     const utfstring title = Trim(text ? text : "", kTitleSpace);

@@ -57,6 +57,8 @@ void CWeb::Clear()
     // After the pages whose links in name them.
     m_startLinks.clear();
     ForgetRequestTimes();
+    m_preparedPages.Clear();
+    m_cacheFileRemover.RemoveQueued();
     m_webStruct.reset();
     m_documentObjects.clear();
     m_blockPatterns.clear();

@@ -8,6 +8,8 @@
 // Network requests (robots.txt, pages, headers) never run while this thread
 // holds the web lock: what a request needs is taken under the lock, the lock
 // is released for the request and taken again to record the answer.
+#include "Crawl/CacheFileRemover.h"
+#include "Crawl/PreparedPages.h"
 #include "Drawing/DrawBitmap.h"
 #include "Foundation/Archive/PersistentObj.h"
 #include "Foundation/LogContext.h"
@@ -220,6 +222,11 @@ public:
     // none.
     CPage* DownloadNextPage(CDownloadThread* thread);
 
+    // The pages the download threads parsed ahead of their visits.
+    CPreparedPages& GetPreparedPages() { return m_preparedPages; }
+    // The removal of collected pages' cache files.
+    CCacheFileRemover& GetCacheFileRemover() { return m_cacheFileRemover; }
+
     // Waits out the politeness delay before a request for the link; with
     // the countdown flag the seconds left are posted as the scan status.
     void WaitBetweenPages(const CLink& link, int countdown);
@@ -294,6 +301,8 @@ private:
     // Made on first use; each keeps its queue slot for the life of the
     // process.
     std::array<std::unique_ptr<CDownloadThread>, kWebDownloadThreads> m_downloadThreads;
+    CPreparedPages m_preparedPages;
+    CCacheFileRemover m_cacheFileRemover;
 };
 
 extern CWeb g_theWeb;

@@ -9,11 +9,11 @@
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/PageStatus.h"
-#include "Foundation/Utilities.h"
 #include "Foundation/Threads/WakeSignal.h"
-#include "Platform/WinPort.h"
 #include "Foundation/Threads/WorkerThread.h"
+#include "Foundation/Utilities.h"
 #include "Platform/AppHost.h"
+#include "Platform/WinPort.h"
 #include "Settings/Prefs.h"
 #include "WebAccess/Http/BrowserControl.h"
 
@@ -109,6 +109,8 @@ void CDownloadThread::Wait()
 
 void CWeb::StartDownloadThreads(int count)
 {
+    // The download threads remove the cache files of collected pages.
+    m_cacheFileRemover.SetDeferring(count > 0);
     for (int i = 0; i < count && i < kWebDownloadThreads; ++i)
     {
         std::unique_ptr<CDownloadThread>& thread = m_downloadThreads[static_cast<size_t>(i)];
@@ -129,6 +131,8 @@ void CWeb::StopDownloadThreads(int count)
         if (CDownloadThread* thread = m_downloadThreads[static_cast<size_t>(i)].get())
             thread->Wait();
     }
+    // Nothing is left queued for threads that have ended.
+    m_cacheFileRemover.SetDeferring(false);
 }
 
 int64_t CWeb::DownloadPages(CDownloadThread* thread)
@@ -145,6 +149,7 @@ int64_t CWeb::DownloadPages(CDownloadThread* thread)
         // Noted before the look for work, so that a page queued meanwhile
         // ends the wait below at once.
         const uint64_t seen = signal.GetCount();
+        m_cacheFileRemover.RemoveQueued();
         CPage* page = DownloadNextPage(thread);
         if (!page)
             signal.WaitPast(seen, kIdleGuard);
@@ -165,6 +170,10 @@ int64_t CWeb::DownloadPages(CDownloadThread* thread)
                 g_theLog.Log(kLogCrawl, "CWeb::DownloadPages: downloading %hs\n", address.c_str());
                 page->Download(false);
                 g_theLog.Log(kLogCrawl, "CWeb::DownloadPages: downloaded %hs\n", address.c_str());
+                // The work after the download that need not wait for the
+                // page's visit is done here, while the scan thread visits
+                // the pages before it.
+                m_preparedPages.PrepareAhead(*page);
                 // The threads pace themselves besides the per-request wait;
                 // a stop or cancel cuts the pause short.
                 if (pace && delay > 0)

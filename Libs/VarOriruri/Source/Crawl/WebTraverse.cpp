@@ -170,6 +170,7 @@ void CWeb::Traverse(std::unique_ptr<CLink> startLink, std::vector<std::unique_pt
             {
                 StopDownloadThreads(threads);
                 EndPageCheckAhead();
+                m_preparedPages.Clear();
                 m_traverseMode = TraverseMode::Idle;
                 GetTimer(WebTimer::Traverse).Stop();
                 throw;
@@ -192,6 +193,7 @@ void CWeb::Traverse(std::unique_ptr<CLink> startLink, std::vector<std::unique_pt
         // Every thread has ended before the pages are examined as a whole.
         StopDownloadThreads(threads);
         EndPageCheckAhead();
+        m_preparedPages.Clear();
         g_theLog.Log(kLogCrawl, "%ld pages crawled\n", static_cast<long>(visited));
         if (m_startSite)
             m_startSite->ShrinkPages();
@@ -242,6 +244,8 @@ void CWeb::VisitOnePage(CPage* page, bool regroup)
     }
     // Its links, headers and issues have changed.
     page->RecountMemory();
+    // A parse ahead that the visit did not take is of no more use.
+    m_preparedPages.Discard(*page);
 }
 
 int64_t CWeb::VisitPages()

@@ -1,0 +1,122 @@
+// A page parsed ahead of its visit is filed only while everything its parse
+// read is as it was: the page's file, headers, title and base, and the
+// extractor's settings; a parse that asks about the web is not kept.
+#include "Crawl/PreparedPage.h"
+#include "CrawlTestSupport.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace
+{
+
+constexpr const char* kPage = "<html><head><title>One</title></head><body>"
+                              "<a href=\"two.html\">2</a><a href=\"/three.html?a=1\">3</a></body></html>";
+
+class PreparedPageTest : public CrawlFixture
+{
+public:
+    void SetUp() override
+    {
+        CrawlFixture::SetUp();
+        m_page = MakeSite("http://example.test/one.html");
+        m_path = m_home.Root() / "one.html";
+        Write(kPage);
+        m_page->m_localFile = Utf8ToOs(m_path.string());
+        m_page->m_headers.m_status = 200;
+        m_page->m_headers.m_mimeType = "text/html";
+        m_settings = GetPageExtractorSettings(false);
+    }
+
+    void Write(const std::string& text) { std::ofstream(m_path, std::ios::binary | std::ios::trunc) << text; }
+
+    TestHome m_home;
+    CPage* m_page = nullptr;
+    std::filesystem::path m_path;
+    CHtmlCompilerSettings m_settings;
+};
+
+TEST_F(PreparedPageTest, KeepsTheExtractorsCallsWithTheAddressesResolved)
+{
+    const std::unique_ptr<CPreparedPage> prepared = CPreparedPage::Prepare(*m_page, m_settings);
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_TRUE(prepared->IsCurrent(*m_page, m_settings, m_page->m_localFile));
+    std::vector<std::string> links;
+    for (const CPreparedPage::CFact& fact : prepared->GetFacts())
+        if (fact.kind == CPreparedPage::CFact::Kind::Link)
+        {
+            ASSERT_TRUE(fact.resolvedAhead);
+            links.push_back(fact.resolved.url);
+        }
+    EXPECT_EQ(links, (std::vector<std::string>{"http://example.test/two.html",
+                                               "http://example.test/three.html?a=1"}));
+
+    prepared->Replay(*m_page, nullptr);
+    EXPECT_EQ(m_page->Title(), "One");
+    ASSERT_EQ(m_page->GetLinksOut().size(), 2u);
+    EXPECT_EQ(m_page->GetLinksOut()[0]->Url(), "http://example.test/two.html");
+    EXPECT_EQ(m_page->GetLinksOut()[1]->RawUrl(), "/three.html?a=1");
+}
+
+TEST_F(PreparedPageTest, IsStaleOnceAnythingItsParseReadHasChanged)
+{
+    const std::pair<const char*, std::function<void(PreparedPageTest&)>> changes[] = {
+        {"the file was written again",
+         [](PreparedPageTest& test) { test.Write(std::string(kPage) + "<a href=\"four.html\">"); }},
+        {"the headers' character set",
+         [](PreparedPageTest& test) { test.m_page->m_headers.SetCharset("iso-8859-2", 5); }},
+        {"the headers' type",
+         [](PreparedPageTest& test) { test.m_page->m_headers.m_mimeType = "application/xhtml+xml"; }},
+        {"the page got a title", [](PreparedPageTest& test) { test.m_page->SetTitle("Given"); }},
+        {"the page got a base",
+         [](PreparedPageTest& test) {
+             test.m_page->SetBaseLink(
+                 std::make_unique<CLink>(nullptr, "http://example.test/sub/", CLink::typeBase));
+         }},
+        {"links are no longer followed",
+         [](PreparedPageTest& test) { test.m_page->SetFlags(PageFlag::FollowLinks, false); }},
+        {"the extractor's settings",
+         [](PreparedPageTest& test) { test.m_settings.useParamTags = !test.m_settings.useParamTags; }},
+        {"the ignored query parameters",
+         [](PreparedPageTest&) { g_thePrefs.m_ignoredParams.m_value.push_back("a"); }},
+    };
+    for (const auto& [name, change] : changes)
+    {
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        const std::unique_ptr<CPreparedPage> prepared = CPreparedPage::Prepare(*m_page, m_settings);
+        ASSERT_NE(prepared, nullptr);
+        change(*this);
+        EXPECT_FALSE(prepared->IsCurrent(*m_page, m_settings, m_page->m_localFile));
+    }
+}
+
+TEST_F(PreparedPageTest, AParseThatAsksAboutTheWebIsNotKept)
+{
+    const char* const pages[] = {
+        "<html><head><base href=\"/sub/\"></head><body><a href=\"x.html\">x</a></body></html>",
+        "<html><head><link rel=\"canonical\" href=\"one.html\"></head></html>",
+        "<html><head><meta http-equiv=\"refresh\" content=\"0; url=two.html\"></head></html>",
+    };
+    for (const char* text : pages)
+    {
+        SCOPED_TRACE(text);
+        Write(text);
+        EXPECT_EQ(CPreparedPage::Prepare(*m_page, m_settings), nullptr);
+    }
+    // Nor a page that is not an HTML page answered in full.
+    Write(kPage);
+    m_page->m_headers.m_status = 404;
+    EXPECT_EQ(CPreparedPage::Prepare(*m_page, m_settings), nullptr);
+    m_page->m_headers.m_status = 200;
+    m_page->m_headers.m_mimeType = "image/png";
+    EXPECT_EQ(CPreparedPage::Prepare(*m_page, m_settings), nullptr);
+}
+
+} // namespace
