@@ -7,6 +7,7 @@
 // itself before the check. A run foreseen wrongly is simply not taken.
 #include "Checking/HtmlPageFacts.h"
 #include "Checking/OpenSpRunAhead.h"
+#include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/MimeTypeKind.h"
 #include "Crawl/Page.h"
@@ -120,13 +121,16 @@ bool Foresee(CPageCopy page, const OsString& file, const CHtmlCompilerSettings& 
 void BeginPageCheckAhead()
 {
     // Only a crawl that checks its pages validates them.
-    if (g_thePrefs.m_useJavaScript.m_value != 0)
-        COpenSpRunAhead::Begin();
+    if (g_thePrefs.m_useJavaScript.m_value == 0)
+        return;
+    COpenSpRunAhead::Begin();
+    CValidator::BeginPredicateThreads();
 }
 
 void EndPageCheckAhead()
 {
     COpenSpRunAhead::End();
+    CValidator::EndPredicateThreads();
 }
 
 void PageDownloadedForCheck(CPage& page)

@@ -23,6 +23,8 @@
 #include <atomic>
 #include <exception>
 #include <latch>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -124,11 +126,14 @@ void EvaluatePredicate(const CXPathContext& context, const CRule& rule, const CP
     findings.m_time.Stop();
 }
 
-// The threads that help the scan thread, kept for later pages.
-COperationQueue& PredicateThreads()
+// The threads that help the scan thread while a checking crawl runs.
+std::mutex s_threadsLock;
+std::shared_ptr<COperationQueue> s_threads;
+
+std::shared_ptr<COperationQueue> PredicateThreads()
 {
-    static COperationQueue queue("Rule predicates");
-    return queue;
+    const std::lock_guard<std::mutex> hold(s_threadsLock);
+    return s_threads;
 }
 
 size_t DefaultPredicateThreads()
@@ -161,10 +166,12 @@ void EvaluatePredicates(const CXmlDoc& document, const std::vector<const CRule*>
             steps.fetch_add(findings[index].m_steps, std::memory_order_relaxed);
         }
     };
-    const size_t helpers = std::min(s_predicateThreads.load(), rules.size()) - (rules.empty() ? 0 : 1);
+    const std::shared_ptr<COperationQueue> threads = PredicateThreads();
+    const size_t helpers =
+        threads ? std::min(s_predicateThreads.load(), rules.size()) - (rules.empty() ? 0 : 1) : 0;
     std::latch done(static_cast<std::ptrdiff_t>(helpers));
     for (size_t i = 0; i < helpers; ++i)
-        PredicateThreads().AddOperation(
+        threads->AddOperation(
             [&]
             {
                 try
@@ -197,6 +204,23 @@ bool IsPagePredicate(const CRule* rule)
 }
 
 } // namespace
+
+void CValidator::BeginPredicateThreads()
+{
+    const std::lock_guard<std::mutex> hold(s_threadsLock);
+    if (!s_threads)
+        s_threads = std::make_shared<COperationQueue>("Rule predicates");
+}
+
+void CValidator::EndPredicateThreads()
+{
+    std::shared_ptr<COperationQueue> ended;
+    {
+        const std::lock_guard<std::mutex> hold(s_threadsLock);
+        ended = std::move(s_threads);
+    }
+    // The last owner waits for the threads' work and ends them.
+}
 
 size_t CValidator::SetPredicateThreads(size_t threads)
 {

@@ -231,6 +231,10 @@ public:
     // How many threads run a page's predicates (0: as many as the machine
     // has cores, up to 4: more gain little and each keeps memory of its own); returns the number before.
     static size_t SetPredicateThreads(size_t threads);
+    // The predicate threads live from the start of a checking crawl to its
+    // end; without them the scan thread runs the predicates alone.
+    static void BeginPredicateThreads();
+    static void EndPredicateThreads();
     // Link labels and menus (LinkLabels.cpp).
     void ComputeAccessibleName(const CXmlNode& element, CLink* link);
     void CheckMenuStructure();
