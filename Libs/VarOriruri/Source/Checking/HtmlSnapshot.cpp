@@ -3,8 +3,8 @@
 // rendered-DOM file through tidy-html5.
 #include "Checking/HtmlSnapshot.h"
 
-#include "Checking/UnprefixedAttribute.h"
 #include "Checking/Validator.h"
+#include "Checking/XmlTreeWalk.h"
 #include "Crawl/LinkText.h"
 #include "Crawl/Page.h"
 #include "Crawl/Web.h"
@@ -141,23 +141,10 @@ bool CHtmlSnapshot::DocumentHasScripts(const CXmlDoc& copy)
                 return true;
         return false;
     };
-    // The descendants in document order, as the XPath descendant axis
-    // walks them (not into entity references).
-    xmlNodePtr node = root->children;
-    while (node && node != root)
-    {
+    // Every element below the root, in document order.
+    for (xmlNodePtr node = root->children; node; node = NextInDocumentOrder(node, root))
         if (node->type == XML_ELEMENT_NODE && isScripted(node))
             return true;
-        if (node->children && node->type != XML_ENTITY_REF_NODE && node->type != XML_DTD_NODE)
-        {
-            node = node->children;
-            continue;
-        }
-        while (node && node != root && !node->next)
-            node = node->parent;
-        if (node && node != root)
-            node = node->next;
-    }
     return false;
 }
 

@@ -1,6 +1,6 @@
 #include "Checking/NodePosition.h"
 
-#include "Checking/UnprefixedAttribute.h"
+#include "Checking/XmlTreeWalk.h"
 
 #include <libxml/tree.h>
 
