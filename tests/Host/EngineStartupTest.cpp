@@ -5,8 +5,13 @@
 #include "Foundation/LogTestSupport.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Host/HostTestSupport.h"
+#include "Host/InFlightCheck.h"
 #include "Settings/Prefs.h"
 #include "Settings/RuleSet.h"
+
+#include <algorithm>
+#include <fstream>
+#include <unistd.h>
 
 namespace
 {
@@ -136,15 +141,40 @@ TEST_F(EngineStartupTest, ProgressIsAPartOfTheHostsCurrentRange)
     CVarOriruri::Term();
 }
 
+// The process's resident and virtual sizes in MB.
+std::pair<uint64_t, uint64_t> ReadOwnSizesMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    const uint64_t pageSize = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    return {(resident * pageSize) >> 20, (pages * pageSize) >> 20};
+}
+
 TEST(InFlightCheck, LogsOnlyPastItsThresholdsAndAlwaysReturnsZero)
 {
     TestHome home;
     g_theLog.Start(kLogAll);
+    const auto [residentMb, virtualMb] = ReadOwnSizesMb();
+    const uint64_t farAbove = 4 * (residentMb + virtualMb) + 1024;
+    const auto countLines = [&](std::string_view text)
+    {
+        const auto entries = LogEntries(ReadWholeFile(home.DataFolder() / "Quorv.log"));
+        return std::count_if(entries.begin(), entries.end(),
+                             [&](const std::string& entry) { return entry.find(text) != std::string::npos; });
+    };
+
+    // Below both thresholds: nothing.
+    SetInFlightThresholds(farAbove, farAbove);
     EXPECT_EQ(InFlightCheck(1), 0);
-    // A test process stays well below 500 MB resident and 5000 MB virtual
-    // unless the sanitizer reserves its shadow memory, which only the
-    // virtual line can report.
-    for (const auto& entry : LogEntries(ReadWholeFile(home.DataFolder() / "Quorv.log")))
-        EXPECT_EQ(entry.find("MB RAM"), std::string::npos) << entry;
+    // Past the resident one: a line.
+    SetInFlightThresholds(1, farAbove);
+    EXPECT_EQ(InFlightCheck(1), 0);
+    // Past the virtual one.
+    SetInFlightThresholds(farAbove, 1);
+    EXPECT_EQ(InFlightCheck(1), 0);
     g_theLog.Stop();
+    EXPECT_EQ(countLines(" MB RAM "), 1);
+    EXPECT_EQ(countLines(" MB virtual memory "), 1);
+    SetInFlightThresholds(500, 5000);
 }

@@ -1,5 +1,7 @@
 // The host's memory check during a crawl: logs when the process's resident
 // or virtual size first passes a threshold, then doubles that threshold.
+#include "Host/InFlightCheck.h"
+
 #include "Crawl/PageRes.h"
 #include "Foundation/LogContext.h"
 #include "Platform/AppHost.h"
@@ -50,6 +52,13 @@ bool ReadMemorySizes(uint64_t* virtualBytes, uint64_t* residentBytes)
 }
 
 } // namespace
+
+void SetInFlightThresholds(uint64_t residentMb, uint64_t virtualMb)
+{
+    g_residentThresholdMb.store(residentMb);
+    g_virtualThresholdMb.store(virtualMb);
+    g_lastReadTicks.store(std::numeric_limits<int64_t>::min());
+}
 
 int InFlightCheck(int /*unused*/)
 {
