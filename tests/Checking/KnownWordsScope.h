@@ -4,7 +4,6 @@
 #include "Checking/TextClassification.h"
 #include "Settings/PrefsStore.h"
 
-#include <map>
 #include <utility>
 
 class KnownWordsScope
@@ -21,6 +20,6 @@ public:
     bool Loaded() const { return m_loaded; }
 
 private:
-    std::map<OsString, uint32_t> m_saved;
+    CWordMap<uint32_t> m_saved;
     bool m_loaded = false;
 };

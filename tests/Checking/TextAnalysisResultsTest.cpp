@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,7 +58,9 @@ std::string Describe(const CTextAnalysis& result)
         << result.GetLongestSentence() << '/' << result.GetLongestParagraph() << " type "
         << result.GetTextType() << " text " << result.HasText() << " classes [" << result.GetClassNames()
         << "] table";
-    for (const auto& [word, entry] : result.GetWordTable())
+    // The table has no order of its own: its words are shown sorted.
+    const std::map<OsString, CWordEntry> table(result.GetWordTable().begin(), result.GetWordTable().end());
+    for (const auto& [word, entry] : table)
         out << ' ' << OsToUtf8(word) << ':' << std::hex << entry.mask << std::dec << '*' << entry.count;
     return out.str();
 }
@@ -67,7 +70,10 @@ std::string DescribePage(CTextAnalysis& page)
 {
     std::ostringstream out;
     out << "page " << Describe(page) << " frequencies";
-    for (const auto& [word, count] : page.GetWordFrequencies())
+    std::map<OsString, int32_t> frequencies;
+    for (const auto& [word, frequency] : page.GetWordFrequencies())
+        frequencies.emplace(word, frequency.count);
+    for (const auto& [word, count] : frequencies)
         out << ' ' << OsToUtf8(word) << '*' << count;
     out << " misspelt";
     for (const auto& [word, position] : page.GetSpellingErrors())

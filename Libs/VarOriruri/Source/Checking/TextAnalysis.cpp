@@ -123,7 +123,7 @@ CSpellChecker* CTextAnalysis::SpellCheckerForCurrentLanguage()
     return m_checker;
 }
 
-void CTextAnalysis::CheckSpelling(const wchar_t* word, size_t length)
+void CTextAnalysis::CheckSpelling(const wchar_t* word, size_t length, CWordFrequency* verdict)
 {
     if (!m_checkSpelling || length == 0 || (m_ignoreCapitalised && word[0] >= L'A' && word[0] <= L'Z'))
         return;
@@ -141,7 +141,21 @@ void CTextAnalysis::CheckSpelling(const wchar_t* word, size_t length)
         return;
     // The dictionary remembers its verdicts.
     const CSpellChecker* checker = SpellCheckerForCurrentLanguage();
-    if (checker && !checker->Check(text))
+    if (!checker)
+        return;
+    if (!verdict || verdict->checker != checker)
+    {
+        const bool correct = checker->Check(text);
+        if (!verdict)
+        {
+            if (!correct)
+                m_spellingErrors.emplace(text, m_position);
+            return;
+        }
+        verdict->checker = checker;
+        verdict->spelledCorrectly = correct;
+    }
+    if (!verdict->spelledCorrectly)
         m_spellingErrors.emplace(text, m_position);
 }
 
@@ -204,9 +218,11 @@ CTextAnalysis CTextAnalysis::FlushRun()
         std::all_of(m_stack.begin(), m_stack.end(), [](const StackEntry& entry) { return entry.hasText; });
     if (everyHasText)
         m_textHash = HashRun(m_textHash, m_pending);
-    const OsString run = std::move(m_pending);
+    // The run's buffer and the pending one trade places, so that both keep
+    // their room for the next runs.
+    m_run.swap(m_pending);
     m_pending.clear();
-    return AnalyseText(run, kind);
+    return AnalyseText(m_run, kind);
 }
 
 void CTextAnalysis::StartElement(uint64_t position, uint32_t elementCode)
@@ -270,8 +286,8 @@ std::vector<CFrequentWord> CTextAnalysis::GetMostFrequentWords(size_t n) const
     std::vector<CFrequentWord> slots(n);
     std::vector<std::pair<const OsString*, int32_t>> entries;
     entries.reserve(m_wordFrequencies.size());
-    for (const auto& [word, count] : m_wordFrequencies)
-        entries.emplace_back(&word, count);
+    for (const auto& [word, frequency] : m_wordFrequencies)
+        entries.emplace_back(&word, frequency.count);
     const size_t filled = std::min(n, entries.size());
     // Highest count first; equal counts by word in descending order.
     std::partial_sort(entries.begin(), entries.begin() + static_cast<ptrdiff_t>(filled), entries.end(),

@@ -21,6 +21,7 @@
 // neither letters nor punctuation nor white space. Every scan of the
 // tokeniser is linear in the text or bounded to a few hundred characters.
 #include "Checking/HtmlElementClass.h"
+#include "Checking/WordMap.h"
 #include "Platform/StringTypes.h"
 
 #include <cstdint>
@@ -58,6 +59,16 @@ struct CWordEntry
 {
     uint32_t mask = 0;
     int32_t count = 0;
+};
+
+// One word of a page's word frequencies: how often it came (lowered) and,
+// for a word without capitals, the verdict of the dictionary that checked
+// its spelling last on the page.
+struct CWordFrequency
+{
+    int32_t count = 0;
+    const CSpellChecker* checker = nullptr;
+    bool spelledCorrectly = false;
 };
 
 // One slot of the most frequent words; an empty word and 0 when none.
@@ -146,8 +157,8 @@ public:
     uint64_t GetTextHash() const { return m_textHash; }
     // Space-terminated class names (UTF-8).
     const utfstring& GetClassNames() const { return m_classNames; }
-    const std::map<OsString, CWordEntry>& GetWordTable() const { return m_wordTable; }
-    const std::map<OsString, int32_t>& GetWordFrequencies() const { return m_wordFrequencies; }
+    const CWordMap<CWordEntry>& GetWordTable() const { return m_wordTable; }
+    const CWordMap<CWordFrequency>& GetWordFrequencies() const { return m_wordFrequencies; }
     // Misspelt words with their positions; the spelling-error output reads
     // and empties it.
     std::map<OsString, uint64_t>& GetSpellingErrors() { return m_spellingErrors; }
@@ -179,8 +190,10 @@ private:
     void AddInto(const CTextAnalysis& result);
     bool MeasuresReadability() const;
     // Enters the word into the misspelt words when the dictionary of the
-    // current language does not know it.
-    void CheckSpelling(const wchar_t* word, size_t length);
+    // current language does not know it. The frequency entry of a word
+    // without capitals (the word is its key) keeps the verdict, so that a
+    // page asks the dictionary once for each of its words; null for others.
+    void CheckSpelling(const wchar_t* word, size_t length, CWordFrequency* verdict);
     CSpellChecker* SpellCheckerForCurrentLanguage();
 
     bool m_hasText = false;
@@ -198,11 +211,11 @@ private:
     // The element code of an element result (its stack is empty).
     uint32_t m_elementCode = 0;
     utfstring m_classNames;
-    std::map<OsString, int32_t> m_wordFrequencies;
+    CWordMap<CWordFrequency> m_wordFrequencies;
     OsString m_pending;
     std::vector<StackEntry> m_stack;
     std::map<OsString, uint64_t> m_spellingErrors;
-    std::map<OsString, CWordEntry> m_wordTable;
+    CWordMap<CWordEntry> m_wordTable;
     OsString m_language;
     OsString m_pageLanguage;
     uint64_t m_position = 0;
@@ -215,7 +228,8 @@ private:
     OsString m_checkerLanguage;
     CSpellChecker* m_checker = nullptr;
     bool m_hasChecker = false;
-    // The buffers the tokeniser makes its words in.
+    // The run being analysed, and the buffers the tokeniser makes its words in.
+    OsString m_run;
     OsString m_word;
     OsString m_loweredWord;
     OsString m_spellingWord;

@@ -42,11 +42,11 @@ const std::map<OsString, uint32_t>& SuffixTable()
 
 // The commonest words of four languages; a later entry of the same word
 // replaces the language ("des" is French, "und" German).
-const std::map<OsString, const char*>& StopWordTable()
+const CWordMap<const char*>& StopWordTable()
 {
-    static const std::map<OsString, const char*> table = []
+    static const CWordMap<const char*> table = []
     {
-        std::map<OsString, const char*> built;
+        CWordMap<const char*> built;
         const auto add = [&built](const char* language, std::initializer_list<const wchar_t*> words)
         {
             for (const wchar_t* word : words)
@@ -137,7 +137,7 @@ uint32_t LookUpSuffix(const OsString& suffix)
     return found == SuffixTable().end() ? 0 : found->second;
 }
 
-const char* LookUpStopWordLanguage(const OsString& word)
+const char* LookUpStopWordLanguage(std::wstring_view word)
 {
     const auto found = StopWordTable().find(word);
     return found == StopWordTable().end() ? nullptr : found->second;
@@ -191,15 +191,15 @@ void NormaliseWordInto(const wchar_t* token, size_t length, const OsString& lang
     }
 }
 
-std::map<OsString, uint32_t>& KnownWordTable()
+CWordMap<uint32_t>& KnownWordTable()
 {
-    static std::map<OsString, uint32_t> table;
+    static CWordMap<uint32_t> table;
     return table;
 }
 
-uint32_t LookUpKnownWord(const OsString& lowered)
+uint32_t LookUpKnownWord(std::wstring_view lowered)
 {
-    const std::map<OsString, uint32_t>& table = KnownWordTable();
+    const CWordMap<uint32_t>& table = KnownWordTable();
     const auto found = table.find(lowered);
     return found == table.end() ? 0 : found->second;
 }
@@ -265,7 +265,8 @@ bool LoadKnownWordFile(const OsString& path)
         return false;
     std::ostringstream text;
     text << in.rdbuf();
-    KnownWordTable() = ParseKnownWords(text.str());
+    const std::map<OsString, uint32_t> table = ParseKnownWords(text.str());
+    KnownWordTable() = CWordMap<uint32_t>(table.begin(), table.end());
     return true;
 }
 
@@ -395,7 +396,7 @@ void CTextAnalysis::RecordToken(const wchar_t* token, size_t length, bool proper
     }
     auto entry = m_wordTable.find(word);
     if (entry == m_wordTable.end())
-        entry = m_wordTable.emplace_hint(entry, word, CWordEntry());
+        entry = m_wordTable.emplace(word, CWordEntry()).first;
     ++entry->second.count;
     entry->second.mask = recorded;
 }

@@ -3,6 +3,7 @@
 // token carries, the process-wide tables behind the classes (file and
 // domain suffixes, language stop words, the known-word table read from the
 // resources) and the word normalisation of contractions and elisions.
+#include "Checking/WordMap.h"
 #include "Platform/StringTypes.h"
 
 #include <cstdint>
@@ -46,7 +47,7 @@ uint32_t LookUpSuffix(const OsString& suffix);
 
 // The language code of a stop word ("en", "de", "fr", "es"); null when the
 // word is none.
-const char* LookUpStopWordLanguage(const OsString& word);
+const char* LookUpStopWordLanguage(std::wstring_view word);
 
 // The token as recorded: curly quotation marks straightened, zero-width
 // spaces removed, and for English and French the contraction or elision
@@ -57,9 +58,9 @@ void NormaliseWordInto(const wchar_t* token, size_t length, const OsString& lang
 
 // The known-word table: lower-cased word to class mask. Empty until the
 // program's start-up reads it; emptied at shut-down.
-std::map<OsString, uint32_t>& KnownWordTable();
+CWordMap<uint32_t>& KnownWordTable();
 // The class mask of a lower-cased word in the known-word table; 0 when none.
-uint32_t LookUpKnownWord(const OsString& lowered);
+uint32_t LookUpKnownWord(std::wstring_view lowered);
 
 // Reads a known-word list (UTF-8): "[class-name]" lines start a section,
 // the words of the lines after it (separated by white space) get that

@@ -498,12 +498,15 @@ private:
         else if (syllables >= 3)
             ++sentence.complexWords;
         m_result.RecordToken(word, length, properNoun, 0, m_page.m_language, m_page.m_word);
-        m_page.CheckSpelling(word, length);
         const OsString& lowered = Lowered(word, length);
         auto frequency = m_page.m_wordFrequencies.find(lowered);
         if (frequency == m_page.m_wordFrequencies.end())
-            frequency = m_page.m_wordFrequencies.emplace_hint(frequency, lowered, 0);
-        ++frequency->second;
+            frequency = m_page.m_wordFrequencies.emplace(lowered, CWordFrequency()).first;
+        // Lowering left a word without capitals as it was: its entry can
+        // keep its spelling verdict.
+        const bool withoutCapitals = std::equal(word, word + length, lowered.begin());
+        m_page.CheckSpelling(word, length, withoutCapitals ? &frequency->second : nullptr);
+        ++frequency->second.count;
     }
 
     // The characters with A-Z lowered, in the page's buffer.
