@@ -1,7 +1,8 @@
 // The text analysis of a page's copy over the texts of the PostgreSQL manual
 // (postgresql-doc-15's HTML pages, their tags dropped, each text between two
 // tags one block element), with the known words of the resources and the
-// en-us spelling dictionary, as a full check analyses them.
+// en-us spelling dictionary (argument 1; 0 without spelling), as a full
+// check analyses them.
 #include "Checking/SpellChecker.h"
 #include "Checking/TextAnalysis.h"
 #include "Checking/TextClassification.h"
@@ -80,6 +81,9 @@ void AnalyseManual(benchmark::State& state)
                 page.StartElement(2, TextKind::Block);
                 page.AppendText(text);
                 benchmark::DoNotOptimize(page.EndElement());
+                // The validator writes the misspelt words out at every
+                // element boundary.
+                page.GetSpellingErrors().clear();
                 characters += static_cast<int64_t>(text.size());
             }
             page.EndElement();

@@ -18,6 +18,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -29,6 +31,15 @@ CTextAnalysis EnglishPage()
     page.SetDefaultLanguage("en");
     return page;
 }
+
+// Closes the dictionaries a test opened, as the program's shut-down does.
+struct CloseDictionaries
+{
+    CloseDictionaries() = default;
+    CloseDictionaries(const CloseDictionaries&) = delete;
+    CloseDictionaries& operator=(const CloseDictionaries&) = delete;
+    ~CloseDictionaries() { CSpellChecker::CloseAll(); }
+};
 
 uint64_t PackedPosition(uint32_t line, uint32_t column)
 {
@@ -406,10 +417,7 @@ TEST(TextAnalysis, ProseScoresAgreeWithDictionStyle)
 
 TEST(TextAnalysis, SpellingFindsUnknownWordsOfTheDictionaryLanguage)
 {
-    struct CloseDictionaries
-    {
-        ~CloseDictionaries() { CSpellChecker::CloseAll(); }
-    } closing;
+    const CloseDictionaries closing;
     CTextAnalysis page = EnglishPage();
     page.EnableSpelling(L"en-us", true);
     page.StartElement(PackedPosition(4, 7), TextKind::Block);
@@ -437,12 +445,40 @@ TEST(TextAnalysis, SpellingFindsUnknownWordsOfTheDictionaryLanguage)
     EXPECT_TRUE(other.GetSpellingErrors().empty());
 }
 
+// A page keeps each word's verdict: a misspelt word comes again at its
+// next place once the earlier ones were written out, in any case of its
+// letters, and a word of another language is left to its own dictionary.
+TEST(TextAnalysis, SpellingVerdictsKeptByThePageReportEveryPlace)
+{
+    const CloseDictionaries closing;
+    CTextAnalysis page = EnglishPage();
+    page.EnableSpelling(L"en-us", false);
+    const auto element = [&page](uint64_t position, const char* language, const wchar_t* text)
+    {
+        page.StartElement(position, TextKind::Block);
+        if (*language)
+            page.SetLanguage(language);
+        page.AppendText(text);
+        page.EndElement();
+        std::vector<std::pair<OsString, uint64_t>> written(page.GetSpellingErrors().begin(),
+                                                           page.GetSpellingErrors().end());
+        page.GetSpellingErrors().clear();
+        return written;
+    };
+    using Errors = std::vector<std::pair<OsString, uint64_t>>;
+    EXPECT_EQ(element(PackedPosition(2, 1), "", L"gardn and garden, gardn again."),
+              (Errors{{L"gardn", PackedPosition(2, 1)}}));
+    EXPECT_EQ(element(PackedPosition(3, 5), "", L"The gardn, GARDN and Gardn grow."),
+              (Errors{{L"GARDN", PackedPosition(3, 5)},
+                      {L"Gardn", PackedPosition(3, 5)},
+                      {L"gardn", PackedPosition(3, 5)}}));
+    EXPECT_EQ(element(PackedPosition(4, 1), "xx", L"gardn zzyq"), Errors{});
+    EXPECT_EQ(element(PackedPosition(5, 9), "", L"garden gardn"), (Errors{{L"gardn", PackedPosition(5, 9)}}));
+}
+
 TEST(TextAnalysis, ADictionaryGivesTheSameVerdictsPastTheOnesItRemembers)
 {
-    struct CloseDictionaries
-    {
-        ~CloseDictionaries() { CSpellChecker::CloseAll(); }
-    } closing;
+    const CloseDictionaries closing;
     const std::shared_ptr<CSpellChecker> checker = CSpellChecker::ForLanguage(L"en-us");
     ASSERT_NE(checker, nullptr) << "the en-us dictionary is missing";
     const auto verdicts = [&checker]
