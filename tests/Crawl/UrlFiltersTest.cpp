@@ -39,6 +39,11 @@ TEST(UrlFilters, MatchesPattern)
         {"http://a.com/private/x.html", "http://a.com/private/*", true},
         {"http://a.com/Private/x.html", "http://a.com/private/*", false},
         {"http://a.com/private", "http://a.com/private/*", false},
+        // A leading part must lead, wherever else it occurs.
+        {"http://b.com/?to=http://a.com/private/x", "http://a.com/private/*", false},
+        {"http://a.com/x.zip", "*x.zip", true},
+        {"zip", "*.zip", false},
+        {".zip", "*.zip", true},
         {"http://a.com/x", "*", true},
         {"http://a.com/x", "***", true},
         {"http://a.com/x", "", false},

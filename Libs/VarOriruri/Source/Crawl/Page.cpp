@@ -132,7 +132,12 @@ void CPage::SetDownloadState(uint8_t state)
     m_downloadState = state;
     if (state == DownloadState::None)
         m_localFile.clear();
-    if (m_site && before != state)
+    // A visited page's copy dropped (its cache file removed after the
+    // visit) is no work for the download threads and ends none of their
+    // waits: they are not woken for it.
+    const bool dropAfterVisit =
+        before == DownloadState::Done && state == DownloadState::None && TestFlag(PageFlag::Visited);
+    if (m_site && before != state && !dropAfterVisit)
         m_site->NoteDownloadStateChanged(*this);
 }
 

@@ -20,24 +20,20 @@ bool MatchText(std::string_view subject, std::string_view pattern)
 {
     const bool lead = !pattern.empty() && pattern.front() == '*';
     const bool trail = !pattern.empty() && pattern.back() == '*';
-    std::string stripped;
-    size_t stars = 0;
-    for (const char c : pattern)
-        if (c == '*')
-            ++stars;
-        else
-            stripped.push_back(c);
+    const auto stars = static_cast<size_t>(std::count(pattern.begin(), pattern.end(), '*'));
 
     if (stars == 0)
         return subject == pattern;
+    // A single star at one end: the pattern is the rest of it. Every link
+    // found is matched against every pattern, so these common forms compare
+    // at the subject's start or end before searching it.
     if (stars == 1 && trail && !lead)
-        return stripped.empty() || subject.find(stripped) == 0;
+        return subject.starts_with(pattern.substr(0, pattern.size() - 1));
     if (stars == 1 && lead && !trail)
     {
         // The first occurrence must be the one at the end.
-        const size_t found = subject.find(stripped);
-        return found != std::string_view::npos && subject.size() >= stripped.size() &&
-               found == subject.size() - stripped.size();
+        const std::string_view stripped = pattern.substr(1);
+        return subject.ends_with(stripped) && subject.find(stripped) == subject.size() - stripped.size();
     }
 
     size_t pos = 0;

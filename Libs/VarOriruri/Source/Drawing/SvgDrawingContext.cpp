@@ -193,7 +193,15 @@ void CSvgDrawingContext::EndLink()
 void CSvgDrawingContext::AddImage(const CDrawBitmap& image, const RECT& rect, const int* alpha)
 {
     xmlNodePtr element = AddElement("image");
-    SetAttribute(element, "href", ImageDataUri(image));
+    if (image.m_svgPath.empty())
+        SetAttribute(element, "href", ImageDataUri(image));
+    else
+    {
+        auto found = m_svgImageUris.find(image.m_svgPath);
+        if (found == m_svgImageUris.end())
+            found = m_svgImageUris.emplace(image.m_svgPath, ImageDataUri(image)).first;
+        SetAttribute(element, "href", found->second);
+    }
     SetBox(element, rect);
     if (alpha)
         SetAttribute(element, "opacity", Fixed(static_cast<double>(*alpha) / 255.0));

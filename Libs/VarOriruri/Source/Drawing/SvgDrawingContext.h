@@ -9,6 +9,7 @@
 
 #include <libxml/tree.h>
 
+#include <map>
 #include <memory>
 
 class CXmlDoc;
@@ -81,4 +82,7 @@ private:
     State m_state;
     State m_root;
     std::unique_ptr<CTextMeasuringContext> m_measure;
+    // The data URIs of the SVG image files drawn so far, by path: a map
+    // draws the same few status images on every page.
+    std::map<OsString, utfstring> m_svgImageUris;
 };

@@ -4,6 +4,7 @@
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Css/CssEngine.h"
+#include "Drawing/TextEngineWarmUp.h"
 #include "Foundation/Error.h"
 #include "Foundation/PageStatus.h"
 #include "Foundation/Utilities.h"
@@ -110,6 +111,9 @@ void CCrawler::Crawl(int32_t command, bool writeTemporary)
             throw new CWarning(kErrInvalidAddress, __FILE__, __LINE__);
         AppOnCrawlStart();
         CrawlStartHook();
+        // The map drawn at the end measures its labels; the text engine
+        // starts meanwhile.
+        const CTextEngineWarmUp warmUp;
 
         CError* held = nullptr;
         try
