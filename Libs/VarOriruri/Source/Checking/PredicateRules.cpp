@@ -143,12 +143,34 @@ size_t DefaultPredicateThreads()
 
 std::atomic<size_t> s_predicateThreads{DefaultPredicateThreads()};
 
+// The order in which the threads take the rules: the costliest first (by
+// the steps their predicates took on the pages before), so that a thread
+// that starts late or finishes last holds the others up for a cheap one
+// only. Rules of equal cost keep the rule set's order.
+std::vector<size_t> CostliestFirst(const std::vector<const CRule*>& rules)
+{
+    std::vector<uint64_t> costs;
+    costs.reserve(rules.size());
+    for (const CRule* rule : rules)
+    {
+        const int64_t evaluations = rule->m_checks - rule->m_filteredChecks;
+        costs.push_back(evaluations > 0 ? rule->m_predicateSteps / static_cast<uint64_t>(evaluations) : 0);
+    }
+    std::vector<size_t> order(rules.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&costs](size_t a, size_t b) { return costs[a] > costs[b]; });
+    return order;
+}
+
 // Evaluates the rules' predicates on the copy, on as many threads as are
-// set (the calling one among them). Rules are taken in order; once the
-// steps of the finished ones pass the page's budget no more are taken, so
-// what is left unevaluated lies past the point where the rules stop.
+// set (the calling one among them), in the order given. Once the steps of
+// the finished ones pass the page's budget no more are taken; the caller
+// evaluates any it still needs when it files the findings in rule order.
 void EvaluatePredicates(const CXmlDoc& document, const std::vector<const CRule*>& rules,
-                        const CPageStanding& page, std::vector<CPredicateFindings>& findings)
+                        const std::vector<size_t>& order, const CPageStanding& page,
+                        std::vector<CPredicateFindings>& findings)
 {
     std::atomic<size_t> next{0};
     std::atomic<unsigned long> steps{0};
@@ -159,9 +181,10 @@ void EvaluatePredicates(const CXmlDoc& document, const std::vector<const CRule*>
             return;
         while (steps.load(std::memory_order_relaxed) < CXPathBudget::kPageSteps)
         {
-            const size_t index = next.fetch_add(1, std::memory_order_relaxed);
-            if (index >= rules.size())
+            const size_t taken = next.fetch_add(1, std::memory_order_relaxed);
+            if (taken >= order.size())
                 return;
+            const size_t index = order[taken];
             EvaluatePredicate(context, *rules[index], page, findings[index]);
             steps.fetch_add(findings[index].m_steps, std::memory_order_relaxed);
         }
@@ -260,7 +283,7 @@ void CValidator::ApplyPredicateRules()
         standing.m_failed = !IsSuccessStatus(m_page->GetStatus());
     }
     std::vector<CPredicateFindings> findings(evaluated.size());
-    EvaluatePredicates(m_document, evaluated, standing, findings);
+    EvaluatePredicates(m_document, evaluated, CostliestFirst(evaluated), standing, findings);
 
     unsigned long pageSteps = 0;
     size_t kindIndex = 0;
@@ -287,12 +310,14 @@ void CValidator::ApplyPredicateRules()
         CPredicateFindings& found = findings[findingIndex++];
         if (!found.m_evaluated)
         {
-            // Left by a thread that could not make its context.
+            // Left by a thread that could not make its context, or not taken
+            // once the page's budget was spent on rules that come later.
             if (!lateContext)
                 lateContext = std::make_unique<CXPathContext>(m_document);
             EvaluatePredicate(*lateContext, *checked, standing, found);
         }
         checked->m_timer.Add(found.m_time);
+        checked->m_predicateSteps += found.m_steps;
         RunRuleGuarded(checked->m_id,
                        [&]
                        {

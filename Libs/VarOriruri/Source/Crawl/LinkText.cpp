@@ -53,6 +53,10 @@ uint64_t HashText(std::string_view text)
 
 utfstring GetUrlFragment(const CLink& link)
 {
+    // A fragment only ever comes from a "#" of the address as written (a
+    // base lends none), so most links need no parse.
+    if (link.RawUrl().find('#') == utfstring::npos)
+        return {};
     const CUrlParser parsed(link.RawUrl().c_str(), link.Url().empty() ? nullptr : link.Url().c_str());
     if (!parsed.IsValid() || parsed.m_fragment.size() < 2)
         return {};

@@ -4,8 +4,8 @@
 // copy that finds what breaks it, the messages it can give, the page-filter
 // keys that let page checking skip it, and its state. Rules are persistent:
 // saved documents keep the rules their issues refer to.
-#include "Foundation/LogContext.h"
 #include "Foundation/Archive/PersistentObj.h"
+#include "Foundation/LogContext.h"
 #include "Platform/StringTypes.h"
 #include "Settings/RuleCategoryRef.h"
 
@@ -114,6 +114,9 @@ public:
     int64_t m_filteredChecks = 0;
     RuleFilterKeys m_filterKeys{};
     CLogTimer m_timer;
+    // The XPath steps the predicate took on the pages it was evaluated on,
+    // from which page checking hands out the costliest predicates first.
+    uint64_t m_predicateSteps = 0;
     // The site map address the start site's robots.txt names (set on the
     // rule SeoSitemapOrg only; the last Sitemap line wins). Kept for one
     // crawl, not stored in documents.
