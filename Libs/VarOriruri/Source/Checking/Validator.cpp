@@ -213,7 +213,7 @@ bool CValidator::OpenCopy(CPage* page, int pass)
     m_context->m_scriptedPassFlag = pass == ValidatorPass::RenderedDom ? kScriptedPassFlag : 0;
     m_page = page;
     m_document.Close();
-    m_document.NewDocWithDictionary();
+    m_document.NewDoc();
     m_document.RegisterXmlNamespaces();
     m_currentNode = CXmlNode::FromDoc(m_document);
     m_openElements = 0;

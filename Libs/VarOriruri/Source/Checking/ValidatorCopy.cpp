@@ -6,7 +6,6 @@
 
 #include "Checking/XmlName.h"
 #include "Foundation/Text/TextConversion.h"
-#include "Foundation/Xml/XmlAttribute.h"
 
 #include <libxml/tree.h>
 
@@ -23,10 +22,8 @@ void SetNumberAttribute(const CXmlElement& element, const char* name, int64_t va
         return;
     char digits[24];
     *std::to_chars(digits, digits + sizeof digits - 1, value).ptr = '\0';
-    // Numbers repeat from element to element: the copy's dictionary holds
-    // each once.
-    SetPlainAttribute(element.GetElement(), reinterpret_cast<const xmlChar*>(name),
-                      reinterpret_cast<const xmlChar*>(digits), true);
+    xmlSetProp(element.GetElement(), reinterpret_cast<const xmlChar*>(name),
+               reinterpret_cast<const xmlChar*>(digits));
 }
 
 // A numeric attribute whose name enters the page filter.

@@ -143,14 +143,6 @@ void CXmlDoc::NewDoc()
         ThrowMemFull(__FILE__, __LINE__);
 }
 
-void CXmlDoc::NewDocWithDictionary()
-{
-    NewDoc();
-    m_doc->dict = xmlDictCreate();
-    if (!m_doc->dict)
-        ThrowMemFull(__FILE__, __LINE__);
-}
-
 void CXmlDoc::LoadDoc(const OsString& path, bool allowNetwork)
 {
     Close();

@@ -6,9 +6,9 @@
 //
 // Loading never reaches the network unless a caller asks for it, and never
 // loads external DTDs or substitutes external entities.
+#include "Platform/StringTypes.h"
 #include "Foundation/Xml/XmlNode.h"
 #include "Foundation/Xml/XmlNodeList.h"
-#include "Platform/StringTypes.h"
 
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
@@ -27,10 +27,6 @@ public:
 
     // An empty XML 1.0 document. Throws CMemFullError.
     void NewDoc();
-    // The same with a dictionary of its own, in which libxml2 interns the
-    // names of the elements and attributes made in it (one copy of each
-    // name, no allocation per node): for large documents built in code.
-    void NewDocWithDictionary();
     // Parses the file. Throws CReadError with the path: with the errno of a
     // file that cannot be opened, else with the code for corrupt contents.
     void LoadDoc(const OsString& path, bool allowNetwork = false);
