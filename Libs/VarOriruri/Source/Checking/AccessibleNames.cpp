@@ -306,13 +306,13 @@ utfstring GetImplicitRole(xmlNodePtr element)
     if (!IsElement(element))
         return {};
     const std::string_view name = NameOf(element);
-    const utfstring type = Lower(GetNodeAttribute(element, "type"));
     if ((name == "a" || name == "area") && HasAttribute(element, "href"))
         return "link";
     if (name == "button")
         return "button";
     if (name == "input")
     {
+        const utfstring type = Lower(GetNodeAttribute(element, "type"));
         if (type == "button" || type == "submit" || type == "reset" || type == "image")
             return "button";
         if (type == "checkbox" || type == "radio")
@@ -368,9 +368,8 @@ void AnnotateAccessibleNames(xmlNodePtr root)
     {
         if (IsElement(node) && !NameOf(node).starts_with("qvx-"))
         {
-            utfstring role = SplitOnWhiteSpace(Lower(GetNodeAttribute(node, "role"))).empty()
-                                 ? GetImplicitRole(node)
-                                 : SplitOnWhiteSpace(Lower(GetNodeAttribute(node, "role"))).front();
+            const std::vector<utfstring> given = SplitOnWhiteSpace(Lower(GetNodeAttribute(node, "role")));
+            const utfstring role = given.empty() ? GetImplicitRole(node) : given.front();
             if (!role.empty() && role != "presentation" && role != "none")
             {
                 const utfstring name = computer.Name(node);
