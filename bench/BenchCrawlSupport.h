@@ -86,15 +86,29 @@ private:
     OsString m_lastStatus;
 };
 
-// Peak resident memory of the process in kilobytes.
-long PeakResidentKb()
+// A memory figure of the process from /proc/self/status ("VmHWM:" the peak,
+// "VmRSS:" the present resident size) in kilobytes.
+long StatusKb(const char* field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const size_t length = std::strlen(field);
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.compare(0, length, field) == 0)
+            return std::strtol(line.c_str() + length, nullptr, 10);
     return 0;
+}
+
+// Peak resident memory of the process in kilobytes.
+long PeakResidentKb()
+{
+    return StatusKb("VmHWM:");
+}
+
+// Resident memory of the process now, in kilobytes.
+[[maybe_unused]] long ResidentKb()
+{
+    return StatusKb("VmRSS:");
 }
 
 } // namespace

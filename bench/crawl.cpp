@@ -1,7 +1,8 @@
 // Crawls a start address with a host of its own that keeps nothing, and
 // prints what the crawl found and what it cost: pages, links, requests,
-// pages by status, seconds, pages per second and peak memory, and the limit
-// that stopped the crawl's growth, if any.
+// pages by status, seconds, pages per second, peak memory and the resident
+// memory before and after the crawl, and the limit that stopped the crawl's
+// growth, if any.
 //
 //     crawl <start address> [--depth N] [--pages N] [--delay MS] [--threads N]
 //           [--robots 0|1] [--javascript N] [--subdomains 0|1] [--folder]
@@ -152,6 +153,7 @@ int main(int argc, char** argv)
         g_theLog.Start(kLogTiming);
     }
     AppSetStateMapping();
+    const long residentBefore = ResidentKb();
     const int64_t requestsBefore = CBrowserControl::GetRequestCount();
     const auto began = std::chrono::steady_clock::now();
     CCrawler(start).Crawl(command, false);
@@ -182,6 +184,8 @@ int main(int argc, char** argv)
     std::printf("seconds\t%.3f\n", seconds);
     std::printf("pages/s\t%.1f\n", seconds > 0 ? static_cast<double>(pages) / seconds : 0.0);
     std::printf("peak memory\t%ld KB\n", PeakResidentKb());
+    std::printf("memory before crawl\t%ld KB\n", residentBefore);
+    std::printf("memory after crawl\t%ld KB\n", ResidentKb());
     const CWeb::Limit limit = g_theWeb.GetLimitHit();
     const int64_t value = limit == CWeb::Limit::Pages   ? g_thePrefs.m_maxPageCount.m_value
                           : limit == CWeb::Limit::Links ? g_thePrefs.GetMaxLinkCount()
