@@ -164,8 +164,10 @@ void MainAppWindowController::RunFileChooser(Glib::RefPtr<Gtk::FileChooserNative
             const Glib::RefPtr<Gio::File> file = chooser->get_file();
             const std::string path = file ? file->get_path() : std::string();
             chooser->hide();
-            // The chooser goes once its own signal has returned.
-            Glib::signal_idle().connect_once([this] { m_fileChooser.reset(); });
+            // The chooser goes once its own signal has returned; the
+            // controller counts it gone at once, so that what the answer
+            // leads to may ask again.
+            Glib::signal_idle().connect_once([closing = std::move(m_fileChooser)] {});
             if (response == Gtk::ResponseType::ACCEPT && !path.empty())
             {
                 m_documents->SetOpenSavePanelInitialDirectory(fs::path(path).parent_path().string());
@@ -332,8 +334,13 @@ void MainAppWindowController::SaveUnsavedChangesWithPromptMessage(const std::str
     m_savePrompt->signal_response().connect(
         [this, done = std::move(done)](int response)
         {
-            m_savePrompt->hide();
-            Glib::signal_idle().connect_once([this] { m_savePrompt.reset(); });
+            // The prompt goes once its own signal has returned; the
+            // controller counts it gone at once, so that a quit right after
+            // a cancel asks again (an idle callback can wait behind busy
+            // timers for a long time).
+            std::shared_ptr<Gtk::MessageDialog> closing(std::move(m_savePrompt));
+            closing->hide();
+            Glib::signal_idle().connect_once([closing] {});
             if (response == Gtk::ResponseType::NO)
             {
                 m_documents->ChangeTempDocument(std::nullopt);
