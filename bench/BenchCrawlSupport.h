@@ -2,9 +2,10 @@
 // What the whole-crawl benchmarks share: settings in a private folder made
 // for the run and removed after it (unless "--user-settings" is given), a
 // host that shows nothing and keeps only the last status text, and the
-// process's peak memory.
+// process's memory figures (ProcessMemory.h).
 #include "Host/HostSink.h"
 #include "Platform/AppHost.h"
+#include "ProcessMemory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,30 +86,5 @@ private:
     std::mutex m_mutex;
     OsString m_lastStatus;
 };
-
-// A memory figure of the process from /proc/self/status ("VmHWM:" the peak,
-// "VmRSS:" the present resident size) in kilobytes.
-long StatusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, length, field) == 0)
-            return std::strtol(line.c_str() + length, nullptr, 10);
-    return 0;
-}
-
-// Peak resident memory of the process in kilobytes.
-long PeakResidentKb()
-{
-    return StatusKb("VmHWM:");
-}
-
-// Resident memory of the process now, in kilobytes.
-[[maybe_unused]] long ResidentKb()
-{
-    return StatusKb("VmRSS:");
-}
 
 } // namespace

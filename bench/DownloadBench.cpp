@@ -3,6 +3,7 @@
 // client holds no part of a page in memory, so the growth stays small and
 // does not follow the body's size.
 #include "Host/HeadlessBrowserControl.h"
+#include "ProcessMemory.h"
 #include "Settings/Prefs.h"
 
 #include <benchmark/benchmark.h>
@@ -22,17 +23,6 @@ namespace
 {
 
 constexpr int64_t kBodyBytes = 200LL * 1024 * 1024;
-
-// Resident memory of the process in kilobytes.
-long ResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return 0;
-}
 
 // Answers each connection on 127.0.0.1 with the body, written in blocks.
 class BodyServer
