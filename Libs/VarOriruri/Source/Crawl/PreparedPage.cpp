@@ -8,6 +8,7 @@
 #include "Crawl/Link.h"
 #include "Crawl/MimeTypeKind.h"
 #include "Crawl/Page.h"
+#include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/Error.h"
 #include "Foundation/Text/TextConversion.h"
@@ -129,7 +130,10 @@ public:
         fact.link = found;
         fact.resolvedAhead = CLink::ResolvesAhead(found.type);
         if (fact.resolvedAhead)
+        {
             fact.resolved = ResolveAddressText(found.address.c_str(), found.type, m_state.base);
+            fact.parts = CSite::GetAddressParts(fact.resolved.url);
+        }
     }
     // A base changes how the page's later links resolve, and resolving the
     // base link itself may consult the web.
@@ -279,7 +283,12 @@ void CPreparedPage::Replay(CPage& page, CHtmlNameIndex* names) const
             break;
         case CFact::Kind::Link:
             if (fact.resolvedAhead)
+            {
+                // The link's filing asks for these parts of its address;
+                // they were parsed with the record.
+                CSite::KeepAddressParts(fact.resolved.url, fact.parts);
                 AddResolvedLinkOut(page, fact.link, fact.resolved);
+            }
             else
                 record->AddLinkOut(fact.link);
             break;

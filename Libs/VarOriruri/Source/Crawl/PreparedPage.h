@@ -7,6 +7,7 @@
 // otherwise the page is parsed again there.
 #include "Crawl/HtmlPageRecord.h"
 #include "Crawl/LinkResolve.h"
+#include "Crawl/Site.h"
 #include "FrontEnds/HtmlCompiler.h"
 #include "Platform/StringTypes.h"
 
@@ -91,6 +92,8 @@ public:
         CHtmlFoundLink link;
         bool resolvedAhead = false;
         CResolvedAddress resolved;
+        // The parts of the resolved address that decide its site.
+        CSite::AddressParts parts;
     };
 
     const CState& GetState() const { return m_state; }

@@ -69,13 +69,44 @@ const utfstring& CSite::AddressParts::GetRegistrable() const
     return registrable;
 }
 
+namespace
+{
+// The last address each thread asked about and its parts: a found link's
+// address is asked about several times while it is filed (whether it is
+// on the home site, on its page's site, which site it belongs to).
+struct CKeptAddressParts
+{
+    utfstring url;
+    CSite::AddressParts parts;
+    bool kept = false;
+};
+thread_local CKeptAddressParts t_keptParts;
+} // namespace
+
 CSite::AddressParts CSite::GetAddressParts(const CLink& link)
 {
-    const CUrlParser address(link.Url().c_str(), nullptr);
+    return GetAddressParts(link.Url());
+}
+
+CSite::AddressParts CSite::GetAddressParts(const utfstring& url)
+{
+    CKeptAddressParts& kept = t_keptParts;
+    if (kept.kept && kept.url == url)
+        return kept.parts;
+    const CUrlParser address(url.c_str(), nullptr);
     AddressParts parts;
     parts.hostAndPort = ToLowerAscii(address.GetHost());
     parts.host = ToLowerAscii(address.HostText());
+    KeepAddressParts(url, parts);
     return parts;
+}
+
+void CSite::KeepAddressParts(const utfstring& url, const AddressParts& parts)
+{
+    CKeptAddressParts& kept = t_keptParts;
+    kept.url = url;
+    kept.parts = parts;
+    kept.kept = true;
 }
 
 CSite::~CSite()

@@ -56,6 +56,10 @@ public:
         const utfstring& GetRegistrable() const;
     };
     static AddressParts GetAddressParts(const CLink& link);
+    static AddressParts GetAddressParts(const utfstring& url);
+    // Tells this thread's next GetAddressParts of the address what it
+    // gives, as parsed ahead on another thread (by GetAddressParts too).
+    static void KeepAddressParts(const utfstring& url, const AddressParts& parts);
 
     // Whether the link's address belongs to this site (no lock taken).
     bool IsOnSite(const CLink& link) const;

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cwctype>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -30,6 +32,34 @@ bool IsFileAddress(const utfstring& address)
     return url.IsValid() && url.m_scheme == "file";
 }
 
+// Opens the cache file for writing from its start, made when missing, as
+// fopen's "wb" does; but a file that is already empty (the new cache file
+// every download is given) is not truncated: on ext4 a truncation to zero
+// makes the file's close write its data out at once, which would cost
+// every page a disk write and its later removal a slower unlink.
+int OpenEmptiedFile(FILE** stream, const OsString& path)
+{
+    *stream = nullptr;
+    const int descriptor = open(OsToNarrow(path).c_str(), O_WRONLY | O_CREAT, 0666);
+    if (descriptor < 0)
+        return errno;
+    struct stat info = {};
+    if (fstat(descriptor, &info) != 0 || (info.st_size != 0 && ftruncate(descriptor, 0) != 0))
+    {
+        const int error = errno;
+        close(descriptor);
+        return error;
+    }
+    *stream = fdopen(descriptor, "wb");
+    if (!*stream)
+    {
+        const int error = errno;
+        close(descriptor);
+        return error;
+    }
+    return 0;
+}
+
 // Opens the cache file for writing; a file that is locked (EACCES) is tried
 // again for about the page time-out.
 bool OpenCacheFile(const OsString& path, int64_t pageTimeoutMs, TransferContext& context)
@@ -40,11 +70,11 @@ bool OpenCacheFile(const OsString& path, int64_t pageTimeoutMs, TransferContext&
         return false;
     }
     FILE* stream = nullptr;
-    int error = OpenFile(&stream, path.c_str(), L"wb");
+    int error = OpenEmptiedFile(&stream, path);
     for (int attempt = 0; error == EACCES && pageTimeoutMs > 0 && attempt < kCacheOpenRetries; ++attempt)
     {
         SleepForMs(static_cast<unsigned>(pageTimeoutMs / 10));
-        error = OpenFile(&stream, path.c_str(), L"wb");
+        error = OpenEmptiedFile(&stream, path);
     }
     if (error != 0 || !stream)
     {
@@ -523,5 +553,6 @@ bool CBrowserControl::GetDomSnapshot(CBrowserPage& page, bool needsRendering, ut
 {
     if (AppGetState() != kHostMapping)
         return false;
-    return m_thumbnail->GetDomSnapshot(page.GetUrlWithoutFragment(), GetScriptDelay(needsRendering), snapshot);
+    return m_thumbnail->GetDomSnapshot(page.GetUrlWithoutFragment(), GetScriptDelay(needsRendering),
+                                       snapshot);
 }
