@@ -31,8 +31,12 @@ bool MatchText(std::string_view subject, std::string_view pattern)
         return subject.starts_with(pattern.substr(0, pattern.size() - 1));
     if (stars == 1 && lead && !trail)
     {
-        // The first occurrence must be the one at the end.
+        // The first occurrence must be the one at the end. The last
+        // characters tell most subjects apart at once (the rest is not
+        // empty: a lone star is at both ends).
         const std::string_view stripped = pattern.substr(1);
+        if (subject.size() < stripped.size() || subject.back() != stripped.back())
+            return false;
         return subject.ends_with(stripped) && subject.find(stripped) == subject.size() - stripped.size();
     }
 
@@ -66,15 +70,27 @@ bool MatchText(std::string_view subject, std::string_view pattern)
     return end == subject.size();
 }
 
+// Whether the link matches the pattern; hasFragment: whether the link's raw
+// address holds a '#'.
+bool MatchesPatternOf(const CLink& link, bool hasFragment, const CLink& pattern)
+{
+    if (pattern.Url().empty())
+        return false;
+    if (hasFragment && pattern.RawUrl().find('#') != utfstring::npos)
+        return MatchText(link.RawUrl(), pattern.RawUrl());
+    return MatchText(link.Url(), pattern.Url());
+}
+
+bool HasFragment(const CLink& link)
+{
+    return link.RawUrl().find('#') != utfstring::npos;
+}
+
 } // namespace
 
 bool CLink::MatchesPattern(const CLink& pattern) const
 {
-    if (pattern.Url().empty())
-        return false;
-    if (RawUrl().find('#') != utfstring::npos && pattern.RawUrl().find('#') != utfstring::npos)
-        return MatchText(RawUrl(), pattern.RawUrl());
-    return MatchText(Url(), pattern.Url());
+    return MatchesPatternOf(*this, HasFragment(*this), pattern);
 }
 
 std::unique_ptr<CLink> MakePatternLink(std::string_view text, int type)
@@ -95,9 +111,10 @@ bool IsBlockedByLongestMatch(const COwningVector<CLink>& patterns, const CLink& 
 {
     size_t allow = 0;
     size_t block = 0;
+    const bool hasFragment = HasFragment(link);
     for (const CLink* pattern : patterns)
     {
-        if (!pattern || !link.MatchesPattern(*pattern))
+        if (!pattern || !MatchesPatternOf(link, hasFragment, *pattern))
             continue;
         size_t& length = pattern->m_type == CLink::typeAllow ? allow : block;
         length = std::max(length, GetPatternLength(*pattern));
