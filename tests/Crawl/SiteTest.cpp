@@ -97,6 +97,40 @@ TEST_F(SiteFixture, IsOnSite)
     }
 }
 
+TEST(SiteAddressParts, EachAddressGetsItsOwnPartsWhateverWasAskedBefore)
+{
+    // Asked in this order on one thread: repeats, changes and addresses
+    // that do not parse come out as a first parse of each would give them.
+    const struct
+    {
+        const char* address;
+        const char* hostAndPort;
+        const char* host;
+    } cases[] = {
+        {"http://Example.COM:8080/a", "example.com:8080", "example.com"},
+        {"http://Example.COM:8080/a", "example.com:8080", "example.com"},
+        {"http://other.example/", "other.example", "other.example"},
+        {"not an address", "", ""},
+        {"http://other.example/", "other.example", "other.example"},
+        {"http://127.0.0.1:18461/index.html", "127.0.0.1:18461", "127.0.0.1"},
+    };
+    for (const auto& c : cases)
+    {
+        const CSite::AddressParts parts = CSite::GetAddressParts(utfstring(c.address));
+        EXPECT_EQ(parts.hostAndPort, c.hostAndPort) << c.address;
+        EXPECT_EQ(parts.host, c.host) << c.address;
+    }
+    // Parts handed over for an address answer for that address only.
+    CSite::AddressParts kept;
+    kept.hostAndPort = "kept.example:81";
+    kept.host = "kept.example";
+    CSite::KeepAddressParts("http://kept.example:81/page", kept);
+    EXPECT_EQ(CSite::GetAddressParts(utfstring("http://kept.example:81/page")).hostAndPort,
+              "kept.example:81");
+    EXPECT_EQ(CSite::GetAddressParts(utfstring("http://kept.example:82/page")).hostAndPort,
+              "kept.example:82");
+}
+
 TEST(RegistrableDomain, FromThePublicSuffixList)
 {
     EXPECT_EQ(GetRegistrableDomain("www.Example.COM"), "example.com");

@@ -142,6 +142,15 @@ TEST_F(SvgDrawingContextTest, ShapesWriteTheirElements)
         {"line on from the pen position", [&] { dc.LineTo(50, 40); },
          "<line stroke=\"#332211\" stroke-width=\"3\" x1=\"30.500000\" y1=\"40.500000\" x2=\"50.500000\" "
          "y2=\"40.500000\"/>"},
+        {"line through negative and large coordinates",
+         [&]
+         {
+             dc.SelectPen(kPenSolid, 12, 0xA0B0FE);
+             dc.MoveTo(-1, -30);
+             dc.LineTo(1234567890123, 0);
+         },
+         "<line stroke=\"#feb0a0\" stroke-width=\"12\" x1=\"-0.500000\" y1=\"-29.500000\" "
+         "x2=\"1234567890123.500000\" y2=\"0.500000\"/>"},
         {"quarter pie",
          [&]
          {

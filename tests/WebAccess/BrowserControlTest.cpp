@@ -522,6 +522,37 @@ TEST_F(BrowserControlTest, AFailingCacheFileFailsTheRequest)
     EXPECT_EQ(m_control.DownloadPage(nowhere).m_status, 500);
 }
 
+TEST_F(BrowserControlTest, TheCacheFileHoldsTheNewBodyAlone)
+{
+    m_server.Get().Get("/short", [](const httplib::Request&, httplib::Response& response)
+                       { response.set_content("short", "application/octet-stream"); });
+    m_server.Get().Get("/empty", [](const httplib::Request&, httplib::Response& response)
+                       { response.set_content("", "application/octet-stream"); });
+    m_server.Start();
+    // A new empty cache file, a file a body was written to before (a page
+    // downloaded again), and no file at all.
+    const struct
+    {
+        const char* path;
+        const char* before; // nullptr: no file
+        const char* after;
+    } cases[] = {
+        {"/short", "", "short"},
+        {"/short", "an older and much longer body", "short"},
+        {"/empty", "an older body", ""},
+        {"/short", nullptr, "short"},
+    };
+    int number = 0;
+    for (const auto& c : cases)
+    {
+        auto page = MakePage(m_server.Url(c.path), "cache" + std::to_string(++number) + ".bin");
+        if (c.before)
+            std::ofstream(page->m_cacheFile, std::ios::binary) << c.before;
+        EXPECT_EQ(m_control.DownloadPage(*page).m_status, 200) << number;
+        EXPECT_EQ(page->ReadCacheFile(), c.after) << number;
+    }
+}
+
 TEST_F(BrowserControlTest, LocalFilesAndFileTextInQueries)
 {
     std::atomic<int> hits{0};

@@ -9,6 +9,7 @@
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/LogContext.h"
+#include "Foundation/Text/AsciiCase.h"
 #include "Foundation/Text/StringSearch.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
@@ -108,12 +109,25 @@ void RewriteQuery(OsString& buffer)
     buffer += query;
 }
 
+// Whether the address ends with the name, or with the name and a '/',
+// ignoring case: only then can the name's first occurrence be one that
+// ends the address.
+bool EndsWithIndexName(std::string_view url, std::string_view name)
+{
+    if (!url.empty() && url.back() == '/')
+        url.remove_suffix(1);
+    return url.size() >= name.size() && EqualsIgnoringAsciiCase(url.substr(url.size() - name.size()), name);
+}
+
 // The index-page or folder address that may reach the same page as the
 // address; empty when there is none.
 utfstring AliasCandidate(const utfstring& url)
 {
     for (const char* name : kIndexPageNames)
     {
+        // Every link found is looked at: most end with none of the names.
+        if (!EndsWithIndexName(url.c_str(), name))
+            continue;
         const char* found = StrStrI(url.c_str(), name);
         if (!found || found == url.c_str() || found[-1] != '/')
             continue;

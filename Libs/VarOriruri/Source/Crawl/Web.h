@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CLink;
@@ -280,7 +281,9 @@ private:
     bool m_memoryLow = false;
     std::vector<std::unique_ptr<CSite>> m_sites;
     CSite* m_startSite = nullptr;
-    std::map<utfstring, CLink*> m_linkIndex;
+    // Every link is looked up here while it is filed; nothing walks it in
+    // order.
+    std::unordered_map<utfstring, CLink*> m_linkIndex;
     // The links without a source page that crawls started from.
     COwningVector<CLink> m_startLinks;
     COwningVector<CLink> m_blockPatterns;

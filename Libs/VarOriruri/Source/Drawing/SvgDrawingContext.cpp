@@ -11,6 +11,7 @@
 #include "Foundation/Text/TextConversion.h"
 #include "Foundation/Xml/XmlDoc.h"
 
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -27,20 +28,35 @@ const xmlChar* Xml(const char* text)
     return reinterpret_cast<const xmlChar*>(text);
 }
 
+// A map writes numbers for every node it draws: they are spelt as printf's
+// "%ld" and "%f" spell them, without its formatting machinery.
 utfstring Decimal(int64_t value)
 {
-    return FormatString("%ld", static_cast<long>(value));
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return utfstring(buffer, end);
 }
 
 utfstring Fixed(double value)
 {
-    return FormatString("%f", value);
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    if (result.ec != std::errc() || !std::isfinite(value))
+        return FormatString("%f", value);
+    return utfstring(buffer, result.ptr);
 }
 
 utfstring ColourText(DrawColour colour)
 {
+    constexpr char kDigits[] = "0123456789abcdef";
     const auto c = static_cast<uint32_t>(colour);
-    return FormatString("#%2.2x%2.2x%2.2x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    utfstring text = "#";
+    for (const uint32_t part : {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF})
+    {
+        text += kDigits[part >> 4];
+        text += kDigits[part & 0xF];
+    }
+    return text;
 }
 
 // The whole file, or nothing when it cannot be read.
@@ -270,7 +286,7 @@ void CSvgDrawingContext::DrawTextLines(const char* text, const RECT& rect, int f
         return;
     // 3. The clip path of this text.
     const int64_t clipNumber = ++m_state.clipPathCount;
-    const utfstring clipId = FormatString("cp-%ld", static_cast<long>(clipNumber));
+    const utfstring clipId = "cp-" + Decimal(clipNumber);
     // 4. The first baseline.
     const Line& first = lines.front();
     int64_t baseline = 0;

@@ -48,7 +48,7 @@ void CPangoDrawingContext::Begin(const CDrawingStyle* style, const RECT&)
     {
         CFontRecord record;
         style->GetFontRecord(record);
-        m_font.emplace(record);
+        SelectFont(CDrawFont(record));
     }
 }
 
@@ -65,6 +65,10 @@ CDrawState CPangoDrawingContext::SetTextColour(DrawColour colour)
 
 CDrawState CPangoDrawingContext::SelectFont(const CDrawFont& font)
 {
+    const auto* before = m_font ? m_font->GetDescription() : nullptr;
+    const auto* after = font.GetDescription();
+    if (before != after && !(before && after && pango_font_description_equal(before, after)))
+        m_lastMeasure.reset();
     m_font.emplace(font);
     return {};
 }
@@ -180,13 +184,18 @@ void CPangoDrawingContext::CalcTextRect(const char* text, RECT& rect, bool wrap)
 TextExtent CPangoDrawingContext::MeasureText(const char* text)
 {
     utfstring clean = text ? text : "";
+    if (m_lastMeasure && m_lastMeasure->first == clean)
+        return m_lastMeasure->second;
+    utfstring asked = clean;
     SanitizeUtf8(clean);
     const Layout layout = MakeLayout(clean, 0, -1);
     double width = 0;
     double height = 0;
     GetLayoutSize(layout.get(), width, height);
-    return {static_cast<int64_t>(std::ceil(width * m_scale)),
-            static_cast<int64_t>(std::ceil(height * m_scale))};
+    const TextExtent extent{static_cast<int64_t>(std::ceil(width * m_scale)),
+                            static_cast<int64_t>(std::ceil(height * m_scale))};
+    m_lastMeasure.emplace(std::move(asked), extent);
+    return extent;
 }
 
 std::vector<TextLine> CPangoDrawingContext::BreakLines(const char* text, int flags, double width)

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 struct _cairo;
 struct _cairo_surface;
@@ -73,6 +74,9 @@ private:
     _cairo* m_cairo = nullptr;
     _PangoContext* m_pango = nullptr;
     std::optional<CDrawFont> m_font;
+    // The last text measured and its size, while the font stays (a map
+    // measures the same line height for every node it draws).
+    std::optional<std::pair<utfstring, TextExtent>> m_lastMeasure;
     DrawColour m_textColour = 0x000000;
     double m_scale;
 };
