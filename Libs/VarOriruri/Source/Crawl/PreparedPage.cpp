@@ -132,7 +132,7 @@ public:
         if (fact.resolvedAhead)
         {
             fact.resolved = ResolveAddressText(found.address.c_str(), found.type, m_state.base);
-            fact.parts = CSite::GetAddressParts(fact.resolved.url);
+            fact.parts = std::make_unique<CSite::AddressParts>(CSite::GetAddressParts(fact.resolved.url));
         }
     }
     // A base changes how the page's later links resolve, and resolving the
@@ -286,7 +286,8 @@ void CPreparedPage::Replay(CPage& page, CHtmlNameIndex* names) const
             {
                 // The link's filing asks for these parts of its address;
                 // they were parsed with the record.
-                CSite::KeepAddressParts(fact.resolved.url, fact.parts);
+                if (fact.parts)
+                    CSite::KeepAddressParts(fact.resolved.url, *fact.parts);
                 AddResolvedLinkOut(page, fact.link, fact.resolved);
             }
             else

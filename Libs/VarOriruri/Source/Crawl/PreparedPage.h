@@ -92,8 +92,9 @@ public:
         CHtmlFoundLink link;
         bool resolvedAhead = false;
         CResolvedAddress resolved;
-        // The parts of the resolved address that decide its site.
-        CSite::AddressParts parts;
+        // The parts of the resolved address that decide its site (links
+        // resolved ahead only: most facts are no links).
+        std::unique_ptr<CSite::AddressParts> parts;
     };
 
     const CState& GetState() const { return m_state; }
