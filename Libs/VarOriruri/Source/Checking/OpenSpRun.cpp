@@ -2,7 +2,7 @@
 
 #include "Checking/CharacterReferences.h"
 #include "Checking/EntityExpansion.h"
-#include "Checking/Linux/NetworkSandbox.h"
+#include "Checking/OpenSpRunner.h"
 #include "Foundation/Text/IconvConverter.h"
 #include "Settings/Linux/PrivateFolder.h"
 
@@ -13,7 +13,6 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace
 {
@@ -346,12 +345,15 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
     bool ran = false;
     std::string threadError;
     std::exception_ptr thrown;
-    auto runThread = [&]
+    auto runThread = [&](const std::string& sandboxError)
     {
         try
         {
-            if (!DenyNetworkToThisThread(threadError))
+            if (!sandboxError.empty())
+            {
+                threadError = sandboxError;
                 return;
+            }
             KitPtr kit = MakeKit();
             kit->setOption(ParserEventGeneratorKit::showErrorNumbers);
             kit->setOption(ParserEventGeneratorKit::outputCommentDecls);
@@ -390,10 +392,10 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
             state.m_generator = nullptr;
         }
     };
-    std::thread runner(
-        [&]
+    COpenSpRunner::Start(
+        [&](const std::string& sandboxError)
         {
-            runThread();
+            runThread(sandboxError);
             const std::lock_guard<std::mutex> hold(state.m_lock);
             state.m_done = true;
             state.m_changed.notify_all();
@@ -410,7 +412,6 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
             state.m_changed.wait(hold, [&] { return state.m_done; });
         }
     }
-    runner.join();
     if (thrown)
         std::rethrow_exception(thrown);
     // Halted before the parse began is past the time limit as well.

@@ -1,0 +1,25 @@
+#pragma once
+// The threads OpenSP parses run on: one a calling thread, without the
+// network (DenyNetworkToThisThread) for its whole life. It is kept while its
+// caller runs one parse after another and ends after kIdleLife without one,
+// or with its caller. A fresh thread a parse cost the thread's start and a
+// fresh allocator heap a page, which stayed resident after the thread ended
+// because the recording made on it lives on.
+#include <chrono>
+#include <functional>
+#include <string>
+
+class COpenSpRunner
+{
+public:
+    // How long a runner waits for its caller's next parse before it ends.
+    static constexpr std::chrono::seconds kIdleLife{2};
+
+    // What runs on the runner: sandboxError is empty when the runner is
+    // without the network, else why it could not be taken away.
+    using Job = std::function<void(const std::string& sandboxError)>;
+
+    // Hands job to the calling thread's runner (started when it has none or
+    // it ended) and returns at once: the job signals its own end.
+    static void Start(Job job);
+};
