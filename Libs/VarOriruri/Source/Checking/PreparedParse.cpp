@@ -20,6 +20,7 @@
 
 #include <libxml/tree.h>
 
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -37,6 +38,8 @@ bool SameRun(const std::string& file, const COpenSpRunSettings& settings, const 
            settings.m_workFolder == recorded.m_workFolder && settings.m_timeLimit == recorded.m_timeLimit &&
            settings.m_expansionLimit == recorded.m_expansionLimit && settings.m_prefix == recorded.m_prefix;
 }
+
+std::atomic<int64_t> s_adopted{0};
 
 // What an allocation costs besides its bytes.
 constexpr size_t kAllocationOverhead = 16;
@@ -227,7 +230,13 @@ bool CPreparedParse::Adopt(CValidator& validator, CPage& page)
     validator.TakeParse(*prepared->m_validator);
     prepared->Apply(page);
     validator.CloseCopy();
+    s_adopted.fetch_add(1);
     return true;
+}
+
+int64_t CPreparedParse::CountAdopted()
+{
+    return s_adopted.load();
 }
 
 CPreparedParse::CEffect& CPreparedParse::AddEffect(CEffect::Kind kind)

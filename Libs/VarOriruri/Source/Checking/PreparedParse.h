@@ -77,6 +77,8 @@ public:
     // does to the page what the parse did and closes the copy as ParsePage
     // does. False when the validator is to parse the page itself.
     static bool Adopt(CValidator& validator, CPage& page);
+    // The parses adopted in the process so far.
+    static int64_t CountAdopted();
 
     // What the validator being built reads and does (the hooks of a page
     // validator with a prepared parse).
