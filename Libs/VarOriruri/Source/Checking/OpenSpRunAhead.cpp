@@ -27,7 +27,7 @@ namespace
 // bytes of what was built from them (a page's annotated copy is some ten
 // times its recording).
 constexpr size_t kRecordingBudget = 8u * 1024 * 1024;
-constexpr size_t kWorkBudget = 64u * 1024 * 1024;
+constexpr size_t kWorkBudget = 24u * 1024 * 1024;
 // A run and the parse built from it take about as long as the rest of the
 // page's check: a few workers keep ahead of the check, and each run's
 // memory counts.
