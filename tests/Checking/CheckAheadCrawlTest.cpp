@@ -3,7 +3,10 @@
 // page's validation.
 #include "Checking/CheckingTestSupport.h"
 #include "Checking/OpenSpRunAhead.h"
+#include "Checking/PageCheckWatch.h"
 #include "Checking/PageIssues.h"
+#include "Checking/PreparedParse.h"
+#include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
@@ -15,6 +18,7 @@
 
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -130,8 +134,28 @@ private:
 
 TEST_F(CheckAheadCrawl, RunningAheadChangesNothingTheCheckFinds)
 {
+    // The copy every check sees, by page, and the page's text hash.
+    std::map<std::string, std::string> copies;
+    const CPageCheckWatch watch(
+        [&copies](const CValidator& validator)
+        {
+            utfstring xml;
+            validator.GetDocument().GetXml(xml);
+            // The link records give the linked pages' sizes as far as the
+            // download threads have fetched them, at their own pace.
+            static const std::regex sizes(R"( (content-length|uncompressed-length)="\d+")");
+            xml = std::regex_replace(xml, sizes, "");
+            const CPage* page = validator.GetPage();
+            for (const uint8_t byte : page->m_textHash)
+                xml += std::to_string(byte) + ",";
+            copies[page->Url()] = xml;
+        });
     COpenSpRunAhead::SetEnabled(false);
+    const int64_t adopted = CPreparedParse::CountAdopted();
     Crawl("/ahead/index.html");
+    EXPECT_EQ(CPreparedParse::CountAdopted(), adopted);
+    const std::map<std::string, std::string> copiedOnTheScanThread = std::move(copies);
+    copies.clear();
     ASSERT_NE(g_theWeb.GetStartSite(), nullptr);
     const std::map<std::string, std::string> onTheScanThread = Pages();
     const int64_t pages = g_theWeb.GetPageCount();
@@ -143,6 +167,17 @@ TEST_F(CheckAheadCrawl, RunningAheadChangesNothingTheCheckFinds)
     Crawl("/ahead/index.html");
     ASSERT_NE(g_theWeb.GetStartSite(), nullptr);
     EXPECT_FALSE(COpenSpRunAhead::IsActive());
+    // The workers parsed pages into their validators, which the checks took.
+    EXPECT_GT(CPreparedParse::CountAdopted(), adopted);
+    RecordProperty("parses_adopted", static_cast<int>(CPreparedParse::CountAdopted() - adopted));
+    // The checks saw the same copies.
+    EXPECT_EQ(copies.size(), copiedOnTheScanThread.size());
+    for (const auto& [url, xml] : copiedOnTheScanThread)
+    {
+        SCOPED_TRACE(url);
+        ASSERT_TRUE(copies.count(url));
+        EXPECT_EQ(copies.at(url), xml);
+    }
     const std::map<std::string, std::string> ahead = Pages();
     EXPECT_EQ(g_theWeb.GetPageCount(), pages);
     EXPECT_EQ(g_theWeb.GetLinkCount(), links);

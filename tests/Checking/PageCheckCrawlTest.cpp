@@ -1,6 +1,7 @@
 // Crawls of the loopback fixture site with page checking: one page
 // validator per checked page, each copy rooted at "doc", none left after the
 // crawl, and a crawl with the default script settings still spreading.
+#include "Checking/OpenSpRunAhead.h"
 #include "Checking/PageCheckWatch.h"
 #include "Checking/PageIssues.h"
 #include "Checking/Validator.h"
@@ -106,8 +107,10 @@ TEST_F(PageCheckCrawl, EachCheckedPageHasItsOwnValidatorAndCopy)
     EXPECT_EQ(seen.checks, seen.addresses.size());
     EXPECT_EQ(seen.rootedAtDoc, seen.checks);
     EXPECT_FALSE(seen.addresses.count(m_server.Url("/missing.html")));
-    // One page validator at a time, and none left over.
-    EXPECT_EQ(seen.mostAlive, before + 1);
+    // One page validator checking at a time, besides the few the OpenSP
+    // workers parse pages into ahead (a page validator and the HTML
+    // validator while one is built), and none left over.
+    EXPECT_LE(seen.mostAlive, before + 1 + 2 * static_cast<int64_t>(COpenSpRunAhead::MostWorkAlive()));
     EXPECT_EQ(CValidator::CountLive(), before);
 }
 
@@ -146,7 +149,7 @@ TEST_F(PageCheckCrawl, ManualPagesAreCheckedWithoutValidatorsPilingUp)
     const Seen seen = CrawlWatched("/pg/index.html", CrawlCommand::Scoped);
     EXPECT_GE(seen.checks, 200u);
     EXPECT_EQ(seen.rootedAtDoc, seen.checks);
-    EXPECT_EQ(seen.mostAlive, before + 1);
+    EXPECT_LE(seen.mostAlive, before + 1 + 2 * static_cast<int64_t>(COpenSpRunAhead::MostWorkAlive()));
     EXPECT_EQ(CValidator::CountLive(), before);
     // With scripts parsed the crawl reaches what the links-only crawl does,
     // and the style sheet, images and objects the pages use besides.

@@ -7,7 +7,10 @@
 
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -172,4 +175,41 @@ TEST_F(LogContextTest, TimersRunOnlyWhileTheLogIsOn)
     sum.Add(CLogTimer{1, 2});
     EXPECT_EQ(sum.m_start, 11u);
     EXPECT_EQ(sum.m_elapsed, 22u);
+}
+
+TEST_F(LogContextTest, ACaptureKeepsItsThreadsEntriesOfTheLevelsOnUntilTheyAreWritten)
+{
+    g_theLog.Start(kLogCrawl | kLogError);
+    std::vector<std::pair<uint32_t, std::string>> kept;
+    std::thread worker(
+        [&kept]
+        {
+            CLogCapture outer([&kept](uint32_t level, std::string text) { kept.emplace_back(level, text); });
+            EXPECT_EQ(CLogCapture::Current(), &outer);
+            EXPECT_EQ(g_theLog.Log(kLogTrace, "CTest::Off: %d\n", 1), 0);
+            EXPECT_EQ(g_theLog.Log(kLogError, "CTest::Kept: %d %ls\n", 2, L"w\u00EF"), 18);
+            {
+                // The newest capture takes the entries; the one before it
+                // takes them again once it goes.
+                std::vector<std::string> inner;
+                CLogCapture nested([&inner](uint32_t, std::string text) { inner.push_back(text); });
+                g_theLog.Log(kLogCrawl, "CTest::Inner\n");
+                EXPECT_EQ(inner, std::vector<std::string>{"CTest::Inner\n"});
+            }
+            g_theLog.Log(kLogCrawl, "CTest::Kept: %hs\n", "last");
+        });
+    // Another thread's entries go to the file meanwhile.
+    g_theLog.Log(kLogCrawl, "CTest::Written\n");
+    worker.join();
+    EXPECT_EQ(CLogCapture::Current(), nullptr);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0], std::make_pair(kLogError, std::string("CTest::Kept: 2 w\xC3\xAF\n")));
+    EXPECT_EQ(kept[1], std::make_pair(kLogCrawl, std::string("CTest::Kept: last\n")));
+    for (const auto& [level, text] : kept)
+        g_theLog.Log(level, "%hs", text.c_str());
+    const auto entries = Entries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[1], "CTest::Written\n");
+    EXPECT_EQ(entries[2], "************ERROR************CTest::Kept: 2 w\xC3\xAF\n");
+    EXPECT_EQ(entries[3], "CTest::Kept: last\n");
 }

@@ -9,6 +9,7 @@
 #include "Checking/HtmlValidator.h"
 #include "Checking/OpenSpMessage.h"
 #include "Checking/PageIssues.h"
+#include "Checking/PreparedParse.h"
 #include "Checking/XmlTreeWalk.h"
 #include "Crawl/Link.h"
 #include "Crawl/MimeTypeKind.h"
@@ -256,7 +257,12 @@ void CHtmlValidator::endElement(const EndElementEvent& event)
             {
                 const CXmlNode title = GetCurrentXmlNode();
                 if (CPage* page = GetContext()->GetPage(); page && GetWorkPage() == page)
-                    page->SetTitle(title.GetText().c_str());
+                {
+                    if (CPreparedParse* prepared = GetPreparedParse())
+                        prepared->SetTitle(title.GetText());
+                    else
+                        page->SetTitle(title.GetText().c_str());
+                }
                 m_titleTaken = true;
             }
         }
@@ -284,6 +290,13 @@ void CHtmlValidator::ParseInlineText(const utfstring& element)
         return;
     int64_t fileSize = 0;
     bool offSite = false;
+    CPreparedParse* const prepared = GetPreparedParse();
+    if (prepared)
+    {
+        fileSize = prepared->GetFacts().bytesReceived;
+        offSite = prepared->GetFacts().offSite;
+    }
+    else
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
         fileSize = page->m_headers.m_bytesReceived;
@@ -308,7 +321,13 @@ void CHtmlValidator::ParseInlineText(const utfstring& element)
         return;
     }
     const utfstring type = GetUnprefixedAttribute(current, "type", "text/javascript");
-    if (GetMimeTypeKind(type) == kMimeKindScript)
+    if (GetMimeTypeKind(type) != kMimeKindScript)
+        return;
+    // The analysis of a script reads and changes the page: only the visit
+    // may run it.
+    if (prepared)
+        prepared->SetUnusable();
+    else
         GetContext()->ParseMimeType(text.c_str(), text.size(), "text/javascript");
 }
 
@@ -326,6 +345,12 @@ OsString CHtmlValidator::GetInlineText(const CXmlNode& element)
 void CHtmlValidator::AddAnchorLink(const utfstring& address, uint64_t position)
 {
     CPage* page = GetContext()->GetPage();
+    if (CPreparedParse* prepared = GetPreparedParse())
+    {
+        if (page && prepared->GetFacts().onCurrentSite)
+            prepared->AddAnchorLink(address, position);
+        return;
+    }
     if (!page || !page->m_site || !page->IsOnCurrentSite())
         return;
     auto link = std::make_unique<CLink>(page, address.c_str(), CLink::typeLink);

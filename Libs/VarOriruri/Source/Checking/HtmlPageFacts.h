@@ -23,6 +23,8 @@ struct CHtmlPageFacts
     bool m_xmlDeclared = false;
     // The page holds an iframe's srcdoc markup.
     bool m_srcDoc = false;
+
+    bool operator==(const CHtmlPageFacts&) const = default;
 };
 
 // The page's facts as they stand (under the web lock).

@@ -9,6 +9,7 @@
 #include "Checking/OpenSpRunAhead.h"
 #include "Checking/PageIssues.h"
 #include "Checking/ParserEncoding.h"
+#include "Checking/PreparedParse.h"
 #include "Checking/StyleFindings.h"
 #include "Checking/ValidationMessages.h"
 #include "Crawl/Link.h"
@@ -61,13 +62,20 @@ void CHtmlValidator::ParseMimeType(const OsString& file, const utfstring& /*mime
     // text get the same hash.
     CPage* page = GetWorkPage();
     if (page && page == GetContext()->GetPage())
-        SetHashBlob(GetTextAnalysis().GetTextHash(), page->m_textHash);
+    {
+        if (CPreparedParse* prepared = GetPreparedParse())
+            prepared->SetTextHash(GetTextAnalysis().GetTextHash());
+        else
+            SetHashBlob(GetTextAnalysis().GetTextHash(), page->m_textHash);
+    }
 }
 
 void CHtmlValidator::Validate(const OsString& file)
 {
     CPage* const page = GetWorkPage();
-    const CHtmlPageFacts facts = page ? ReadHtmlPageFacts(*page) : CHtmlPageFacts();
+    CPreparedParse* const prepared = GetPreparedParse();
+    const CHtmlPageFacts facts =
+        prepared ? prepared->GetFacts().html : (page ? ReadHtmlPageFacts(*page) : CHtmlPageFacts());
     const utfstring folder = OsToUtf8(g_thePrefs.GetSchemasFolder(0) ? g_thePrefs.GetSchemasFolder(0) : L"");
     const std::string path = OsToUtf8(file);
     const COpenSpRunSettings settings =
@@ -89,7 +97,9 @@ void CHtmlValidator::Validate(const OsString& file)
     std::string error;
     // The run made ahead for this page when there is one for these very
     // inputs, else a run now.
-    const OpenSpRunEnd end = COpenSpRunAhead::Run(page, path, settings, *this, m_columns, error);
+    // A parse made ahead replays the recording it was made from.
+    const OpenSpRunEnd end = prepared ? prepared->Run(path, settings, *this, m_columns, error)
+                                      : COpenSpRunAhead::Run(page, path, settings, *this, m_columns, error);
     m_currentEntity = OpenEntityPtr();
     if (!m_quiet)
     {
@@ -120,12 +130,17 @@ void CHtmlValidator::Validate(const OsString& file)
 
 bool CHtmlValidator::IsXmlDocument() const
 {
+    if (const CPreparedParse* prepared = GetPreparedParse())
+        return IsXmlPage(prepared->GetFacts().html);
     const CPage* page = GetWorkPage();
     return page && IsXmlPage(ReadHtmlPageFacts(*page));
 }
 
 utfstring CHtmlValidator::GetInputSpec(const OsString& file) const
 {
+    if (const CPreparedParse* prepared = GetPreparedParse())
+        return MakeOpenSpInputSpec(OsToUtf8(file),
+                                   GetParserEncoding(prepared->GetFacts().html.m_charset).m_encoding);
     const CPage* page = GetWorkPage();
     CCriticalSectionLock hold(g_theWeb.GetLock());
     const CParserEncoding encoding = GetParserEncoding(page ? page->GetCharset() : utfstring());
@@ -163,7 +178,9 @@ void CHtmlValidator::StopRecording()
 
 void CHtmlValidator::AddNamedIssue(const char* ruleName, int line, int column)
 {
-    CRule* rule = GetMessageRule(g_theRuleSet, ruleName, "", true);
+    CPreparedParse* const prepared = GetPreparedParse();
+    CRule* rule = prepared ? prepared->GetMessageRule(ruleName, "", true)
+                           : GetMessageRule(g_theRuleSet, ruleName, "", true);
     if (!rule || rule->GetEffectiveState() != 0)
         return;
     CIssue issue;
@@ -177,6 +194,13 @@ void CHtmlValidator::AddIssue(CIssue& issue, int line, int column)
     const CRule* rule = GetIssueRule(issue);
     if (!page || !rule || GetMode() == ValidatorMode::PageCheck)
         return;
+    if (CPreparedParse* prepared = GetPreparedParse())
+    {
+        if (rule->m_pageScope != 3 && prepared->GetFacts().special)
+            return;
+        prepared->SetHtmlErrorStatus();
+    }
+    else
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
         if (rule->m_pageScope != 3 && page->m_link && page->m_link->m_type == CLink::typeSpecial)
@@ -225,6 +249,13 @@ void CHtmlValidator::error(const ErrorEvent& event)
     CPage* page = GetContext()->GetPage();
     CValidationMessageFacts facts;
     facts.m_type = static_cast<OpenSpMessageType>(event.type);
+    CPreparedParse* const prepared = GetPreparedParse();
+    if (prepared)
+    {
+        facts.m_statusSuccessful = page && prepared->GetFacts().success;
+        facts.m_xmlDeclaration = page && prepared->GetFacts().html.m_xmlDeclared;
+    }
+    else
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
         facts.m_statusSuccessful = page && IsSuccessStatus(page->GetStatus());
@@ -260,7 +291,8 @@ void CHtmlValidator::error(const ErrorEvent& event)
         m_inScript = false;
     if (!action.m_record)
         return;
-    CRule* rule = GetMessageRule(g_theRuleSet, action.m_ruleName, action.m_text, action.m_named);
+    CRule* rule = prepared ? prepared->GetMessageRule(action.m_ruleName, action.m_text, action.m_named)
+                           : GetMessageRule(g_theRuleSet, action.m_ruleName, action.m_text, action.m_named);
     if (!rule || rule->GetEffectiveState() != 0)
         return;
     CIssue issue;

@@ -23,11 +23,15 @@
 namespace
 {
 
-// Recordings kept at once besides the runs under way: their bytes.
+// Recordings kept at once besides the runs under way: their bytes, and the
+// bytes of what was built from them (a page's annotated copy is some ten
+// times its recording).
 constexpr size_t kRecordingBudget = 8u * 1024 * 1024;
-// OpenSP takes less of a page's check than the rest of it: a few workers
-// keep ahead of the check, and each run's memory counts.
-constexpr size_t kMostWorkers = 2;
+constexpr size_t kWorkBudget = 24u * 1024 * 1024;
+// A run and the parse built from it take about as long as the rest of the
+// page's check: a few workers keep ahead of the check, and each run's
+// memory counts.
+constexpr size_t kMostWorkers = 4;
 
 // Everything a run's result depends on.
 struct CRunKey
@@ -94,11 +98,14 @@ struct CEntry
     int64_t m_rank = 0;
     uint64_t m_serial = 0;
     COpenSpRunAhead::Prepare m_prepare;
+    COpenSpRunAhead::Build m_build;
     // Set while running, for a stop.
     COpenSpRecorder* m_recorder = nullptr;
     std::unique_ptr<COpenSpRecording> m_recording;
     CRunKey m_key;
     size_t m_size = 0;
+    std::unique_ptr<COpenSpRunAheadWork> m_work;
+    size_t m_workSize = 0;
 };
 
 // Queued or recorded owners by rank (the check's order), then serial.
@@ -128,6 +135,7 @@ public:
             m_queued.clear();
             m_recorded.clear();
             m_recordedSize = 0;
+            m_workSize = 0;
             m_changed.notify_all();
         }
         for (std::thread& worker : m_workers)
@@ -136,7 +144,8 @@ public:
         m_workers.clear();
     }
 
-    void Submit(const void* owner, int64_t rank, COpenSpRunAhead::Prepare prepare)
+    void Submit(const void* owner, int64_t rank, COpenSpRunAhead::Prepare prepare,
+                COpenSpRunAhead::Build build)
     {
         const std::lock_guard<std::mutex> hold(m_lock);
         if (m_stopping)
@@ -146,6 +155,7 @@ public:
         entry.m_rank = rank;
         entry.m_serial = ++m_serial;
         entry.m_prepare = std::move(prepare);
+        entry.m_build = std::move(build);
         m_queued.emplace(rank, entry.m_serial, owner);
         m_changed.notify_all();
     }
@@ -163,27 +173,9 @@ public:
                                            std::chrono::milliseconds wait)
     {
         std::unique_lock<std::mutex> hold(m_lock);
-        auto found = m_entries.find(owner);
+        const auto found = WaitForRun(hold, owner, wait);
         if (found == m_entries.end())
             return nullptr;
-        if (found->second.m_state == State::Running)
-        {
-            const uint64_t serial = found->second.m_serial;
-            const bool ended = m_changed.wait_for(hold, wait,
-                                                  [&]
-                                                  {
-                                                      found = m_entries.find(owner);
-                                                      return found == m_entries.end() ||
-                                                             found->second.m_serial != serial ||
-                                                             found->second.m_state != State::Running;
-                                                  });
-            if (!ended || found == m_entries.end())
-            {
-                // The check goes on without it.
-                Forget(owner);
-                return nullptr;
-            }
-        }
         std::unique_ptr<COpenSpRecording> recording;
         if (found->second.m_state == State::Recorded && key && found->second.m_key == *key)
             recording = std::move(found->second.m_recording);
@@ -192,7 +184,53 @@ public:
         return recording;
     }
 
+    // What was built from the owner's recording for the key, waiting for
+    // its run; the entry and its recording stay.
+    std::unique_ptr<COpenSpRunAheadWork> TakeWork(const void* owner, const std::optional<CRunKey>& key,
+                                                  std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        const auto found = WaitForRun(hold, owner, wait);
+        if (found == m_entries.end())
+            return nullptr;
+        CEntry& entry = found->second;
+        if (entry.m_state != State::Recorded || !entry.m_work || !key || entry.m_key != *key)
+            return nullptr;
+        m_workSize -= entry.m_workSize;
+        entry.m_workSize = 0;
+        m_changed.notify_all();
+        return std::move(entry.m_work);
+    }
+
 private:
+    using CEntries = std::unordered_map<const void*, CEntry>;
+
+    // The owner's entry once no run for it is under way (the end when there
+    // is none, or when its run took longer than the wait: then it is
+    // forgotten and the check goes on without it).
+    CEntries::iterator WaitForRun(std::unique_lock<std::mutex>& hold, const void* owner,
+                                  std::chrono::milliseconds wait)
+    {
+        auto found = m_entries.find(owner);
+        if (found == m_entries.end() || found->second.m_state != State::Running)
+            return found;
+        const uint64_t serial = found->second.m_serial;
+        const bool ended = m_changed.wait_for(hold, wait,
+                                              [&]
+                                              {
+                                                  found = m_entries.find(owner);
+                                                  return found == m_entries.end() ||
+                                                         found->second.m_serial != serial ||
+                                                         found->second.m_state != State::Running;
+                                              });
+        if (!ended)
+        {
+            Forget(owner);
+            return m_entries.end();
+        }
+        return found;
+    }
+
     // Called with the lock held.
     void Forget(const void* owner)
     {
@@ -205,6 +243,7 @@ private:
         {
             m_recorded.erase(ranked);
             m_recordedSize -= entry.m_size;
+            m_workSize -= entry.m_workSize;
         }
         else if (entry.m_state == State::Queued)
             m_queued.erase(ranked);
@@ -215,7 +254,8 @@ private:
 
     bool HasRoom() const
     {
-        return m_running + m_recorded.size() < m_window && m_recordedSize < kRecordingBudget;
+        return m_running + m_recorded.size() < m_window && m_recordedSize < kRecordingBudget &&
+               m_workSize < kWorkBudget;
     }
 
     // A recording the check needs later than a queued run: it gives way.
@@ -230,8 +270,11 @@ private:
         const auto last = std::prev(m_recorded.end());
         CEntry& entry = m_entries.at(std::get<2>(*last));
         m_recordedSize -= entry.m_size;
+        m_workSize -= entry.m_workSize;
         entry.m_recording.reset();
         entry.m_size = 0;
+        entry.m_work.reset();
+        entry.m_workSize = 0;
         entry.m_state = State::Queued;
         m_queued.insert(*last);
         m_recorded.erase(last);
@@ -257,10 +300,13 @@ private:
             entry.m_recorder = &recorder;
             const uint64_t serial = entry.m_serial;
             const COpenSpRunAhead::Prepare prepare = entry.m_prepare;
+            const COpenSpRunAhead::Build build = entry.m_build;
             ++m_running;
             hold.unlock();
             std::optional<CRunKey> key;
-            std::unique_ptr<COpenSpRecording> recording = Record(prepare, recorder, key);
+            std::unique_ptr<COpenSpRunAheadWork> work;
+            std::unique_ptr<COpenSpRecording> recording = Record(prepare, build, recorder, key, work);
+            const size_t workSize = work ? work->GetSize() : 0;
             hold.lock();
             --m_running;
             const auto now = m_entries.find(owner);
@@ -274,8 +320,11 @@ private:
                     done.m_size = recording->GetSize();
                     done.m_recording = std::move(recording);
                     done.m_key = std::move(*key);
+                    done.m_work = std::move(work);
+                    done.m_workSize = workSize;
                     m_recorded.emplace(done.m_rank, done.m_serial, owner);
                     m_recordedSize += done.m_size;
+                    m_workSize += done.m_workSize;
                 }
                 else
                     m_entries.erase(now);
@@ -287,7 +336,9 @@ private:
     // One recorded run; null when there was nothing to run, the run was
     // stopped or the file changed meanwhile.
     static std::unique_ptr<COpenSpRecording> Record(const COpenSpRunAhead::Prepare& prepare,
-                                                    COpenSpRecorder& recorder, std::optional<CRunKey>& key)
+                                                    const COpenSpRunAhead::Build& build,
+                                                    COpenSpRecorder& recorder, std::optional<CRunKey>& key,
+                                                    std::unique_ptr<COpenSpRunAheadWork>& work)
     {
         try
         {
@@ -304,7 +355,10 @@ private:
                 RunOpenSp(path, settings, recorder, columns, error, &recorder.GetStopFlag());
             if (recorder.IsCancelled() || MakeRunKey(path, settings) != key)
                 return nullptr;
-            return recorder.Take(end, error, columns);
+            std::unique_ptr<COpenSpRecording> recording = recorder.Take(end, error, columns);
+            if (recording && build && !recorder.IsCancelled())
+                work = build(*recording, path, settings);
+            return recording;
         }
         catch (...)
         {
@@ -316,12 +370,13 @@ private:
     const size_t m_window;
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::unordered_map<const void*, CEntry> m_entries;
+    CEntries m_entries;
     CRanked m_queued;
     CRanked m_recorded;
     uint64_t m_serial = 0;
     size_t m_running = 0;
     size_t m_recordedSize = 0;
+    size_t m_workSize = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
 };
@@ -339,6 +394,13 @@ std::shared_ptr<CPool> CurrentPool()
     return s_pool;
 }
 
+// Cores less one, at least one, at most kMostWorkers.
+size_t WorkerCount()
+{
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    return std::min<size_t>(cores - 1, kMostWorkers);
+}
+
 } // namespace
 
 void COpenSpRunAhead::Begin()
@@ -350,8 +412,7 @@ void COpenSpRunAhead::Begin()
         return;
     s_replayed.store(0);
     s_live.store(0);
-    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-    s_pool = std::make_shared<CPool>(std::min<size_t>(cores - 1, kMostWorkers));
+    s_pool = std::make_shared<CPool>(WorkerCount());
 }
 
 void COpenSpRunAhead::End()
@@ -380,10 +441,24 @@ bool COpenSpRunAhead::IsEnabled()
     return s_enabled.load();
 }
 
-void COpenSpRunAhead::Submit(const void* owner, int64_t rank, Prepare prepare)
+void COpenSpRunAhead::Submit(const void* owner, int64_t rank, Prepare prepare, Build build)
 {
     if (const std::shared_ptr<CPool> pool = CurrentPool(); pool && owner)
-        pool->Submit(owner, rank, std::move(prepare));
+        pool->Submit(owner, rank, std::move(prepare), std::move(build));
+}
+
+std::unique_ptr<COpenSpRunAheadWork> COpenSpRunAhead::TakeWork(const void* owner, const std::string& pagePath,
+                                                               const COpenSpRunSettings& settings)
+{
+    const std::shared_ptr<CPool> pool = CurrentPool();
+    if (!pool || !owner)
+        return nullptr;
+    std::unique_ptr<COpenSpRunAheadWork> work =
+        pool->TakeWork(owner, MakeRunKey(pagePath, settings), 2 * settings.m_timeLimit);
+    // Built from a replay of the recording.
+    if (work)
+        s_replayed.fetch_add(1);
+    return work;
 }
 
 void COpenSpRunAhead::Drop(const void* owner)
@@ -411,6 +486,12 @@ OpenSpRunEnd COpenSpRunAhead::Run(const void* owner, const std::string& pagePath
     if (end == OpenSpRunEnd::NotRun)
         error = recording->m_error;
     return end;
+}
+
+size_t COpenSpRunAhead::MostWorkAlive()
+{
+    // Twice the workers kept, one being built on each.
+    return 3 * WorkerCount();
 }
 
 COpenSpRunAhead::CCounts COpenSpRunAhead::GetCounts()

@@ -9,18 +9,34 @@
 // A replay gives the validator the same events, positions, column map and
 // end as the run.
 //
-// At most a few recordings are kept at once (twice the workers, and a
-// bound on their size): a worker starts the next run when the check has
-// taken one, or when a run the check needs sooner than a recording is
-// queued. The workers exist between Begin and End, which drops what was
-// not taken, stops the runs under way at their next event and joins them.
-// Each run is made as RunOpenSp makes it: on a thread without the network,
-// in a private folder, bounded in expansion and time.
+// A worker may also build, right after a run, what the check will take from
+// its recording (the page's validator filled from it, PreparedParse.h); that
+// is kept with the recording and counts towards the bounds.
+//
+// At most a few recordings are kept at once (twice the workers, and
+// bounds on their size and on the size of what was built from them): a worker starts the next run when the
+// check has taken one, or when a run the check needs sooner than a recording is queued. The workers exist
+// between Begin and End, which drops what was not taken, stops the runs under way at their next event and
+// joins them. Each run is made as RunOpenSp makes it: on a thread without the network, in a private folder,
+// bounded in expansion and time.
 #include "Checking/OpenSpRun.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+
+class COpenSpRecording;
+
+// What a worker builds from a recording it made, for the check to take.
+class COpenSpRunAheadWork
+{
+public:
+    virtual ~COpenSpRunAheadWork() = default;
+    // Bytes held, for the bound on what is kept at once.
+    virtual size_t GetSize() const = 0;
+};
 
 class COpenSpRunAhead
 {
@@ -28,8 +44,12 @@ public:
     // Foresees, on a worker, the file and the settings of a page's run;
     // false when there is nothing to run.
     using Prepare = std::function<bool(std::string& file, COpenSpRunSettings& settings)>;
+    // Builds, on the worker, from the run's recording for that file and
+    // those settings; null when there is nothing to keep.
+    using Build = std::function<std::unique_ptr<COpenSpRunAheadWork>(
+        const COpenSpRecording& recording, const std::string& file, const COpenSpRunSettings& settings)>;
 
-    // Starts the workers (cores less one, at least one, at most two) when run-ahead is
+    // Starts the workers (cores less one, at least one, at most four) when run-ahead is
     // enabled; nothing when they run already.
     static void Begin();
     // Drops the queued work and the recordings, stops the runs under way and
@@ -47,7 +67,7 @@ public:
     // in which the check will want them (lowest first); when the recordings
     // kept are at their bound, the one of the highest rank gives way to a
     // queued run of a lower one. Nothing while the workers are not running.
-    static void Submit(const void* owner, int64_t rank, Prepare prepare);
+    static void Submit(const void* owner, int64_t rank, Prepare prepare, Build build = {});
     // Forgets the owner's run: queued, running or recorded.
     static void Drop(const void* owner);
 
@@ -57,6 +77,15 @@ public:
     static OpenSpRunEnd Run(const void* owner, const std::string& pagePath,
                             const COpenSpRunSettings& settings, SGMLApplication& application,
                             CColumnMap& columns, std::string& error);
+
+    // What was built from the owner's recording, when that recording was
+    // made for these inputs (a run under way for the owner is waited for,
+    // as Run waits); the recording itself stays for Run. Null otherwise.
+    static std::unique_ptr<COpenSpRunAheadWork> TakeWork(const void* owner, const std::string& pagePath,
+                                                         const COpenSpRunSettings& settings);
+
+    // The most works that live at once: those kept and those being built.
+    static size_t MostWorkAlive();
 
     // Recordings replayed and runs made by Run since the last Begin.
     struct CCounts

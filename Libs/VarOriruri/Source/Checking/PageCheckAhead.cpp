@@ -5,8 +5,12 @@
 // reads the file into a copy of the page's facts (its DOCTYPE, XML
 // declaration and the charset of a META), as it will read it into the page
 // itself before the check. A run foreseen wrongly is simply not taken.
+// Right after its run the worker parses the page into a page validator from
+// the recording (PreparedParse.h), with the facts of the page foreseen the
+// same way; the check adopts it only when the page gives the same facts.
 #include "Checking/HtmlPageFacts.h"
 #include "Checking/OpenSpRunAhead.h"
+#include "Checking/PreparedParse.h"
 #include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/MimeTypeKind.h"
@@ -17,8 +21,10 @@
 #include "Foundation/Text/TextConversion.h"
 #include "FrontEnds/HtmlCompiler.h"
 #include "Settings/Prefs.h"
+#include "WebAccess/Mime/MimeType.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace
@@ -36,6 +42,10 @@ struct CPageCopy
     bool m_xmlDeclared = false;
     bool m_followsLinks = false;
     bool m_linkExists = false;
+    // The names the extractor enters into the validator's anchor index, and
+    // whether it gave the page a base (links then resolve against it).
+    CAnchorIndex m_anchors;
+    bool m_baseSet = false;
 };
 
 // The link extractor's page over a copy: facts change on the copy, links
@@ -71,7 +81,7 @@ public:
     void SetDocType(const utfstring& docType) override { m_page.m_docType = docType; }
     void SetMeta(const utfstring&, const utfstring&) override {}
     void AddLinkOut(const CHtmlFoundLink&) override {}
-    void SetBaseLink(const CHtmlFoundLink&) override {}
+    void SetBaseLink(const CHtmlFoundLink&) override { m_page.m_baseSet = true; }
     bool IsThisPage(const utfstring&) const override { return false; }
     bool IsOwnUrl(const utfstring&) const override { return false; }
     bool SetRedirectUrl(const utfstring&) override { return false; }
@@ -85,18 +95,36 @@ public:
     }
     void NoteRule(const char*, uint64_t) override {}
     void ParseFailed(const char*) override {}
-    void EnterName(const OsString&, const OsString&) override {}
+    void EnterName(const OsString& key, const OsString& value) override { m_page.m_anchors[key] = value; }
 
 private:
     CPageCopy& m_page;
 };
 
+// The facts of the page's parse, once the extractor has read the file into
+// the copy; the rest were read when the download finished.
+void ForeseeParse(const CPageCopy& page, CParseFacts& facts)
+{
+    const utfstring& expected = page.m_expectedMimeType;
+    facts.effectiveMimeType =
+        !expected.empty() && expected.find('*') == utfstring::npos ? expected : page.m_headers.m_mimeType;
+    facts.contentLanguage = TrimTrailingHttpWhitespace(page.m_headers.GetContentLanguage().c_str());
+    facts.html.m_docType = page.m_docType;
+    facts.html.m_mimeType = page.m_headers.m_mimeType;
+    facts.html.m_charset = page.m_headers.m_charset;
+    facts.html.m_xmlDeclared = page.m_xmlDeclared;
+    facts.html.m_srcDoc = false;
+    facts.anchors = page.m_anchors;
+}
+
 // The run's inputs foreseen from the copy and the file (a run given way to
-// another is foreseen again, from the page as it was).
+// another is foreseen again, from the page as it was), and the facts of the
+// parse, when it can be made ahead.
 bool Foresee(CPageCopy page, const OsString& file, const CHtmlCompilerSettings& compilerSettings,
              const std::string& schemasFolder, const std::string& workFolder, std::string& path,
-             COpenSpRunSettings& settings)
+             COpenSpRunSettings& settings, const CParseFacts& known, std::optional<CParseFacts>& parse)
 {
+    parse.reset();
     CPageCopySink sink(page);
     try
     {
@@ -113,6 +141,11 @@ bool Foresee(CPageCopy page, const OsString& file, const CHtmlCompilerSettings& 
     facts.m_xmlDeclared = page.m_xmlDeclared;
     path = OsToUtf8(file);
     settings = MakeHtmlValidationSettings(facts, path, schemasFolder, workFolder);
+    if (!page.m_baseSet)
+    {
+        parse = known;
+        ForeseeParse(page, *parse);
+    }
     return true;
 }
 
@@ -142,6 +175,10 @@ void PageDownloadedForCheck(CPage& page)
     int64_t rank = 0;
     std::string schemasFolder;
     std::string workFolder;
+    // What the check's parse will read besides what the extractor changes:
+    // the page as the visit leaves it before the check (status 200, its
+    // links within the limit) and its page validator (the crawl's check).
+    CParseFacts known;
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
         const CLink* link = page.m_link.get();
@@ -167,17 +204,39 @@ void PageDownloadedForCheck(CPage& page)
         const wchar_t* schemas = g_thePrefs.GetSchemasFolder(0);
         schemasFolder = OsToUtf8(schemas ? schemas : L"");
         workFolder = OsToUtf8(g_thePrefs.m_tmpDir);
+        known.localFile = file;
+        known.success = true;
+        known.special = link->m_type == CLink::typeSpecial;
+        known.onCurrentSite = page.m_site && page.IsOnCurrentSite();
+        known.offSite = link->m_dest == CLink::destOffSite;
+        known.bytesReceived = page.m_headers.m_bytesReceived;
+        known.base = CResolveBase::OfPage(&page);
     }
+    known.mode = ValidatorMode::PageCheck;
+    known.ReadSettings();
     if (!CPageCopySink(*copy).IsTypedAsHtml())
         return;
     CHtmlCompilerSettings compilerSettings = CHtmlCompilerSettings::FromPrefs(g_thePrefs);
     compilerSettings.parseJavaScript = false;
     compilerSettings.parseTimer = nullptr;
+    // Foreseen on the worker for its run, read by the parse that follows it
+    // on the same worker.
+    auto parse = std::make_shared<std::optional<CParseFacts>>();
+    CPage* const owner = &page;
     COpenSpRunAhead::Submit(
-        &page, rank,
-        [copy, file, compilerSettings, schemasFolder, workFolder](std::string& path,
-                                                                  COpenSpRunSettings& settings)
-        { return Foresee(*copy, file, compilerSettings, schemasFolder, workFolder, path, settings); });
+        owner, rank,
+        [copy, file, compilerSettings, schemasFolder, workFolder, known,
+         parse](std::string& path, COpenSpRunSettings& settings) {
+            return Foresee(*copy, file, compilerSettings, schemasFolder, workFolder, path, settings, known,
+                           *parse);
+        },
+        [owner, parse](const COpenSpRecording& recording, const std::string& path,
+                       const COpenSpRunSettings& settings) -> std::unique_ptr<COpenSpRunAheadWork>
+        {
+            if (!*parse)
+                return nullptr;
+            return CPreparedParse::Build(owner, **parse, recording, path, settings);
+        });
 }
 
 void ForgetPageCheckAhead(CPage& page)

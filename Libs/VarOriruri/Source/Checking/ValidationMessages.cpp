@@ -1,10 +1,12 @@
 #include "Checking/ValidationMessages.h"
 
+#include "Crawl/Web.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Settings/Rule.h"
 #include "Settings/RuleSet.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace
 {
@@ -127,7 +129,8 @@ utfstring MakeMessageRuleText(const utfstring& text)
     return out;
 }
 
-CRule* GetMessageRule(CRuleSet& rules, const std::string& ruleName, const utfstring& text, bool named)
+CRule* FindOrMakeMessageRule(const CRuleSet& rules, const std::string& ruleName, const utfstring& text,
+                             bool named, std::unique_ptr<CRule>& made)
 {
     utfstring id = "W3cHtml";
     if (ruleName.empty())
@@ -148,7 +151,18 @@ CRule* GetMessageRule(CRuleSet& rules, const std::string& ruleName, const utfstr
         base = rules.FindRule("W3cHtmlError");
     if (!base)
         return nullptr;
-    std::unique_ptr<CRule> derived = CRule::CloneAs(*base, id);
-    derived->m_description = MakeMessageRuleText(text);
-    return rules.AddRule(std::move(derived));
+    made = CRule::CloneAs(*base, id);
+    made->m_description = MakeMessageRuleText(text);
+    return made.get();
+}
+
+CRule* GetMessageRule(CRuleSet& rules, const std::string& ruleName, const utfstring& text, bool named)
+{
+    std::unique_ptr<CRule> made;
+    CRule* rule = FindOrMakeMessageRule(rules, ruleName, text, named, made);
+    if (!made)
+        return rule;
+    // Parses made ahead look rules up under the web's lock.
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    return rules.AddRule(std::move(made));
 }

@@ -8,6 +8,9 @@
 #include "Checking/OpenSpMessage.h"
 #include "Platform/StringTypes.h"
 
+#include <memory>
+#include <string>
+
 class CRule;
 class CRuleSet;
 
@@ -75,5 +78,10 @@ std::string QuotedPartsKey(const utfstring& text, char separator);
 utfstring MakeMessageRuleText(const utfstring& text);
 
 // The rule for a message: found by its id, else derived from the base rule
-// or "W3cHtmlError" and filed in the rule set; null when neither exists.
+// or "W3cHtmlError" and filed in the rule set (under the web's lock, as the
+// workers that parse pages ahead look rules up under it); null when neither
+// exists.
 CRule* GetMessageRule(CRuleSet& rules, const std::string& ruleName, const utfstring& text, bool named);
+// The same without filing: a rule the set lacks is made into "made".
+CRule* FindOrMakeMessageRule(const CRuleSet& rules, const std::string& ruleName, const utfstring& text,
+                             bool named, std::unique_ptr<CRule>& made);

@@ -4,6 +4,7 @@
 
 #include "Checking/HtmlSnapshot.h"
 #include "Checking/PageCheckWatch.h"
+#include "Checking/PreparedParse.h"
 #include "Checking/TimedScope.h"
 #include "Crawl/MimeTypeKind.h"
 #include "Crawl/Page.h"
@@ -157,13 +158,15 @@ void CValidator::ParseMimeType(const OsString& file, const utfstring& mimeType, 
         m_type = typeValidator->GetType();
 
     const CPage* contextPage = m_context->m_page;
+    CPreparedParse* const prepared = GetPreparedParse();
     size_t linksOut = 0;
-    if (contextPage)
+    if (contextPage && !prepared)
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
         linksOut = contextPage->m_linksOut.size();
     }
-    if (static_cast<int64_t>(linksOut) > g_thePrefs.m_limitLinksOut.m_value)
+    if (prepared ? prepared->GetFacts().tooManyLinks
+                 : static_cast<int64_t>(linksOut) > g_thePrefs.m_limitLinksOut.m_value)
     {
         m_mode = ValidatorMode::TooManyLinks;
         return;
@@ -174,7 +177,7 @@ void CValidator::ParseMimeType(const OsString& file, const utfstring& mimeType, 
                      typeValidator->GetType().c_str());
         return;
     }
-    if (!IsSuccessStatus(GetPageStatus(contextPage)))
+    if (prepared ? !prepared->GetFacts().success : !IsSuccessStatus(GetPageStatus(contextPage)))
         return;
     if (page)
         typeValidator->m_page = page;
@@ -244,6 +247,13 @@ void CValidator::SetDocumentLanguage(CXmlElement& root)
     if (!m_page)
         return;
     utfstring language;
+    if (const CPreparedParse* prepared = GetPreparedParse())
+    {
+        language = prepared->GetFacts().contentLanguage;
+        if (!language.empty())
+            m_textAnalysis.SetLanguage(language);
+    }
+    else
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
         // The headers give the value with each "," made a zero byte: the
@@ -282,6 +292,31 @@ void CValidator::Reparse(int pass)
     ParsePage(m_page, pass);
 }
 
+void CValidator::TakeParse(CValidator& other)
+{
+    std::swap(m_textAnalysis, other.m_textAnalysis);
+    std::swap(m_issueMap, other.m_issueMap);
+    std::swap(m_anchorIndex, other.m_anchorIndex);
+    m_document.Swap(other.m_document);
+    std::swap(m_styleContext, other.m_styleContext);
+    std::swap(m_scriptState, other.m_scriptState);
+    std::swap(m_currentNode, other.m_currentNode);
+    std::swap(m_pendingText, other.m_pendingText);
+    std::swap(m_openElements, other.m_openElements);
+    std::swap(m_textStartLine, other.m_textStartLine);
+    std::swap(m_textStartColumn, other.m_textStartColumn);
+    std::swap(m_currentLine, other.m_currentLine);
+    std::swap(m_currentColumn, other.m_currentColumn);
+    std::swap(m_scriptedPassFlag, other.m_scriptedPassFlag);
+    std::swap(m_elementPrefix, other.m_elementPrefix);
+    std::swap(m_type, other.m_type);
+    std::swap(m_mode, other.m_mode);
+    std::swap(m_labelMap, other.m_labelMap);
+    std::swap(m_contextHashCache, other.m_contextHashCache);
+    std::swap(m_pageFilter, other.m_pageFilter);
+    std::swap(m_srcdocCount, other.m_srcdocCount);
+}
+
 bool CValidator::StoreRenderedDom()
 {
     if (!m_page)
@@ -317,7 +352,10 @@ void CValidator::CheckPage(CPage* page)
     if (recheck)
         ClearPageIssues();
 
-    ParsePage(page, ValidatorPass::Downloaded);
+    // The parse an OpenSP worker made ahead for the page, when it was made
+    // for the page as it is now; else the parse here.
+    if (!CPreparedParse::Adopt(*this, *page))
+        ParsePage(page, ValidatorPass::Downloaded);
 
     if (page->GetCheckScriptedChanges(this))
     {

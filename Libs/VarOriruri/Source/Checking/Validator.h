@@ -17,7 +17,10 @@
 // deeper ones are counted but not created, and their attributes, text,
 // comments and processing instructions are dropped.
 //
-// Everything runs on the scan thread; a validator is never shared.
+// Everything runs on the scan thread, but for the parse of a crawled page's
+// downloaded file, which an OpenSP worker may make ahead into a validator of
+// its own (PreparedParse.h) that the check then takes over; a validator is
+// never shared.
 #include "Checking/PageFilter.h"
 #include "Checking/StyleContext.h"
 #include "Checking/TextAnalysis.h"
@@ -39,6 +42,7 @@
 class CLink;
 class CPage;
 class CParseLinkRule;
+class CPreparedParse;
 class ScriptBehaviourState;
 
 // Validator modes.
@@ -130,6 +134,15 @@ public:
     // current node. Callers that fill the copy themselves use the halves.
     bool OpenCopy(CPage* page, int pass);
     void CloseCopy();
+    // The parse this page validator is built for ahead of its page's visit,
+    // which gives what the parse reads of the page and keeps what it does to
+    // it (PreparedParse.h); null (the page itself) on the scan thread. Type
+    // validators see their context's.
+    CPreparedParse* GetPreparedParse() const { return m_context->m_prepared; }
+    void SetPreparedParse(CPreparedParse* prepared) { m_prepared = prepared; }
+    // Takes over the parse another page validator made (everything but the
+    // page and the prepared parse); the other gets this one's.
+    void TakeParse(CValidator& other);
     // Discards the copy and this check's issues and builds the copy again.
     void Reparse(int pass);
     // Mode 3 first empties this validator's issue map.
@@ -337,6 +350,7 @@ private:
     std::unique_ptr<CPageFilter> m_pageFilter;
     // The srcdoc frames of this check, numbered from 1.
     int32_t m_srcdocCount = 0;
+    CPreparedParse* m_prepared = nullptr; // not owned
 };
 
 // The type validators' makers: each type validator's own unit defines its

@@ -1,12 +1,12 @@
 // The diagnostic log.
 #include "Foundation/LogContext.h"
 
-#include "Foundation/Text/FormatString.h"
 #include "Foundation/RedactUserInfo.h"
 #include "Foundation/SettingsAccess.h"
+#include "Foundation/Text/FormatString.h"
 #include "Foundation/Text/TextConversion.h"
-#include "Platform/WinPort.h"
 #include "Platform/AppHost.h"
+#include "Platform/WinPort.h"
 
 #include <cstring>
 #include <ctime>
@@ -35,7 +35,24 @@ void CopyUrl(char* target, const char* url)
     target[length] = 0;
 }
 
+thread_local CLogCapture* t_capture = nullptr;
+
 } // namespace
+
+CLogCapture::CLogCapture(Sink sink) : m_sink(std::move(sink)), m_outer(t_capture)
+{
+    t_capture = this;
+}
+
+CLogCapture::~CLogCapture()
+{
+    t_capture = m_outer;
+}
+
+CLogCapture* CLogCapture::Current()
+{
+    return t_capture;
+}
 
 CLogContext::CLogContext() : m_levelMask(0), m_file(nullptr)
 {
@@ -58,6 +75,14 @@ int CLogContext::Log(uint32_t level, const char* format, ...)
         return 0;
     va_list args;
     va_start(args, format);
+    if (CLogCapture* capture = t_capture)
+    {
+        std::string text = VFormatString(format ? format : "", args);
+        va_end(args);
+        const int characters = CountCharacters(text);
+        capture->Keep(level, std::move(text));
+        return characters;
+    }
     const int written = WriteEntry(level, format, args);
     va_end(args);
     return written;

@@ -3,12 +3,14 @@
 // whose level is in its mask to "Quorv.log" in the per-user data folder. It
 // is off (mask 0) until started. Every entry starts "[HH:MM:SS thread] ",
 // carries the error banner when its level has bit 4, and is flushed at once.
-#include "Platform/StringTypes.h"
 #include "Foundation/Threads/ThreadCriticalSection.h"
+#include "Platform/StringTypes.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <string>
 
 // Levels (bits of the mask).
 inline constexpr uint32_t kLogTrace = 1;     // detailed trace, persistence, link decisions
@@ -84,6 +86,28 @@ private:
 };
 
 extern CLogContext g_theLog;
+
+// While one lives on a thread, the entries that thread writes (of the levels
+// that are on) go to its sink, formatted, instead of the file: work done
+// ahead on a worker keeps them and writes them (CLogContext::Log with "%hs")
+// at the point of the crawl where it would have written them itself.
+class CLogCapture
+{
+public:
+    using Sink = std::function<void(uint32_t level, std::string text)>;
+    explicit CLogCapture(Sink sink);
+    ~CLogCapture();
+    CLogCapture(const CLogCapture&) = delete;
+    CLogCapture& operator=(const CLogCapture&) = delete;
+
+    // The capture of the calling thread, if any.
+    static CLogCapture* Current();
+    void Keep(uint32_t level, std::string text) { m_sink(level, std::move(text)); }
+
+private:
+    Sink m_sink;
+    CLogCapture* m_outer;
+};
 
 // Measures the time of a phase for the log; runs only while the log is on.
 // Times are in monotonic nanoseconds.

@@ -19,6 +19,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -130,6 +131,16 @@ void CXmlDoc::Close()
         xmlFreeDoc(m_doc);
     }
     m_doc = nullptr;
+}
+
+void CXmlDoc::Swap(CXmlDoc& other) noexcept
+{
+    std::swap(m_doc, other.m_doc);
+    std::swap(m_context, other.m_context);
+    if (m_doc)
+        m_doc->_private = this;
+    if (other.m_doc)
+        other.m_doc->_private = &other;
 }
 
 void CXmlDoc::NewDoc()

@@ -6,9 +6,9 @@
 //
 // Loading never reaches the network unless a caller asks for it, and never
 // loads external DTDs or substitutes external entities.
-#include "Platform/StringTypes.h"
 #include "Foundation/Xml/XmlNode.h"
 #include "Foundation/Xml/XmlNodeList.h"
+#include "Platform/StringTypes.h"
 
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
@@ -41,6 +41,9 @@ public:
     // The output is left alone when there is nothing to write.
     void GetXml(utfstring& xml) const;
     void Close();
+    // Exchanges the documents (and their contexts) of two wrappers; each
+    // document then refers back to its new wrapper.
+    void Swap(CXmlDoc& other) noexcept;
 
     // The first node the expression selects from the document node, or an
     // empty node. Throws CError 22 for an expression that cannot be evaluated.
