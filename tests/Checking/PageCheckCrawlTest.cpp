@@ -106,8 +106,11 @@ TEST_F(PageCheckCrawl, EachCheckedPageHasItsOwnValidatorAndCopy)
     EXPECT_EQ(seen.checks, seen.addresses.size());
     EXPECT_EQ(seen.rootedAtDoc, seen.checks);
     EXPECT_FALSE(seen.addresses.count(m_server.Url("/missing.html")));
-    // One page validator at a time, and none left over.
-    EXPECT_EQ(seen.mostAlive, before + 1);
+    // The page validator of the page being checked and at most one whose
+    // check finishes later (its predicates still running), and none left
+    // over.
+    EXPECT_GE(seen.mostAlive, before + 1);
+    EXPECT_LE(seen.mostAlive, before + 2);
     EXPECT_EQ(CValidator::CountLive(), before);
 }
 
@@ -146,7 +149,8 @@ TEST_F(PageCheckCrawl, ManualPagesAreCheckedWithoutValidatorsPilingUp)
     const Seen seen = CrawlWatched("/pg/index.html", CrawlCommand::Scoped);
     EXPECT_GE(seen.checks, 200u);
     EXPECT_EQ(seen.rootedAtDoc, seen.checks);
-    EXPECT_EQ(seen.mostAlive, before + 1);
+    EXPECT_GE(seen.mostAlive, before + 1);
+    EXPECT_LE(seen.mostAlive, before + 2);
     EXPECT_EQ(CValidator::CountLive(), before);
     // With scripts parsed the crawl reaches what the links-only crawl does,
     // and the style sheet, images and objects the pages use besides.
