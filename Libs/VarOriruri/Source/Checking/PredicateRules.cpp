@@ -1,8 +1,9 @@
 // The rules' predicates on a page's copy. They only read the copy, so they
-// run on the predicate threads as well as the scan thread, each with an
-// XPath context of its own; what they find is then taken in the rule set's
-// order on the scan thread, with the counts, the page's step budget and the
-// log lines exactly as one thread running them in order would leave them.
+// run on the predicate threads, each with an XPath context of its own,
+// while the scan thread goes on (with the rest of the page's check, or with
+// the next page); what they find is then taken in the rule set's order on
+// the scan thread, with the counts, the page's step budget and the log
+// lines exactly as one thread running them in order would leave them.
 #include "Checking/NodePosition.h"
 #include "Checking/PageIssues.h"
 #include "Checking/RuleGuard.h"
