@@ -96,12 +96,6 @@ void CLinkRecordsEnd::operator()(CLinkRecords* records) const
     delete records;
 }
 
-void CValidator::OutputLinkRecords()
-{
-    TakeLinkRecords();
-    WriteLinkRecords();
-}
-
 void CValidator::TakeLinkRecords()
 {
     m_linkRecords.reset();

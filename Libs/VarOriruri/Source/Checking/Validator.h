@@ -272,7 +272,6 @@ public:
     // qvx-linksin and qvx-linksout under the root (LinkRecords.cpp): the
     // page's links as they are now are taken (TakeLinkRecords) and written
     // into the copy (WriteLinkRecords), which may be later.
-    void OutputLinkRecords();
     void TakeLinkRecords();
     void WriteLinkRecords();
     // Page facts on the root element.
