@@ -1,6 +1,9 @@
 // The link records of a page check: one qvx-link per link into and out of
 // the page under qvx-linksin and qvx-linksout, with the marks the checks
-// gave it; links into the page are checked against its anchors.
+// gave it; links into the page are checked against its anchors. They are
+// taken as the page's check finds the links and written into the copy once
+// the page's predicates (which must not see them) have finished, maybe
+// after the next page has added links into this one.
 #include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/LinkText.h"
