@@ -7,7 +7,7 @@
 //     crawl <start address> [--depth N] [--pages N] [--delay MS] [--threads N]
 //           [--robots 0|1] [--javascript N] [--subdomains 0|1] [--folder]
 //           [--block PATTERN]... [--check] [--predicate-threads N] [--no-run-ahead]
-//           [--user-settings]
+//           [--checks-end-at-once] [--user-settings]
 //
 // Without --check the crawl follows links only (scripts not parsed, no
 // rules). --check runs the whole page check: the program's rule set with
@@ -15,13 +15,16 @@
 // summed over the threads that ran it. --predicate-threads sets how many
 // threads run a page's rule predicates (default: one a core, up to 4).
 // --no-run-ahead makes every markup validation run OpenSP on the scan
-// thread, none ahead of it on workers.
+// thread, none ahead of it on workers. --checks-end-at-once makes the scan
+// thread wait for each page's predicates rather than go on with the next
+// page while they run.
 //
 // The crawl reads and writes settings in a private folder made for the run
 // and removed after it; --user-settings uses the user's own settings
 // instead. Not a Google Benchmark: a crawl is one long run, measured once.
 #include "BenchCrawlSupport.h"
 #include "Checking/OpenSpRunAhead.h"
+#include "Checking/PendingPageCheck.h"
 #include "Checking/Validator.h"
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
@@ -54,7 +57,7 @@ int Usage()
                  "usage: crawl <start address> [--depth N] [--pages N] [--delay MS] [--threads N]\n"
                  "             [--robots 0|1] [--javascript N] [--subdomains 0|1] [--folder]\n"
                  "             [--block PATTERN]... [--check] [--predicate-threads N] [--no-run-ahead]\n"
-                 "             [--user-settings]\n");
+                 "             [--checks-end-at-once] [--user-settings]\n");
     return 2;
 }
 
@@ -121,6 +124,8 @@ int main(int argc, char** argv)
             continue;
         else if (option == "--no-run-ahead")
             COpenSpRunAhead::SetEnabled(false);
+        else if (option == "--checks-end-at-once")
+            CPendingPageCheck::SetEnabled(false);
         else if (!hasValue)
             return Usage();
         else if (option == "--depth")

@@ -107,10 +107,12 @@ TEST_F(PageCheckCrawl, EachCheckedPageHasItsOwnValidatorAndCopy)
     EXPECT_EQ(seen.checks, seen.addresses.size());
     EXPECT_EQ(seen.rootedAtDoc, seen.checks);
     EXPECT_FALSE(seen.addresses.count(m_server.Url("/missing.html")));
-    // One page validator checking at a time, besides the few the OpenSP
-    // workers parse pages into ahead (a page validator and the HTML
-    // validator while one is built), and none left over.
-    EXPECT_LE(seen.mostAlive, before + 1 + 2 * static_cast<int64_t>(COpenSpRunAhead::MostWorkAlive()));
+    // The page validator of the page being checked, at most one whose check
+    // finishes later (its predicates still running), the few the OpenSP
+    // workers parse pages into ahead (a page validator and the HTML validator
+    // while one is built), and none left over.
+    EXPECT_GE(seen.mostAlive, before + 1);
+    EXPECT_LE(seen.mostAlive, before + 2 + 2 * static_cast<int64_t>(COpenSpRunAhead::MostWorkAlive()));
     EXPECT_EQ(CValidator::CountLive(), before);
 }
 
@@ -149,7 +151,8 @@ TEST_F(PageCheckCrawl, ManualPagesAreCheckedWithoutValidatorsPilingUp)
     const Seen seen = CrawlWatched("/pg/index.html", CrawlCommand::Scoped);
     EXPECT_GE(seen.checks, 200u);
     EXPECT_EQ(seen.rootedAtDoc, seen.checks);
-    EXPECT_LE(seen.mostAlive, before + 1 + 2 * static_cast<int64_t>(COpenSpRunAhead::MostWorkAlive()));
+    EXPECT_GE(seen.mostAlive, before + 1);
+    EXPECT_LE(seen.mostAlive, before + 2 + 2 * static_cast<int64_t>(COpenSpRunAhead::MostWorkAlive()));
     EXPECT_EQ(CValidator::CountLive(), before);
     // With scripts parsed the crawl reaches what the links-only crawl does,
     // and the style sheet, images and objects the pages use besides.

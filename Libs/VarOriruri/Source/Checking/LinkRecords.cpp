@@ -1,18 +1,23 @@
 // The link records of a page check: one qvx-link per link into and out of
 // the page under qvx-linksin and qvx-linksout, with the marks the checks
-// gave it; links into the page are checked against its anchors.
-#include "Crawl/MimeTypeKind.h"
+// gave it; links into the page are checked against its anchors. They are
+// taken as the page's check finds the links and written into the copy once
+// the page's predicates (which must not see them) have finished, maybe
+// after the next page has added links into this one.
 #include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/LinkText.h"
+#include "Crawl/MimeTypeKind.h"
 #include "Crawl/Page.h"
 #include "Crawl/Web.h"
-#include "Foundation/Text/Escaping.h"
 #include "Foundation/PageStatus.h"
+#include "Foundation/Text/Escaping.h"
 #include "Foundation/Text/TextConversion.h"
 #include "FrontEnds/HtmlCompiler.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -40,92 +45,161 @@ AnchorState CheckAnchor(const CLink& link, const utfstring& fragment, const CAnc
     return found->second == written ? AnchorState::Found : AnchorState::CaseBroken;
 }
 
-} // namespace
-
-void CValidator::OutputLinkRecords()
+// One attribute of a qvx-link, in the order it is written.
+struct CLinkAttribute
 {
-    CPage* page = m_context->m_page;
-    CXmlElement root(m_document);
-    if (!page || !root.IsElement())
-        return;
-    CCriticalSectionLock hold(g_theWeb.GetLock());
-    const auto writeLabel = [this](const CLink& link)
+    enum class Kind
     {
-        if (!link.Label().empty())
-            AppendText(Utf8ToOs(link.Label()));
+        Text,
+        Number,
+        Flag
     };
-    const auto writeMarks = [this](const CLink& link)
+    const wchar_t* m_name = nullptr;
+    Kind m_kind = Kind::Text;
+    utfstring m_text;
+    int64_t m_number = 0;
+};
+
+// One qvx-link as the check found the link.
+struct CLinkRecord
+{
+    uint64_t m_position = 0;
+    std::vector<CLinkAttribute> m_attributes;
+    utfstring m_label;
+
+    void Text(const wchar_t* name, utfstring text)
+    {
+        m_attributes.push_back({name, CLinkAttribute::Kind::Text, std::move(text), 0});
+    }
+    void Number(const wchar_t* name, int64_t number)
+    {
+        m_attributes.push_back({name, CLinkAttribute::Kind::Number, {}, number});
+    }
+    void Flag(const wchar_t* name) { m_attributes.push_back({name, CLinkAttribute::Kind::Flag, {}, 1}); }
+    void Marks(const CLink& link)
     {
         if (link.HasFlag(CLink::flagDupeLabel))
-            SetAttributeFlag(L"dupe-link-label", 1);
+            Flag(L"dupe-link-label");
         if (link.HasFlag(CLink::flagDupeContext))
-            SetAttributeFlag(L"dupe-link-context", 1);
-    };
+            Flag(L"dupe-link-context");
+    }
+};
 
-    SetCurrentXmlNode(root);
-    StartElement(L"qvx-linksin", 1, 1, 0, 0);
+} // namespace
+
+// The page's links into and out of it as its check found them.
+struct CLinkRecords
+{
+    std::vector<CLinkRecord> m_in;
+    std::vector<CLinkRecord> m_out;
+};
+
+void CLinkRecordsEnd::operator()(CLinkRecords* records) const
+{
+    delete records;
+}
+
+void CValidator::TakeLinkRecords()
+{
+    m_linkRecords.reset();
+    CPage* page = m_context->m_page;
+    if (!page || !CXmlElement(m_document).IsElement())
+        return;
+    std::unique_ptr<CLinkRecords, CLinkRecordsEnd> records(new CLinkRecords);
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    records->m_in.reserve(page->m_linksIn.size());
     for (const CLink* link : page->m_linksIn)
     {
         if (!link)
             continue;
+        CLinkRecord& record = records->m_in.emplace_back();
         const utfstring fragment = GetUrlFragment(*link);
         const AnchorState anchor = CheckAnchor(*link, fragment, m_anchorIndex);
-        const uint64_t position = link->m_position;
-        StartElement(L"qvx-link", static_cast<int>(position & 0xFFFFFFFFu), static_cast<int>(position >> 32),
-                     0, 0);
-        SetAttributeUtf8(L"full-url", HtmlEscapeUrl(link->Url().c_str(), link->m_scheme));
+        record.m_position = link->m_position;
+        record.Text(L"full-url", HtmlEscapeUrl(link->Url().c_str(), link->m_scheme));
         if (const CPage* referrer = link->m_source; referrer && referrer->m_link)
         {
-            SetAttributeUtf8(L"referrer-url",
-                             HtmlEscapeUrl(referrer->m_link->Url().c_str(), referrer->m_link->m_scheme));
-            SetAttributeLong(L"referrer-pageid", referrer->m_id);
-            SetAttributeUtf8(L"referrer-type", GetMimeTypeKind(referrer->m_headers.m_mimeType));
+            record.Text(L"referrer-url",
+                        HtmlEscapeUrl(referrer->m_link->Url().c_str(), referrer->m_link->m_scheme));
+            record.Number(L"referrer-pageid", referrer->m_id);
+            record.Text(L"referrer-type", GetMimeTypeKind(referrer->m_headers.m_mimeType));
         }
         if (link->HasFlag(CLink::flagIgnored))
-            SetAttributeFlag(L"ignored", 1);
+            record.Flag(L"ignored");
         if (!fragment.empty())
-            SetAttributeUtf8(L"anchor", fragment);
+            record.Text(L"anchor", fragment);
         if (anchor == AnchorState::Broken)
-            SetAttributeUtf8(L"broken-anchor", fragment);
+            record.Text(L"broken-anchor", fragment);
         else if (anchor == AnchorState::CaseBroken)
-            SetAttributeUtf8(L"broken-anchor-case", fragment);
-        writeMarks(*link);
-        writeLabel(*link);
-        EndElement(0, 0, 0);
+            record.Text(L"broken-anchor-case", fragment);
+        record.Marks(*link);
+        record.m_label = link->Label();
     }
-    EndElement(0, 0, 0);
-
-    StartElement(L"qvx-linksout", 1, 1, 0, 0);
+    records->m_out.reserve(page->m_linksOut.size());
     for (const CLink* link : page->m_linksOut)
     {
         if (!link)
             continue;
-        const uint64_t position = link->m_position;
-        StartElement(L"qvx-link", static_cast<int>(position & 0xFFFFFFFFu), static_cast<int>(position >> 32),
-                     0, 0);
-        SetAttributeUtf8(L"full-url", link->Url());
+        CLinkRecord& record = records->m_out.emplace_back();
+        record.m_position = link->m_position;
+        record.Text(L"full-url", link->Url());
         if (const CPage* target = link->m_target)
         {
-            SetAttributeLong(L"pageid", target->m_id);
-            SetAttributeUtf8(L"expected-mime-type", target->m_expectedMimeType->empty()
-                                                        ? utfstring("*/*")
-                                                        : *target->m_expectedMimeType);
+            record.Number(L"pageid", target->m_id);
+            record.Text(L"expected-mime-type",
+                        target->m_expectedMimeType->empty() ? utfstring("*/*") : *target->m_expectedMimeType);
             const int64_t contentLength = target->m_headers.m_contentLength;
-            SetAttributeLong(L"content-length",
-                             contentLength != 0 ? contentLength : target->m_headers.m_bytesReceived);
-            SetAttributeLong(L"uncompressed-length", target->m_headers.m_bytesReceived);
+            record.Number(L"content-length",
+                          contentLength != 0 ? contentLength : target->m_headers.m_bytesReceived);
+            record.Number(L"uncompressed-length", target->m_headers.m_bytesReceived);
         }
-        SetAttributeLong(L"link-type", link->m_type);
-        SetAttributeLong(L"link-scheme", link->m_scheme);
+        record.Number(L"link-type", link->m_type);
+        record.Number(L"link-scheme", link->m_scheme);
         if (link->HasFlag(CLink::flagIgnored))
-            SetAttributeFlag(L"ignored", 1);
+            record.Flag(L"ignored");
         if (const utfstring fragment = GetUrlFragment(*link); !fragment.empty())
-            SetAttributeUtf8(L"anchor", fragment);
-        writeMarks(*link);
-        writeLabel(*link);
-        EndElement(0, 0, 0);
+            record.Text(L"anchor", fragment);
+        record.Marks(*link);
+        record.m_label = link->Label();
     }
-    EndElement(0, 0, 0);
+    m_linkRecords = std::move(records);
+}
+
+void CValidator::WriteLinkRecords()
+{
+    const std::unique_ptr<CLinkRecords, CLinkRecordsEnd> records = std::move(m_linkRecords);
+    CXmlElement root(m_document);
+    if (!records || !root.IsElement())
+        return;
+    const auto write = [this](const OsString& name, const std::vector<CLinkRecord>& list)
+    {
+        StartElement(name, 1, 1, 0, 0);
+        for (const CLinkRecord& record : list)
+        {
+            StartElement(L"qvx-link", static_cast<int>(record.m_position & 0xFFFFFFFFu),
+                         static_cast<int>(record.m_position >> 32), 0, 0);
+            for (const CLinkAttribute& attribute : record.m_attributes)
+                switch (attribute.m_kind)
+                {
+                case CLinkAttribute::Kind::Text:
+                    SetAttributeUtf8(attribute.m_name, attribute.m_text);
+                    break;
+                case CLinkAttribute::Kind::Number:
+                    SetAttributeLong(attribute.m_name, attribute.m_number);
+                    break;
+                case CLinkAttribute::Kind::Flag:
+                    SetAttributeFlag(attribute.m_name, 1);
+                    break;
+                }
+            if (!record.m_label.empty())
+                AppendText(Utf8ToOs(record.m_label));
+            EndElement(0, 0, 0);
+        }
+        EndElement(0, 0, 0);
+    };
+    SetCurrentXmlNode(root);
+    write(L"qvx-linksin", records->m_in);
+    write(L"qvx-linksout", records->m_out);
     SetCurrentXmlNode(CXmlNode());
 }
 

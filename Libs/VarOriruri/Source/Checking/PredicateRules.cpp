@@ -1,8 +1,9 @@
 // The rules' predicates on a page's copy. They only read the copy, so they
-// run on the predicate threads as well as the scan thread, each with an
-// XPath context of its own; what they find is then taken in the rule set's
-// order on the scan thread, with the counts, the page's step budget and the
-// log lines exactly as one thread running them in order would leave them.
+// run on the predicate threads, each with an XPath context of its own,
+// while the scan thread goes on (with the rest of the page's check, or with
+// the next page); what they find is then taken in the rule set's order on
+// the scan thread, with the counts, the page's step budget and the log
+// lines exactly as one thread running them in order would leave them.
 #include "Checking/NodePosition.h"
 #include "Checking/PageIssues.h"
 #include "Checking/RuleGuard.h"
@@ -21,11 +22,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
-#include <latch>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -164,38 +166,104 @@ std::vector<size_t> CostliestFirst(const std::vector<const CRule*>& rules)
     return order;
 }
 
-// Evaluates the rules' predicates on the copy, on as many threads as are
-// set (the calling one among them), in the order given. Once the steps of
-// the finished ones pass the page's budget no more are taken; the caller
-// evaluates any it still needs when it files the findings in rule order.
-void EvaluatePredicates(const CXmlDoc& document, const std::vector<const CRule*>& rules,
-                        const std::vector<size_t>& order, const CPageStanding& page,
-                        std::vector<CPredicateFindings>& findings)
+// What each rule is for a page, decided once, in the rule set's order.
+enum class RuleKind
 {
-    std::atomic<size_t> next{0};
-    std::atomic<unsigned long> steps{0};
-    const auto work = [&]
+    Skipped,
+    Filtered,
+    Evaluated
+};
+
+// Evaluates the rules' predicates in the order given, each thread that
+// helps through a context of its own, until none is left or the steps of
+// the finished ones pass the page's budget; the caller evaluates any it
+// still needs when it files the findings in rule order.
+void EvaluateSome(const CXmlDoc& document, const std::vector<const CRule*>& rules,
+                  const std::vector<size_t>& order, const CPageStanding& page,
+                  std::vector<CPredicateFindings>& findings, std::atomic<size_t>& next,
+                  std::atomic<unsigned long>& steps)
+{
+    const CXPathContext context(document);
+    if (!context.Get())
+        return;
+    while (steps.load(std::memory_order_relaxed) < CXPathBudget::kPageSteps)
     {
-        const CXPathContext context(document);
-        if (!context.Get())
+        const size_t taken = next.fetch_add(1, std::memory_order_relaxed);
+        if (taken >= order.size())
             return;
-        while (steps.load(std::memory_order_relaxed) < CXPathBudget::kPageSteps)
-        {
-            const size_t taken = next.fetch_add(1, std::memory_order_relaxed);
-            if (taken >= order.size())
-                return;
-            const size_t index = order[taken];
-            EvaluatePredicate(context, *rules[index], page, findings[index]);
-            steps.fetch_add(findings[index].m_steps, std::memory_order_relaxed);
-        }
-    };
+        const size_t index = order[taken];
+        EvaluatePredicate(context, *rules[index], page, findings[index]);
+        steps.fetch_add(findings[index].m_steps, std::memory_order_relaxed);
+    }
+}
+
+} // namespace
+
+// A page's predicates under way: the rules as the page's filter sorted them,
+// what the threads found, and how many threads still work on them. The copy
+// stays unchanged until Wait has returned.
+struct CPredicateRun
+{
+    // The rules in the rule set's order when the run started: the set may
+    // gain rules meanwhile (the markup check adds the messages it meets).
+    std::vector<std::pair<CRule*, RuleKind>> m_kinds;
+    std::vector<const CRule*> m_evaluated;
+    std::vector<size_t> m_order;
+    CPageStanding m_standing;
+    std::vector<CPredicateFindings> m_findings;
+    std::atomic<size_t> m_next{0};
+    std::atomic<unsigned long> m_steps{0};
+    std::mutex m_lock;
+    std::condition_variable m_finished;
+    size_t m_running = 0;
+
+    CPredicateRun() = default;
+    CPredicateRun(const CPredicateRun&) = delete;
+    CPredicateRun& operator=(const CPredicateRun&) = delete;
+    ~CPredicateRun() { Wait(); }
+
+    void Wait()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_finished.wait(hold, [this] { return m_running == 0; });
+    }
+};
+
+void CPredicateRunEnd::operator()(CPredicateRun* run) const
+{
+    delete run;
+}
+
+namespace
+{
+
+// Hands the run's predicates to the predicate threads and returns; without
+// them the calling thread evaluates them all before it returns.
+void StartPredicates(const CXmlDoc& document, CPredicateRun& run)
+{
     const std::shared_ptr<COperationQueue> threads = PredicateThreads();
-    const size_t helpers =
-        threads ? std::min(s_predicateThreads.load(), rules.size()) - (rules.empty() ? 0 : 1) : 0;
-    std::latch done(static_cast<std::ptrdiff_t>(helpers));
+    const size_t helpers = threads ? std::min(s_predicateThreads.load(), run.m_evaluated.size()) : 0;
+    const auto work = [&document, &run]
+    {
+        EvaluateSome(document, run.m_evaluated, run.m_order, run.m_standing, run.m_findings, run.m_next,
+                     run.m_steps);
+    };
+    if (helpers == 0)
+    {
+        try
+        {
+            work();
+        }
+        catch (...)
+        {
+            // The rules it left are evaluated when they are taken.
+        }
+        return;
+    }
+    run.m_running = helpers;
     for (size_t i = 0; i < helpers; ++i)
         threads->AddOperation(
-            [&]
+            [work, &run]
             {
                 try
                 {
@@ -205,16 +273,12 @@ void EvaluatePredicates(const CXmlDoc& document, const std::vector<const CRule*>
                 {
                     // The rules it left are evaluated when they are taken.
                 }
-                done.count_down();
+                // Notified under the lock: the waiter may end the run as
+                // soon as it sees the count reach nought.
+                const std::lock_guard<std::mutex> hold(run.m_lock);
+                if (--run.m_running == 0)
+                    run.m_finished.notify_all();
             });
-    try
-    {
-        work();
-    }
-    catch (...)
-    {
-    }
-    done.wait();
 }
 
 // Whether the rule is a predicate the page's check runs: rules of a
@@ -252,69 +316,79 @@ size_t CValidator::SetPredicateThreads(size_t threads)
 
 void CValidator::ApplyPredicateRules()
 {
+    StartPredicateRules();
+    FinishPredicateRules();
+}
+
+bool CValidator::IsPredicateRunPending() const
+{
+    return m_predicateRun != nullptr;
+}
+
+void CValidator::StartPredicateRules()
+{
+    FinishPredicateRules();
     const CRuleSet::RuleMap& ruleMap = g_theRuleSet.GetRules();
-    // What each rule is for this page, decided once, in the rule set's order.
-    enum class Kind
-    {
-        Skipped,
-        Filtered,
-        Evaluated
-    };
-    std::vector<Kind> kinds;
-    kinds.reserve(ruleMap.size());
-    std::vector<const CRule*> evaluated;
+    std::unique_ptr<CPredicateRun, CPredicateRunEnd> run(new CPredicateRun);
+    run->m_kinds.reserve(ruleMap.size());
     for (const auto& [id, rule] : ruleMap)
     {
         if (!IsPagePredicate(rule.get()))
-            kinds.push_back(Kind::Skipped);
+            run->m_kinds.emplace_back(rule.get(), RuleKind::Skipped);
         else if (!MayMatch(GetPageFilter(), rule->m_filterKeys))
-            kinds.push_back(Kind::Filtered);
+            run->m_kinds.emplace_back(rule.get(), RuleKind::Filtered);
         else
         {
-            kinds.push_back(Kind::Evaluated);
-            evaluated.push_back(rule.get());
+            run->m_kinds.emplace_back(rule.get(), RuleKind::Evaluated);
+            run->m_evaluated.push_back(rule.get());
         }
     }
-    CPageStanding standing;
-    standing.m_scriptedPassFlag = GetScriptedPassFlag();
+    run->m_standing.m_scriptedPassFlag = GetScriptedPassFlag();
     if (m_page)
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
-        standing.m_failed = !IsSuccessStatus(m_page->GetStatus());
+        run->m_standing.m_failed = !IsSuccessStatus(m_page->GetStatus());
     }
-    std::vector<CPredicateFindings> findings(evaluated.size());
-    EvaluatePredicates(m_document, evaluated, CostliestFirst(evaluated), standing, findings);
+    run->m_findings.resize(run->m_evaluated.size());
+    run->m_order = CostliestFirst(run->m_evaluated);
+    m_predicateRun = std::move(run);
+    StartPredicates(m_document, *m_predicateRun);
+}
 
+void CValidator::FinishPredicateRules()
+{
+    if (!m_predicateRun)
+        return;
+    const std::unique_ptr<CPredicateRun, CPredicateRunEnd> run = std::move(m_predicateRun);
+    run->Wait();
     unsigned long pageSteps = 0;
-    size_t kindIndex = 0;
     size_t findingIndex = 0;
     std::unique_ptr<CXPathContext> lateContext;
-    for (const auto& [id, rule] : ruleMap)
+    for (const auto& [rule, kind] : run->m_kinds)
     {
-        const Kind kind = kinds[kindIndex++];
         if (pageSteps >= CXPathBudget::kPageSteps)
         {
             g_theLog.Log(kLogError, "CValidator::CheckRules: predicates stopped on %hs\n",
                          m_page->Url().c_str());
             break;
         }
-        if (kind == Kind::Skipped)
+        if (kind == RuleKind::Skipped)
             continue;
         ++rule->m_checks;
-        if (kind == Kind::Filtered)
+        if (kind == RuleKind::Filtered)
         {
             ++rule->m_filteredChecks;
             continue;
         }
-        CRule* const checked = rule.get();
-        CPredicateFindings& found = findings[findingIndex++];
+        CRule* const checked = rule;
+        CPredicateFindings& found = run->m_findings[findingIndex++];
         if (!found.m_evaluated)
         {
             // Left by a thread that could not make its context, or not taken
             // once the page's budget was spent on rules that come later.
             if (!lateContext)
                 lateContext = std::make_unique<CXPathContext>(m_document);
-            EvaluatePredicate(*lateContext, *checked, standing, found);
+            EvaluatePredicate(*lateContext, *checked, run->m_standing, found);
         }
         checked->m_timer.Add(found.m_time);
         checked->m_predicateSteps += found.m_steps;

@@ -5,6 +5,8 @@
 #include "Checking/HtmlSnapshot.h"
 #include "Checking/PageCheckWatch.h"
 #include "Checking/PreparedParse.h"
+#include "Checking/PendingPageCheck.h"
+#include "Checking/RuleGuard.h"
 #include "Checking/TimedScope.h"
 #include "Crawl/MimeTypeKind.h"
 #include "Crawl/Page.h"
@@ -60,6 +62,8 @@ CValidator::CValidator(CValidator& context) : m_context(context.m_context)
 
 CValidator::~CValidator()
 {
+    // The predicate threads read the copy until the run has ended.
+    m_predicateRun.reset();
     m_document.Close();
     --s_liveValidators;
 }
@@ -341,6 +345,9 @@ void CValidator::CheckPage(CPage* page)
 {
     if (!page)
         return;
+    // A check of this very page still under way ends before its issues are
+    // looked at.
+    CPendingPageCheck::FinishIfPage(page);
     m_page = page;
     bool recheck = false;
     int32_t depth = 0;
@@ -365,7 +372,6 @@ void CValidator::CheckPage(CPage* page)
     }
 
     CheckRules();
-    TakeCheckIssues();
 
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
@@ -374,9 +380,27 @@ void CValidator::CheckPage(CPage* page)
     }
     // A successful page deeper than the issue-depth limit plus one gets no
     // issue output; a failed page always does.
-    if (!(static_cast<int64_t>(depth) - 1 > g_theWeb.m_depthLimit && IsSuccessStatus(status)))
-        OutputIssues();
+    m_showIssues = !(static_cast<int64_t>(depth) - 1 > g_theWeb.m_depthLimit && IsSuccessStatus(status));
 
+    // The link records hold the link texts they need.
     ReleaseLinkTexts();
+    m_checkPending = true;
+    if (!CPendingPageCheck::IsAllowed())
+        FinishCheck();
+}
+
+void CValidator::FinishCheck()
+{
+    if (!m_checkPending)
+        return;
+    m_checkPending = false;
+    {
+        CTimedScope timed(WebTimer::CheckRules);
+        FinishPredicateRules();
+        RunRuleGuarded("links", [&] { WriteLinkRecords(); });
+    }
+    TakeCheckIssues();
+    if (m_showIssues)
+        OutputIssues();
     CPageCheckWatch::Notify(*this);
 }

@@ -19,8 +19,9 @@
 //
 // Everything runs on the scan thread, but for the parse of a crawled page's
 // downloaded file, which an OpenSP worker may make ahead into a validator of
-// its own (PreparedParse.h) that the check then takes over; a validator is
-// never shared.
+// its own (PreparedParse.h) that the check then takes over. A validator is
+// never shared, except that its copy is read by the predicate threads while
+// the page's predicates run (the copy is not changed until they have finished).
 #include "Checking/PageFilter.h"
 #include "Checking/StyleContext.h"
 #include "Checking/TextAnalysis.h"
@@ -44,6 +45,19 @@ class CPage;
 class CParseLinkRule;
 class CPreparedParse;
 class ScriptBehaviourState;
+struct CLinkRecords;
+struct CPredicateRun;
+
+// Ends a page's predicate run (PredicateRules.cpp), waiting for its threads.
+struct CPredicateRunEnd
+{
+    void operator()(CPredicateRun* run) const;
+};
+// Drops a page's link records (LinkRecords.cpp).
+struct CLinkRecordsEnd
+{
+    void operator()(CLinkRecords* records) const;
+};
 
 // Validator modes.
 namespace ValidatorMode
@@ -122,8 +136,17 @@ public:
 
     // The whole check of one page, on the scan thread: clear a re-check's
     // issues, parse the downloaded file, the optional rendered-DOM pass, the
-    // rules, the issue output and the release of link texts.
+    // rules, the issue output and the release of link texts. While a crawl
+    // lets page checks finish later (CPendingPageCheck), it returns with the
+    // page's predicates still running on the predicate threads and the rest
+    // left to FinishCheck.
     void CheckPage(CPage* page);
+    // Whether CheckPage left the end of the check to FinishCheck.
+    bool IsCheckPending() const { return m_checkPending; }
+    // The end of a check CheckPage left: the predicates' findings filed in
+    // the rule set's order, the link records, the page's issues taken and
+    // written, and the page check watch told.
+    void FinishCheck();
     // Builds the copy from the page's local file of the pass (1 downloaded,
     // 2 rendered DOM; 0 builds the frame alone).
     void ParsePage(CPage* page, int pass);
@@ -239,8 +262,15 @@ public:
     // Every enabled rule's predicate on the copy, where the page filter
     // admits it: an issue at every node it selects, or at the page when it
     // yields a true value (PredicateRules.cpp: the predicates run on the
-    // predicate threads as well, the copy left unchanged meanwhile).
+    // predicate threads, the copy left unchanged meanwhile). It is
+    // StartPredicateRules, which hands them to the predicate threads (or,
+    // without them, evaluates them) and returns, and FinishPredicateRules,
+    // which waits for them and files what they found in the rule set's
+    // order, with the rules' counts, the page's step budget and the log.
     void ApplyPredicateRules();
+    void StartPredicateRules();
+    void FinishPredicateRules();
+    bool IsPredicateRunPending() const;
     // How many threads run a page's predicates (0: as many as the machine
     // has cores, up to 4: more gain little and each keeps memory of its own); returns the number before.
     static size_t SetPredicateThreads(size_t threads);
@@ -251,8 +281,11 @@ public:
     // Link labels and menus (LinkLabels.cpp).
     void ComputeAccessibleName(const CXmlNode& element, CLink* link);
     void CheckMenuStructure();
-    // qvx-linksin and qvx-linksout under the root (LinkRecords.cpp).
-    void OutputLinkRecords();
+    // qvx-linksin and qvx-linksout under the root (LinkRecords.cpp): the
+    // page's links as they are now are taken (TakeLinkRecords) and written
+    // into the copy (WriteLinkRecords), which may be later.
+    void TakeLinkRecords();
+    void WriteLinkRecords();
     // Page facts on the root element.
     void AnnotateDocument(CXmlElement& root);
     // Releases the label texts of the page's links after the check.
@@ -351,6 +384,13 @@ private:
     // The srcdoc frames of this check, numbered from 1.
     int32_t m_srcdocCount = 0;
     CPreparedParse* m_prepared = nullptr; // not owned
+    // The page's predicates while they run, its link records until they are
+    // written, whether the check shows its issues in the copy, and whether
+    // FinishCheck is still to come.
+    std::unique_ptr<CPredicateRun, CPredicateRunEnd> m_predicateRun;
+    std::unique_ptr<CLinkRecords, CLinkRecordsEnd> m_linkRecords;
+    bool m_showIssues = false;
+    bool m_checkPending = false;
 };
 
 // The type validators' makers: each type validator's own unit defines its

@@ -4,6 +4,7 @@
 // close the check of the page's links.
 #include "Checking/NodePosition.h"
 #include "Checking/PageIssues.h"
+#include "Checking/PendingPageCheck.h"
 #include "Checking/RuleGuard.h"
 #include "Checking/TimedScope.h"
 #include "Checking/Validator.h"
@@ -99,6 +100,7 @@ void CValidator::CheckRules()
     if (!page)
         return;
     g_theLog.Log(kLogTrace, "CValidator::CheckRules IN %hs\n", page->Url().c_str());
+    const bool copied = m_document.GetDoc() != nullptr;
     {
         CTimedScope timed(WebTimer::CheckRules);
         {
@@ -110,14 +112,25 @@ void CValidator::CheckRules()
                     link->SetFlag(CLink::flagIgnored, true);
         }
         m_srcdocCount = 0;
-        if (m_document.GetDoc())
+        if (copied)
         {
             for (const std::unique_ptr<CParseLinkRule>& rule : g_theRuleSet.GetParseLinks())
                 RunRuleGuarded(rule->m_ruleId, [&] { ApplyLinkRule(*rule); });
             RunRuleGuarded("menu", [&] { CheckMenuStructure(); });
-            ApplyPredicateRules();
         }
-        RunRuleGuarded("links", [&] { OutputLinkRecords(); });
+    }
+    // The check of the page before, if it is still under way, is finished
+    // first (timed as rules of its own): its findings count before this
+    // page's, and this page's order of predicates uses their costs.
+    if (copied)
+        CPendingPageCheck::Finish();
+    {
+        CTimedScope timed(WebTimer::CheckRules);
+        if (copied)
+            StartPredicateRules();
+        // The page's links as they are now, written once the predicates
+        // (which must not see them) have finished.
+        RunRuleGuarded("links", [&] { TakeLinkRecords(); });
     }
     g_theLog.Log(kLogTrace, "CValidator::CheckRules OUT %hs\n", page->Url().c_str());
 }

@@ -27,3 +27,18 @@ void BeginPageCheckAhead();
 void EndPageCheckAhead();
 void PageDownloadedForCheck(CPage& page);
 void ForgetPageCheckAhead(CPage& page);
+
+// Page checks that end while the next page is collected
+// (Checking/PendingPageCheck.cpp): the crawl's visit loop lets a page's
+// check leave its predicates running while a scope lives, and the scope
+// finishes the check still waiting when it goes (scopes do not nest);
+// FinishPendingPageCheck finishes it at once.
+class CPendingPageCheckScope
+{
+public:
+    CPendingPageCheckScope();
+    ~CPendingPageCheckScope();
+    CPendingPageCheckScope(const CPendingPageCheckScope&) = delete;
+    CPendingPageCheckScope& operator=(const CPendingPageCheckScope&) = delete;
+};
+void FinishPendingPageCheck();

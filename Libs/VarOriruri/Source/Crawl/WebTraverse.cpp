@@ -31,6 +31,16 @@ constexpr uint64_t kSlowCollectMs = 120000;
 
 // Line 1, column 1.
 constexpr uint64_t kFirstPosition = 1ull | (1ull << 32);
+
+// Waits while the crawl is paused, as WaitWhilePaused, with the check still
+// waiting finished first, so that a paused crawl shows every visited page
+// with its issues.
+int32_t FinishChecksWhilePaused()
+{
+    if (AppGetState() == kHostPaused)
+        FinishPendingPageCheck();
+    return WaitWhilePaused();
+}
 } // namespace
 
 void CWeb::Traverse(std::unique_ptr<CLink> startLink, std::vector<std::unique_ptr<CLink>> extraLinks,
@@ -250,10 +260,14 @@ void CWeb::VisitOnePage(CPage* page, bool regroup)
 
 int64_t CWeb::VisitPages()
 {
+    // A page's check may end while the next page is collected; the last
+    // one ends when the loop does, however it ends.
+    const CPendingPageCheckScope pending;
     CPage* page = GetNextPageToVisit();
     int64_t visited = 0;
-    // A pause between two pages holds the loop here rather than ending it.
-    while (page && WaitWhilePaused() == kHostMapping)
+    // A pause between two pages holds the loop here rather than ending it,
+    // with the page before's check finished.
+    while (page && FinishChecksWhilePaused() == kHostMapping)
     {
         if (page->GetStatus() != kStatusUserPage && !m_memoryLow)
         {
@@ -268,7 +282,7 @@ int64_t CWeb::VisitPages()
         }
         ++visited;
         ReportProgress(page, visited);
-        WaitWhilePaused();
+        FinishChecksWhilePaused();
         page = GetNextPageToVisit();
     }
     return visited;
