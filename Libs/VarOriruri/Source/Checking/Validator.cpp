@@ -4,8 +4,8 @@
 
 #include "Checking/HtmlSnapshot.h"
 #include "Checking/PageCheckWatch.h"
-#include "Checking/PreparedParse.h"
 #include "Checking/PendingPageCheck.h"
+#include "Checking/PreparedParse.h"
 #include "Checking/RuleGuard.h"
 #include "Checking/TimedScope.h"
 #include "Crawl/MimeTypeKind.h"
