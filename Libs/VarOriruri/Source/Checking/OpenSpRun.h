@@ -40,6 +40,8 @@ struct COpenSpRunSettings
     // A page (or prefix) of HTML's own document type has its character
     // references spelled out for OpenSP (Checking/CharacterReferences.h).
     std::string m_prefix;
+
+    bool operator==(const COpenSpRunSettings&) const = default;
 };
 
 enum class OpenSpRunEnd

@@ -13,12 +13,14 @@
 // its recording (the page's validator filled from it, PreparedParse.h); that
 // is kept with the recording and counts towards the bounds.
 //
-// At most a few recordings are kept at once (twice the workers, and
-// bounds on their size and on the size of what was built from them): a worker starts the next run when the
-// check has taken one, or when a run the check needs sooner than a recording is queued. The workers exist
-// between Begin and End, which drops what was not taken, stops the runs under way at their next event and
-// joins them. Each run is made as RunOpenSp makes it: on a thread without the network, in a private folder,
-// bounded in expansion and time.
+// At most a few recordings are kept at once (twice the workers, and bounds
+// on their size and on the size of what was built from them): a worker
+// starts the next run when the check has taken one, or when a run the check
+// needs sooner than a recording is queued. The workers exist between Begin
+// and End, which drops what was not taken, stops the runs under way at their
+// next event and joins them. Each run is made as RunOpenSp makes it: on a
+// thread without the network, in a private folder, bounded in expansion and
+// time.
 #include "Checking/OpenSpRun.h"
 
 #include <cstddef>

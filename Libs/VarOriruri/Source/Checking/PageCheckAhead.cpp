@@ -21,7 +21,6 @@
 #include "Foundation/Text/TextConversion.h"
 #include "FrontEnds/HtmlCompiler.h"
 #include "Settings/Prefs.h"
-#include "WebAccess/Mime/MimeType.h"
 
 #include <memory>
 #include <optional>
@@ -105,10 +104,8 @@ private:
 // the copy; the rest were read when the download finished.
 void ForeseeParse(const CPageCopy& page, CParseFacts& facts)
 {
-    const utfstring& expected = page.m_expectedMimeType;
-    facts.effectiveMimeType =
-        !expected.empty() && expected.find('*') == utfstring::npos ? expected : page.m_headers.m_mimeType;
-    facts.contentLanguage = TrimTrailingHttpWhitespace(page.m_headers.GetContentLanguage().c_str());
+    facts.effectiveMimeType = CPage::EffectiveMimeType(page.m_expectedMimeType, page.m_headers.m_mimeType);
+    facts.contentLanguage = page.m_headers.GetDocumentLanguage();
     facts.html.m_docType = page.m_docType;
     facts.html.m_mimeType = page.m_headers.m_mimeType;
     facts.html.m_charset = page.m_headers.m_charset;

@@ -10,6 +10,8 @@ struct CParserEncoding
     // UTF-8 (m_encoding is then "UTF-8"): OpenSP does not know the charset
     // and no charset it knows reads the same bytes alike.
     std::string m_convertFrom;
+
+    bool operator==(const CParserEncoding&) const = default;
 };
 
 // Whether OpenSP knows the name as an encoding.

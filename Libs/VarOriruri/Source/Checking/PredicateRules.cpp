@@ -320,11 +320,6 @@ void CValidator::ApplyPredicateRules()
     FinishPredicateRules();
 }
 
-bool CValidator::IsPredicateRunPending() const
-{
-    return m_predicateRun != nullptr;
-}
-
 void CValidator::StartPredicateRules()
 {
     FinishPredicateRules();

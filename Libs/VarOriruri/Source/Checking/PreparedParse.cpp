@@ -16,7 +16,6 @@
 #include "Settings/Prefs.h"
 #include "Settings/Rule.h"
 #include "Settings/RuleSet.h"
-#include "WebAccess/Mime/MimeType.h"
 
 #include <libxml/tree.h>
 
@@ -27,17 +26,6 @@
 
 namespace
 {
-
-bool SameRun(const std::string& file, const COpenSpRunSettings& settings, const std::string& recordedFile,
-             const COpenSpRunSettings& recorded)
-{
-    return file == recordedFile && settings.m_catalog == recorded.m_catalog &&
-           settings.m_xml == recorded.m_xml &&
-           settings.m_encoding.m_encoding == recorded.m_encoding.m_encoding &&
-           settings.m_encoding.m_convertFrom == recorded.m_encoding.m_convertFrom &&
-           settings.m_workFolder == recorded.m_workFolder && settings.m_timeLimit == recorded.m_timeLimit &&
-           settings.m_expansionLimit == recorded.m_expansionLimit && settings.m_prefix == recorded.m_prefix;
-}
 
 std::atomic<int64_t> s_adopted{0};
 
@@ -168,7 +156,7 @@ CParseFacts ReadParseFacts(CValidator& validator, const CPage& page)
         CCriticalSectionLock hold(g_theWeb.GetLock());
         facts.localFile = page.m_localFile;
         facts.effectiveMimeType = page.GetEffectiveMimeType();
-        facts.contentLanguage = TrimTrailingHttpWhitespace(page.m_headers.GetContentLanguage().c_str());
+        facts.contentLanguage = page.m_headers.GetDocumentLanguage();
         facts.tooManyLinks =
             static_cast<int64_t>(page.m_linksOut.size()) > g_thePrefs.m_limitLinksOut.m_value;
         facts.success = IsSuccessStatus(page.GetStatus());
@@ -292,7 +280,7 @@ CRule* CPreparedParse::GetMessageRule(const std::string& ruleName, const utfstri
 OpenSpRunEnd CPreparedParse::Run(const std::string& file, const COpenSpRunSettings& settings,
                                  SGMLApplication& application, CColumnMap& columns, std::string& error)
 {
-    if (!m_recording || !m_settings || !SameRun(file, settings, m_file, *m_settings))
+    if (!m_recording || !m_settings || file != m_file || settings != *m_settings)
     {
         // Foreseen wrongly: the check validates the page itself.
         m_usable = false;

@@ -21,7 +21,6 @@
 #include "Settings/Prefs.h"
 #include "Settings/Rule.h"
 #include "WebAccess/Http/BrowserControl.h"
-#include "WebAccess/Mime/MimeType.h"
 
 #include <atomic>
 #include <exception>
@@ -252,24 +251,17 @@ void CValidator::SetDocumentLanguage(CXmlElement& root)
         return;
     utfstring language;
     if (const CPreparedParse* prepared = GetPreparedParse())
-    {
         language = prepared->GetFacts().contentLanguage;
-        if (!language.empty())
-            m_textAnalysis.SetLanguage(language);
-    }
     else
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
-        // The headers give the value with each "," made a zero byte: the
-        // language is the text before the first one, without trailing blanks.
-        const utfstring value = m_page->m_headers.GetContentLanguage();
-        language = TrimTrailingHttpWhitespace(value.c_str());
-        if (!language.empty())
-            m_textAnalysis.SetLanguage(language);
+        language = m_page->m_headers.GetDocumentLanguage();
     }
+    if (language.empty())
+        return;
+    m_textAnalysis.SetLanguage(language);
     // Not entered into the page filter.
-    if (!language.empty())
-        root.SetAttributeUtf8(L"lang", language);
+    root.SetAttributeUtf8(L"lang", language);
 }
 
 void CValidator::ParsePage(CPage* page, int pass)

@@ -270,7 +270,6 @@ public:
     void ApplyPredicateRules();
     void StartPredicateRules();
     void FinishPredicateRules();
-    bool IsPredicateRunPending() const;
     // How many threads run a page's predicates (0: as many as the machine
     // has cores, up to 4: more gain little and each keeps memory of its own); returns the number before.
     static size_t SetPredicateThreads(size_t threads);

@@ -153,6 +153,8 @@ public:
     // The MIME type the page is taken for: the expected one when it names
     // a single type, else the one of the response (under the web lock).
     utfstring GetEffectiveMimeType() const;
+    // The same of an expected type and the response's.
+    static utfstring EffectiveMimeType(const utfstring& expected, const utfstring& served);
     // Deletes the page's cache file when it lies in the temporary folder and
     // forgets it, so that the page is downloaded again when asked.
     void DeleteCacheFile();

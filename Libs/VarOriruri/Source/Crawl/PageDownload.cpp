@@ -261,10 +261,12 @@ OsString CBrowserControl::GetLocalFile(CPage* page, int kind)
 utfstring CPage::GetEffectiveMimeType() const
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
-    const utfstring& expected = *m_expectedMimeType;
-    if (!expected.empty() && expected.find('*') == utfstring::npos)
-        return expected;
-    return m_headers.m_mimeType;
+    return EffectiveMimeType(*m_expectedMimeType, m_headers.m_mimeType);
+}
+
+utfstring CPage::EffectiveMimeType(const utfstring& expected, const utfstring& served)
+{
+    return !expected.empty() && expected.find('*') == utfstring::npos ? expected : served;
 }
 
 uint32_t CPage::GetDownloadOptions() const

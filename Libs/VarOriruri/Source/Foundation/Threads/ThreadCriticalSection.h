@@ -1,10 +1,9 @@
 #pragma once
 // The engine's one lock: a recursive lock over a POSIX mutex (which spins
 // briefly before it sleeps) that records which thread holds it and how many
-// times. A lock that was never built (a static
-// object whose constructor has not run yet, all bytes zero) or whose mutex
-// could not be made does nothing, so static locks may be used during
-// program load.
+// times. A lock that was never built (a static object whose constructor has
+// not run yet, all bytes zero) or whose mutex could not be made does
+// nothing, so static locks may be used during program load.
 #include <atomic>
 #include <cstdint>
 #include <pthread.h>

@@ -86,6 +86,13 @@ utfstring CPageHeaders::GetContentLanguage() const
     return ToLowerAscii(language);
 }
 
+utfstring CPageHeaders::GetDocumentLanguage() const
+{
+    // Each "," of the value is a zero byte: the first language ends at it.
+    const utfstring values = GetContentLanguage();
+    return utfstring(TrimTrailingHttpWhitespace(values.c_str()));
+}
+
 size_t CPageHeaders::GetMemorySize() const
 {
     size_t size = 0;

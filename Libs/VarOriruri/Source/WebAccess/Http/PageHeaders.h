@@ -3,8 +3,8 @@
 // text, length, dates, MIME type and character set, cookies, and every other
 // header by lower-case name.
 #include "Foundation/Archive/PersistentObj.h"
-#include "Platform/StringTypes.h"
 #include "Foundation/TimeTicks.h"
+#include "Platform/StringTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +64,9 @@ public:
     // The Content-Language value lowered, its trailing white space removed and
     // every "," turned into a zero byte; empty when there is none.
     utfstring GetContentLanguage() const;
+    // The document's language: the first of the Content-Language values,
+    // without trailing white space; empty when there is none.
+    utfstring GetDocumentLanguage() const;
     // The memory the cookie strings hold, for the page's memory estimate.
     size_t GetMemorySize() const;
 
