@@ -85,6 +85,13 @@ TEST_F(OpenSpRecording, AReplayGivesTheEventsPlacesColumnsAndEndOfTheRun)
          "<p>&me; &copy; &#x263A;<br>\n<img src=\"a.png\" alt=\"x&lt;y\" ismap><input disabled>"
          "<hr noshade></p>\n<table><tr><td>1</table></body></html>\n",
          false, "", "", "", 0, OpenSpRunEnd::Finished},
+        {"an attribute name past the short texts, the same tags again and again",
+         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" [\n<!ELEMENT x - - (#PCDATA)>\n"
+         "<!ATTLIST x aVeryLongAttributeNameThatGoesOnAndOnAndOn CDATA #IMPLIED b CDATA #IMPLIED>\n]>\n"
+         "<title>t</title><p><x b=1>one</x><x>two</x>\n<x "
+         "aVeryLongAttributeNameThatGoesOnAndOnAndOn=2>three</x>"
+         "<p class=a>four<p class=a>five<br><br>\n<p>six",
+         false, "", "", "", 0, OpenSpRunEnd::Finished},
         {"stopped by the expansion limit part way", "html401-invalid.html", false, "", "", "", 300,
          OpenSpRunEnd::ExpansionLimit},
         {"expansion past the limit: not parsed", BillionLaughsPage(false), false, "", "", "", 0,

@@ -4,6 +4,7 @@
 #include "Checking/CheckingTestSupport.h"
 #include "Checking/Linux/NetworkSandbox.h"
 #include "Checking/OpenSpMessage.h"
+#include "Checking/OpenSpTranscript.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Settings/PrefsStore.h"
 #include "Support/TestHome.h"
@@ -347,6 +348,42 @@ TEST_F(OpenSpRun, HaltsARunPastTheTimeLimit)
         EXPECT_EQ(RunOpenSp(page, settings, collector, error), OpenSpRunEnd::TimeLimit);
         EXPECT_LT(collector.m_data.size(), 20000000u);
     }
+}
+
+// A thread's runs share what OpenSP made of the catalog: a run after others
+// (with other options between them) gives what the first run of a new
+// thread gives, to the last line and column.
+TEST_F(OpenSpRun, ARunAfterOthersGivesWhatTheFirstRunOfAThreadGives)
+{
+    struct Case
+    {
+        const char* fixture;
+        bool xml;
+        const char* encoding;
+    };
+    const Case cases[] = {
+        {"html401-invalid.html", false, ""},        {"xhtml10.html", true, ""},
+        {"windows-1252.html", false, "ISO-8859-1"}, {"html5.html", false, ""},
+        {"invalid-markup.html", false, ""},
+    };
+    const auto transcript = [this](const Case& c)
+    {
+        CTranscript out;
+        std::string error;
+        EXPECT_EQ(RunOpenSp(CheckingFixture(c.fixture).string(), Settings(c.xml, c.encoding), out, error),
+                  OpenSpRunEnd::Finished);
+        return out.Take();
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.fixture);
+            std::string first;
+            std::thread([&] { first = transcript(c); }).join();
+            EXPECT_NE(first.find("\nstart "), std::string::npos);
+            EXPECT_EQ(transcript(c), first);
+            EXPECT_EQ(transcript(c), first);
+        }
 }
 
 TEST_F(OpenSpRun, LeavesNoPrivateFolderBehind)

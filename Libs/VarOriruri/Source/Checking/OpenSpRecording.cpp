@@ -4,15 +4,22 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
 
-// An entity of a replay: the places the recorded run noted for it.
+// An entity of a replay: the places the recorded run noted for it. The
+// validator asks for positions in the order of the events, mostly the one
+// it asked for last or the next: those are looked at before a search.
 class CReplayEntity final : public SGMLApplication::OpenEntity
 {
 public:
@@ -24,20 +31,32 @@ public:
     SGMLApplication::Location location(SGMLApplication::Position pos) const override
     {
         SGMLApplication::Location out;
-        const auto found =
-            std::lower_bound(m_places->begin(), m_places->end(), pos,
-                             [](const COpenSpRecording::CPlace& place, SGMLApplication::Position value)
-                             { return place.m_pos < value; });
-        if (found != m_places->end() && found->m_pos == pos)
+        const std::vector<COpenSpRecording::CPlace>& places = *m_places;
+        size_t index = m_last;
+        if (index >= places.size() || places[index].m_pos != pos)
         {
-            out.lineNumber = found->m_line;
-            out.columnNumber = found->m_column;
+            if (index + 1 < places.size() && places[index + 1].m_pos == pos)
+                ++index;
+            else
+                index = static_cast<size_t>(std::lower_bound(places.begin(), places.end(), pos,
+                                                             [](const COpenSpRecording::CPlace& place,
+                                                                SGMLApplication::Position value)
+                                                             { return place.m_pos < value; }) -
+                                            places.begin());
+        }
+        if (index < places.size() && places[index].m_pos == pos)
+        {
+            out.lineNumber = places[index].m_line;
+            out.columnNumber = places[index].m_column;
+            m_last = index;
         }
         return out;
     }
 
 private:
     std::shared_ptr<const std::vector<COpenSpRecording::CPlace>> m_places;
+    // Where the last position asked for was found.
+    mutable size_t m_last = 0;
 };
 
 // The shift of the flag bits of an external id.
@@ -51,6 +70,111 @@ constexpr uint8_t kIsGroup = 2;
 // Texts up to this length are kept once.
 constexpr size_t kShortText = 32;
 
+// The short texts of a recording, each kept once: an open-addressing table
+// of where each one's bytes are in the recording.
+class CShortTexts
+{
+public:
+    // The text kept before with the bytes the recording's last text has
+    // (from text.m_start to the end), or none after noting that one.
+    const COpenSpRecording::CText* FindOrAdd(const std::vector<uint8_t>& bytes, COpenSpRecording::CText text)
+    {
+        const uint8_t* const start = bytes.data() + text.m_start;
+        const uint32_t length = static_cast<uint32_t>(bytes.size() - text.m_start);
+        const uint32_t hash = static_cast<uint32_t>(
+            std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(start), length)));
+        if ((m_count + 1) * 2 > m_slots.size())
+            Grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask)
+        {
+            CSlot& slot = m_slots[i];
+            if (slot.m_byteLength == 0)
+            {
+                slot = CSlot{text, length, hash};
+                ++m_count;
+                return nullptr;
+            }
+            if (slot.m_hash == hash && slot.m_byteLength == length &&
+                std::memcmp(bytes.data() + slot.m_text.m_start, start, length) == 0)
+                return &slot.m_text;
+        }
+    }
+
+private:
+    struct CSlot
+    {
+        COpenSpRecording::CText m_text;
+        // None in a free slot: empty texts are not looked up.
+        uint32_t m_byteLength = 0;
+        uint32_t m_hash = 0;
+    };
+
+    void Grow()
+    {
+        std::vector<CSlot> old(std::max<size_t>(256, m_slots.size() * 2));
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const CSlot& slot : old)
+        {
+            if (slot.m_byteLength == 0)
+                continue;
+            size_t i = slot.m_hash & mask;
+            while (m_slots[i].m_byteLength != 0)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<CSlot> m_slots;
+    size_t m_count = 0;
+};
+
+// The attribute names of a start tag as its characters, when they are all
+// short texts: a tag with the same names has the list they had before.
+struct CNameList
+{
+    std::vector<SGMLApplication::Char> m_chars;
+    std::vector<uint32_t> m_lengths;
+    uint32_t m_first = 0;
+
+    bool Matches(const SGMLApplication::StartElementEvent& event) const
+    {
+        if (m_lengths.size() != event.nAttributes)
+            return false;
+        const SGMLApplication::Char* chars = m_chars.data();
+        for (size_t i = 0; i < event.nAttributes; ++i)
+        {
+            const SGMLApplication::CharString& name = event.attributes[i].name;
+            if (name.len != m_lengths[i] || !std::equal(name.ptr, name.ptr + name.len, chars))
+                return false;
+            chars += name.len;
+        }
+        return true;
+    }
+};
+
+// A hash of the names of a start tag's attributes and their characters
+// (none when one of them is not a short text).
+std::optional<uint64_t> HashShortNames(const SGMLApplication::StartElementEvent& event, size_t& chars)
+{
+    uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+    chars = 0;
+    mix(event.nAttributes);
+    for (size_t i = 0; i < event.nAttributes; ++i)
+    {
+        const SGMLApplication::CharString& name = event.attributes[i].name;
+        if (name.len == 0 || name.len > kShortText)
+            return std::nullopt;
+        mix(name.len);
+        for (size_t j = 0; j < name.len; ++j)
+            mix(name.ptr[j]);
+        chars += name.len;
+    }
+    return hash;
+}
+
 } // namespace
 
 // What a recording run keeps besides the recording itself.
@@ -58,17 +182,23 @@ struct COpenSpRecorder::CState
 {
     std::unique_ptr<COpenSpRecording> m_recording = std::make_unique<COpenSpRecording>();
     OpenEntityPtr m_entity;
-    // The places of the current entity, by position.
-    std::unordered_map<Position, COpenSpRecording::CPlace> m_places;
+    // The places of the current entity: in the order of their positions,
+    // as the events mostly come; those of earlier positions not noted yet
+    // apart (sorted in when the entity closes).
+    std::vector<COpenSpRecording::CPlace> m_places;
+    std::vector<COpenSpRecording::CPlace> m_earlierPlaces;
+    std::unordered_set<Position> m_earlierPositions;
     bool m_haveEntity = false;
     // The position of the last start tag of an element declared EMPTY.
     Position m_pendingEmpty = 0;
     std::atomic<bool> m_cancelled{false};
     // Short texts kept once: element and attribute names come again and
     // again, with every attribute the document type declares.
-    std::unordered_map<std::u32string, COpenSpRecording::CText> m_shortTexts;
+    CShortTexts m_shortTexts;
     // The lists of attribute names kept, by their texts: where they start.
     std::map<std::vector<uint64_t>, uint32_t> m_nameLists;
+    // The same lists by the names' characters, when all are short texts.
+    std::unordered_map<uint64_t, CNameList> m_shortNameLists;
 
     // The characters the texts of the event being recorded have.
     size_t m_eventChars = 0;
@@ -79,19 +209,32 @@ struct COpenSpRecorder::CState
         m_eventChars = 0;
     }
 
+    bool IsPlaced(Position pos) const
+    {
+        const auto less = [](const COpenSpRecording::CPlace& place, Position value)
+        { return place.m_pos < value; };
+        const auto found = std::lower_bound(m_places.begin(), m_places.end(), pos, less);
+        if (found != m_places.end() && found->m_pos == pos)
+            return true;
+        return m_earlierPositions.count(pos) != 0;
+    }
+
     // The places of the current entity go into the recording.
     void CloseEntity()
     {
         if (!m_haveEntity)
             return;
-        auto places = std::make_shared<std::vector<COpenSpRecording::CPlace>>();
-        places->reserve(m_places.size());
-        for (const auto& [pos, place] : m_places)
-            places->push_back(place);
-        std::sort(places->begin(), places->end(),
-                  [](const COpenSpRecording::CPlace& a, const COpenSpRecording::CPlace& b)
-                  { return a.m_pos < b.m_pos; });
-        m_recording->m_entities.push_back(std::move(places));
+        if (!m_earlierPlaces.empty())
+        {
+            m_places.insert(m_places.end(), m_earlierPlaces.begin(), m_earlierPlaces.end());
+            std::sort(m_places.begin(), m_places.end(),
+                      [](const COpenSpRecording::CPlace& a, const COpenSpRecording::CPlace& b)
+                      { return a.m_pos < b.m_pos; });
+            m_earlierPlaces.clear();
+            m_earlierPositions.clear();
+        }
+        m_recording->m_entities.push_back(
+            std::make_shared<const std::vector<COpenSpRecording::CPlace>>(m_places.begin(), m_places.end()));
         m_places.clear();
         m_haveEntity = false;
     }
@@ -154,14 +297,6 @@ COpenSpRecording::CText COpenSpRecorder::Keep(const CharString& text)
     out.m_length = static_cast<uint32_t>(text.len);
     if (text.len == 0)
         return out;
-    if (text.len <= kShortText)
-    {
-        std::u32string key(text.len, U'\0');
-        std::copy(text.ptr, text.ptr + text.len, key.begin());
-        const auto [found, added] = m_state->m_shortTexts.emplace(std::move(key), out);
-        if (!added)
-            return found->second;
-    }
     // Seven bits a byte, the low ones first; a set top bit says more follow.
     for (size_t i = 0; i < text.len; ++i)
     {
@@ -173,15 +308,34 @@ COpenSpRecording::CText COpenSpRecorder::Keep(const CharString& text)
         }
         bytes.push_back(static_cast<uint8_t>(c));
     }
+    // A short text kept before is not kept again (the same characters are
+    // the same bytes).
+    if (text.len <= kShortText)
+        if (const COpenSpRecording::CText* kept = m_state->m_shortTexts.FindOrAdd(bytes, out))
+        {
+            bytes.resize(out.m_start);
+            return *kept;
+        }
     return out;
 }
 
 void COpenSpRecorder::Place(Position pos)
 {
-    if (!m_state->m_haveEntity || m_state->m_places.count(pos))
+    CState& state = *m_state;
+    if (!state.m_haveEntity)
         return;
-    const Location location(m_state->m_entity, pos);
-    m_state->m_places.emplace(pos, COpenSpRecording::CPlace{pos, location.lineNumber, location.columnNumber});
+    const bool earlier = !state.m_places.empty() && pos <= state.m_places.back().m_pos;
+    if (earlier && state.IsPlaced(pos))
+        return;
+    const Location location(state.m_entity, pos);
+    const COpenSpRecording::CPlace place{pos, location.lineNumber, location.columnNumber};
+    if (!earlier)
+        state.m_places.push_back(place);
+    else
+    {
+        state.m_earlierPlaces.push_back(place);
+        state.m_earlierPositions.insert(pos);
+    }
 }
 
 void COpenSpRecorder::openEntityChange(const OpenEntityPtr& entity)
@@ -219,18 +373,7 @@ void COpenSpRecorder::startElement(const StartElementEvent& event)
     out.m_subtype = static_cast<uint8_t>(event.contentType);
     out.m_flags = event.included ? kIncluded : 0;
     COpenSpRecording& recording = *m_state->m_recording;
-    std::vector<COpenSpRecording::CText> names(event.nAttributes);
-    std::vector<uint64_t> key(event.nAttributes);
-    for (size_t i = 0; i < event.nAttributes; ++i)
-    {
-        names[i] = Keep(event.attributes[i].name);
-        key[i] = (static_cast<uint64_t>(names[i].m_start) << 32) | names[i].m_length;
-    }
-    const auto [list, added] =
-        m_state->m_nameLists.emplace(std::move(key), static_cast<uint32_t>(recording.m_texts.size()));
-    if (added)
-        recording.m_texts.insert(recording.m_texts.end(), names.begin(), names.end());
-    out.m_first = list->second;
+    out.m_first = KeepNameList(event);
     out.m_count = static_cast<uint32_t>(event.nAttributes);
     out.m_second.m_start = static_cast<uint32_t>(recording.m_attributes.size());
     for (size_t i = 0; i < event.nAttributes; ++i)
@@ -273,6 +416,48 @@ void COpenSpRecorder::startElement(const StartElementEvent& event)
     out.m_second.m_length = static_cast<uint32_t>(recording.m_attributes.size()) - out.m_second.m_start;
     m_state->m_pendingEmpty = event.contentType == StartElementEvent::empty ? event.pos : 0;
     Place(event.pos);
+}
+
+uint32_t COpenSpRecorder::KeepNameList(const StartElementEvent& event)
+{
+    // Names that are all short texts kept before are kept as they were, as
+    // is the list they make.
+    size_t chars = 0;
+    const std::optional<uint64_t> hash = HashShortNames(event, chars);
+    if (hash)
+        if (const auto known = m_state->m_shortNameLists.find(*hash);
+            known != m_state->m_shortNameLists.end() && known->second.Matches(event))
+        {
+            m_state->m_eventChars += chars;
+            return known->second.m_first;
+        }
+    COpenSpRecording& recording = *m_state->m_recording;
+    std::vector<COpenSpRecording::CText> names(event.nAttributes);
+    std::vector<uint64_t> key(event.nAttributes);
+    for (size_t i = 0; i < event.nAttributes; ++i)
+    {
+        names[i] = Keep(event.attributes[i].name);
+        key[i] = (static_cast<uint64_t>(names[i].m_start) << 32) | names[i].m_length;
+    }
+    const auto [list, added] =
+        m_state->m_nameLists.emplace(std::move(key), static_cast<uint32_t>(recording.m_texts.size()));
+    if (added)
+        recording.m_texts.insert(recording.m_texts.end(), names.begin(), names.end());
+    if (hash)
+    {
+        CNameList known;
+        known.m_chars.reserve(chars);
+        for (size_t i = 0; i < event.nAttributes; ++i)
+        {
+            const CharString& name = event.attributes[i].name;
+            known.m_chars.insert(known.m_chars.end(), name.ptr, name.ptr + name.len);
+            known.m_lengths.push_back(static_cast<uint32_t>(name.len));
+        }
+        known.m_first = list->second;
+        // A list whose hash another list has is looked up the long way.
+        m_state->m_shortNameLists.emplace(*hash, std::move(known));
+    }
+    return list->second;
 }
 
 void COpenSpRecorder::endElement(const EndElementEvent& event)

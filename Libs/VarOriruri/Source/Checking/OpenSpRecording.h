@@ -150,6 +150,8 @@ private:
     struct CState;
     COpenSpRecording::CEvent& Add(COpenSpRecording::Kind kind, Position pos);
     COpenSpRecording::CText Keep(const CharString& text);
+    // Keeps the names of the tag's attributes: where their list starts.
+    uint32_t KeepNameList(const StartElementEvent& event);
     // Notes the line and column of the position in the current entity.
     void Place(Position pos);
 

@@ -3,6 +3,7 @@
 #include "Checking/CharacterReferences.h"
 #include "Checking/EntityExpansion.h"
 #include "Checking/OpenSpRunner.h"
+#include "Checking/OpenSpSession.h"
 #include "Foundation/Text/IconvConverter.h"
 #include "Settings/Linux/PrivateFolder.h"
 
@@ -13,42 +14,42 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 
-// OpenSP's kits share the library's message stream, which a kit flushes
-// when it is destroyed: kits are made and destroyed one at a time.
-std::mutex s_kitLock;
+// The name the page's copy has in its private folder.
+constexpr const char* kPageName = "page.html";
 
-struct KitDeleter
-{
-    void operator()(ParserEventGeneratorKit* kit) const
-    {
-        const std::lock_guard<std::mutex> hold(s_kitLock);
-        delete kit;
-    }
-};
-using KitPtr = std::unique_ptr<ParserEventGeneratorKit, KitDeleter>;
-
-KitPtr MakeKit()
-{
-    const std::lock_guard<std::mutex> hold(s_kitLock);
-    return KitPtr(new ParserEventGeneratorKit);
-}
-
-// The private folder of one run, removed with everything in it.
+// The private folder of one run, removed with everything in it: it holds the
+// page's copy alone, which goes first; anything else (should the folder
+// not be empty then) goes with a walk of the folder. A thread's runs make
+// their folders under the same name when they can (mkdir fails when
+// anything has it, and a new name is made then): OpenSP's session of the
+// thread's runner keeps its search folders (Checking/OpenSpSession.h).
 class CRunFolder
 {
 public:
     CRunFolder(const std::string& parent, std::string& error)
-        : m_path(MakePrivateFolder(parent.empty() || parent.back() == '/' ? parent : parent + "/", "qvx-sp-",
-                                   error))
     {
+        const std::string prefix = parent.empty() || parent.back() == '/' ? parent : parent + "/";
+        std::string& last = LastPath();
+        if (!last.empty() && last.starts_with(prefix) && last.find('/', prefix.size()) == std::string::npos &&
+            mkdir(last.c_str(), 0700) == 0)
+            m_path = last;
+        else
+            m_path = MakePrivateFolder(prefix, "qvx-sp-", error);
+        if (!m_path.empty())
+            last = m_path;
     }
     ~CRunFolder()
     {
-        if (!m_path.empty())
+        if (m_path.empty())
+            return;
+        unlink((m_path + "/" + kPageName).c_str());
+        if (rmdir(m_path.c_str()) != 0)
             RemovePrivateFolder(m_path);
     }
     CRunFolder(const CRunFolder&) = delete;
@@ -56,6 +57,13 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
+    // The name of the last folder the thread's runs had.
+    static std::string& LastPath()
+    {
+        thread_local std::string path;
+        return path;
+    }
+
     std::string m_path;
 };
 
@@ -113,7 +121,7 @@ public:
     {
     }
 
-    void SetGenerator(EventGenerator* generator) { m_generator = generator; }
+    void SetParse(COpenSpSession::CParse* parse) { m_parse = parse; }
     bool Exceeded() const { return m_exceeded; }
 
     void appinfo(const AppinfoEvent& event) override
@@ -235,8 +243,8 @@ private:
         if (m_count <= m_limit && !(m_stop && m_stop->load(std::memory_order_relaxed)))
             return true;
         m_exceeded = true;
-        if (m_generator)
-            m_generator->halt();
+        if (m_parse)
+            m_parse->Halt();
         return false;
     }
 
@@ -245,23 +253,8 @@ private:
     const std::atomic<bool>* const m_stop;
     uint64_t m_count = 0;
     bool m_exceeded = false;
-    EventGenerator* m_generator = nullptr;
+    COpenSpSession::CParse* m_parse = nullptr;
 };
-
-// The name the page's copy has in its private folder.
-constexpr const char* kPageName = "page.html";
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The copy OpenSP parses: the prefix put in front of the page's own markup,
 // and the character references of a page of HTML's own document type spelled
@@ -293,7 +286,7 @@ struct CRunState
 {
     std::mutex m_lock;
     std::condition_variable m_changed;
-    EventGenerator* m_generator = nullptr;
+    COpenSpSession::CParse* m_parse = nullptr;
     bool m_done = false;
     bool m_halted = false;
 };
@@ -338,8 +331,6 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
     // catalog's.
     const std::string inputSpec = MakeOpenSpInputSpec(kPageName, encoding);
 
-    const std::string catalogFolder = FolderOf(settings.m_catalog);
-    const std::string catalogName = FileNameOf(settings.m_catalog);
     CBoundedApplication bounded(application, settings.m_expansionLimit, stop);
     CRunState state;
     bool ran = false;
@@ -354,42 +345,33 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
                 threadError = sandboxError;
                 return;
             }
-            KitPtr kit = MakeKit();
-            kit->setOption(ParserEventGeneratorKit::showErrorNumbers);
-            kit->setOption(ParserEventGeneratorKit::outputCommentDecls);
-            kit->setOption(ParserEventGeneratorKit::restrictFileReading);
-            // The kit keeps the option texts, not copies: they live as long.
-            kit->setOption(ParserEventGeneratorKit::addSearchDir, folder.Path().c_str());
-            kit->setOption(ParserEventGeneratorKit::addSearchDir, catalogFolder.c_str());
-            kit->setOption(ParserEventGeneratorKit::addCatalog, catalogName.c_str());
-            if (settings.m_xml)
-                kit->setOption(ParserEventGeneratorKit::enableWarning, "xml");
-            std::string input = inputSpec;
-            char* inputs[] = {input.data()};
-            std::unique_ptr<EventGenerator> generator(kit->makeEventGenerator(1, inputs));
-            if (!generator)
+            COpenSpSession& session =
+                COpenSpSession::ForThisThread({settings.m_catalog, folder.Path(), settings.m_xml});
+            std::unique_ptr<COpenSpSession::CParse> parse = session.MakeParse(inputSpec);
+            if (!parse)
             {
                 threadError = "OpenSP made no parser";
                 return;
             }
-            generator->inhibitMessages(true);
-            bounded.SetGenerator(generator.get());
+            bounded.SetParse(parse.get());
             {
                 const std::lock_guard<std::mutex> hold(state.m_lock);
                 if (state.m_halted)
                     return;
-                state.m_generator = generator.get();
+                state.m_parse = parse.get();
             }
             ran = true;
-            generator->run(bounded);
+            parse->Run(bounded);
             const std::lock_guard<std::mutex> hold(state.m_lock);
-            state.m_generator = nullptr;
+            state.m_parse = nullptr;
         }
         catch (...)
         {
+            // A parse the application left half way leaves no session.
+            COpenSpSession::DropThisThread();
             thrown = std::current_exception();
             const std::lock_guard<std::mutex> hold(state.m_lock);
-            state.m_generator = nullptr;
+            state.m_parse = nullptr;
         }
     };
     COpenSpRunner::Start(
@@ -407,8 +389,8 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
         if (!state.m_changed.wait_for(hold, settings.m_timeLimit, [&] { return state.m_done; }))
         {
             state.m_halted = true;
-            if (state.m_generator)
-                state.m_generator->halt();
+            if (state.m_parse)
+                state.m_parse->Halt();
             state.m_changed.wait(hold, [&] { return state.m_done; });
         }
     }

@@ -1,6 +1,7 @@
 #include "Checking/OpenSpRunner.h"
 
 #include "Checking/Linux/NetworkSandbox.h"
+#include "Checking/OpenSpSession.h"
 #include "Foundation/Threads/ThreadMemory.h"
 
 #include <condition_variable>
@@ -66,6 +67,8 @@ private:
         }
         m_ended = true;
         hold.unlock();
+        // Before the thread's memory is given back: OpenSP's session goes too.
+        COpenSpSession::DropThisThread();
         ReleaseEndingThreadMemory();
     }
 

@@ -1,0 +1,63 @@
+#pragma once
+// What OpenSP keeps between the parses of one runner thread: its
+// application (the options), its entity manager and the catalogs it parsed.
+// A catalog depends on nothing but the options, its files and the page's
+// system identifier, so a parse with the same ones takes the catalog the
+// last one made instead of parsing the catalog files again (one that gave
+// messages is not kept: each parse gives its own). Everything else - the
+// SGML declaration, the document type definition, the page - is parsed
+// anew each time.
+//
+// OpenSP's objects count their references without atomics: a session and
+// all it made stay on the thread that made it (a runner, see
+// OpenSpRunner.h), and end with it.
+#include "Checking/OpenSpHeaders.h"
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+class COpenSpSession
+{
+public:
+    struct COptions
+    {
+        // The catalog's folder is searched after the page's.
+        std::string m_catalog;
+        std::string m_pageFolder;
+        bool m_xml = false;
+
+        bool operator==(const COptions&) const = default;
+    };
+
+    // One parse: run on the session's thread, halted from any thread.
+    class CParse
+    {
+    public:
+        virtual ~CParse() = default;
+        virtual void Run(SGMLApplication& application) = 0;
+        // Ends the run at its next event.
+        virtual void Halt() = 0;
+    };
+
+    // The calling thread's session with these options: the one its last
+    // parse used when the options are the same, else a new one.
+    static COpenSpSession& ForThisThread(const COptions& options);
+    // Ends the calling thread's session (the next parse makes a new one).
+    static void DropThisThread();
+
+    // A parse of the input (a name in the page's folder); none when OpenSP
+    // cannot make one.
+    std::unique_ptr<CParse> MakeParse(const std::string& inputSpec);
+
+    ~COpenSpSession();
+    COpenSpSession(const COpenSpSession&) = delete;
+    COpenSpSession& operator=(const COpenSpSession&) = delete;
+
+private:
+    explicit COpenSpSession(const COptions& options);
+
+    struct CImpl;
+    const COptions m_options;
+    std::unique_ptr<CImpl> m_impl;
+};
