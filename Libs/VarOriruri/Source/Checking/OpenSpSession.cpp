@@ -8,6 +8,7 @@
 #include <OpenSP/ParserApp.h>
 #include <OpenSP/SgmlParser.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -127,7 +128,12 @@ struct CSessionDeleter
     }
 };
 
-thread_local std::unique_ptr<COpenSpSession, CSessionDeleter> t_session;
+using SessionPtr = std::unique_ptr<COpenSpSession, CSessionDeleter>;
+
+// The sessions of the thread, the one used last at the back: one for each
+// of a few sets of options (HTML and XML pages come mixed).
+thread_local std::vector<SessionPtr> t_sessions;
+constexpr size_t kMostSessions = 4;
 
 std::string FolderOf(const std::string& path)
 {
@@ -178,19 +184,27 @@ COpenSpSession::~COpenSpSession() = default;
 
 COpenSpSession& COpenSpSession::ForThisThread(const COptions& options)
 {
-    if (t_session && t_session->m_options == options)
-        return *t_session;
-    t_session.reset();
+    std::vector<SessionPtr>& sessions = t_sessions;
+    for (auto kept = sessions.begin(); kept != sessions.end(); ++kept)
+        if ((*kept)->m_options == options)
+        {
+            std::rotate(kept, kept + 1, sessions.end());
+            return *sessions.back();
+        }
+    if (sessions.size() >= kMostSessions)
+        sessions.erase(sessions.begin());
+    SessionPtr made;
     {
         const std::lock_guard<std::mutex> hold(s_applicationLock);
-        t_session.reset(new COpenSpSession(options));
+        made.reset(new COpenSpSession(options));
     }
-    return *t_session;
+    sessions.push_back(std::move(made));
+    return *sessions.back();
 }
 
 void COpenSpSession::DropThisThread()
 {
-    t_session.reset();
+    t_sessions.clear();
 }
 
 std::unique_ptr<COpenSpSession::CParse> COpenSpSession::MakeParse(const std::string& inputSpec)

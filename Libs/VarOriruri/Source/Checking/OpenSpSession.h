@@ -40,10 +40,11 @@ public:
         virtual void Halt() = 0;
     };
 
-    // The calling thread's session with these options: the one its last
-    // parse used when the options are the same, else a new one.
+    // The calling thread's session with these options: one an earlier
+    // parse of the thread used with the same options (a thread keeps a few),
+    // else a new one.
     static COpenSpSession& ForThisThread(const COptions& options);
-    // Ends the calling thread's session (the next parse makes a new one).
+    // Ends the calling thread's sessions (the next parse makes a new one).
     static void DropThisThread();
 
     // A parse of the input (a name in the page's folder); none when OpenSP
