@@ -38,7 +38,10 @@ public:
         std::string& last = LastPath();
         if (!last.empty() && last.starts_with(prefix) && last.find('/', prefix.size()) == std::string::npos &&
             mkdir(last.c_str(), 0700) == 0)
+        {
+            error.clear();
             m_path = last;
+        }
         else
             m_path = MakePrivateFolder(prefix, "qvx-sp-", error);
         if (!m_path.empty())
