@@ -2,6 +2,7 @@
 // runs ahead of the check on its workers or on the scan thread at each
 // page's validation.
 #include "Checking/CheckingTestSupport.h"
+#include "Checking/HtmlSnapshot.h"
 #include "Checking/OpenSpRunAhead.h"
 #include "Checking/PageCheckWatch.h"
 #include "Checking/PageIssues.h"
@@ -42,7 +43,8 @@ constexpr const char* kStartPage =
     "<p>&copy; &eacute;&#233; &bogus; <a href=\"invalid.html\">invalid</a> <a href=\"xhtml.html\">xhtml</a>\n"
     "<a href=\"latin.html\">latin</a> <a href=\"meta.html\">meta</a> <a "
     "href=\"served-xhtml.html\">served</a>\n"
-    "<a href=\"html5.html\">html5</a> <a href=\"none.html\">no doctype</a><br>\n"
+    "<a href=\"html5.html\">html5</a> <a href=\"none.html\">no doctype</a>\n"
+    "<a href=\"handler.html\">handler</a><br>\n"
     "<img src=\"missing.png\"><font color=red>old</font></p>\n<table><tr><td>cell</table>\n"
     "</body></html>\n";
 
@@ -60,6 +62,11 @@ constexpr const char* kServedXhtml =
     "<body><p>one<br/>two<img src=\"x.png\"/></p><p><a href=\"index.html\" name=\"n\">home</a></p>"
     "</body></html>\n";
 
+// A click handler without a script element.
+constexpr const char* kHandlerPage =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+    "<html><head><title>Handler</title></head>\n<body><p onclick=\"void 0\">click</p></body></html>\n";
+
 class CheckAheadCrawl : public LoopbackCrawl
 {
 protected:
@@ -74,6 +81,7 @@ protected:
             {"/ahead/served-xhtml.html", {kServedXhtml, "application/xhtml+xml"}},
             {"/ahead/html5.html", {ReadFixture("html5.html"), "text/html"}},
             {"/ahead/none.html", {ReadFixture("no-doctype.html"), "text/html; charset=utf-8"}},
+            {"/ahead/handler.html", {kHandlerPage, "text/html"}},
         };
         for (const auto& [path, page] : m_pages)
         {
@@ -136,9 +144,15 @@ TEST_F(CheckAheadCrawl, RunningAheadChangesNothingTheCheckFinds)
 {
     // The copy every check sees, by page, and the page's text hash.
     std::map<std::string, std::string> copies;
+    int scripted = 0;
     const CPageCheckWatch watch(
-        [&copies](const CValidator& validator)
+        [&copies, &scripted](const CValidator& validator)
         {
+            // What the parse found ahead of whether the copy has scripts is
+            // what a look at the copy finds.
+            const bool hasScripts = CHtmlSnapshot::DocumentHasScripts(validator.GetDocument());
+            EXPECT_EQ(CHtmlSnapshot::CopyHasScripts(validator), hasScripts);
+            scripted += hasScripts ? 1 : 0;
             utfstring xml;
             validator.GetDocument().GetXml(xml);
             // The link records give the linked pages' sizes as far as the
@@ -170,6 +184,7 @@ TEST_F(CheckAheadCrawl, RunningAheadChangesNothingTheCheckFinds)
     // The workers parsed pages into their validators, which the checks took.
     EXPECT_GT(CPreparedParse::CountAdopted(), adopted);
     RecordProperty("parses_adopted", static_cast<int>(CPreparedParse::CountAdopted() - adopted));
+    EXPECT_GT(scripted, 0);
     // The checks saw the same copies.
     EXPECT_EQ(copies.size(), copiedOnTheScanThread.size());
     for (const auto& [url, xml] : copiedOnTheScanThread)

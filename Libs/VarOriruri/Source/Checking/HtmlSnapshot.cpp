@@ -120,6 +120,8 @@ CHtmlSnapshot::CHtmlSnapshot(bool hasDom, utfstring domText, CValidator* checker
 
 bool CHtmlSnapshot::CopyHasScripts(const CValidator& checker)
 {
+    if (const std::optional<bool> known = checker.GetCopyHasScripts())
+        return *known;
     return DocumentHasScripts(checker.GetDocument());
 }
 

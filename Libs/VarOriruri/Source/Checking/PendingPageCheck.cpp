@@ -5,6 +5,7 @@
 #include "Crawl/PageChecker.h"
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
+#include "Foundation/Threads/BackgroundRelease.h"
 
 #include <mutex>
 #include <utility>
@@ -18,6 +19,9 @@ std::mutex s_lock;
 bool s_allowed = false;
 bool s_enabled = true;
 std::unique_ptr<CValidator> s_waiting;
+// While a scope lives: frees the copies of finished checks off the scan
+// thread (a page's copy is freed node by node).
+std::unique_ptr<CBackgroundRelease> s_release;
 
 std::unique_ptr<CValidator> TakeWaiting()
 {
@@ -45,6 +49,15 @@ void FinishKept(std::unique_ptr<CValidator> validator)
     {
         g_theLog.Log(kLogError, "CPage::Collect failed: %hs\n", text ? text : "");
     }
+    // The scope, and with it the releaser, ends on the scan thread after the
+    // last check has finished.
+    CBackgroundRelease* release = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(s_lock);
+        release = s_release.get();
+    }
+    if (release)
+        release->Release(validator->ReleaseCopy());
     validator.reset();
     // Its issues have changed.
     if (page)
@@ -57,6 +70,7 @@ CPendingPageCheckScope::CPendingPageCheckScope()
 {
     const std::lock_guard<std::mutex> hold(s_lock);
     s_allowed = true;
+    s_release = std::make_unique<CBackgroundRelease>();
 }
 
 CPendingPageCheckScope::~CPendingPageCheckScope()
@@ -72,6 +86,12 @@ CPendingPageCheckScope::~CPendingPageCheckScope()
     catch (...)
     {
         // Already logged where it could be; the crawl is ending anyway.
+    }
+    // Frees the copies still waiting and ends the releasing thread.
+    std::unique_ptr<CBackgroundRelease> release;
+    {
+        const std::lock_guard<std::mutex> hold(s_lock);
+        release = std::move(s_release);
     }
 }
 

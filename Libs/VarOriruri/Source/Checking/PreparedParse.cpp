@@ -2,6 +2,7 @@
 // OpenSP worker from the run's recording, adopted by the scan thread's check.
 #include "Checking/PreparedParse.h"
 
+#include "Checking/HtmlSnapshot.h"
 #include "Checking/OpenSpRecording.h"
 #include "Checking/PageIssues.h"
 #include "Checking/TimedScope.h"
@@ -130,6 +131,7 @@ std::unique_ptr<CPreparedParse> CPreparedParse::Build(CPage* page, CParseFacts f
         prepared->m_settings = nullptr;
         if (!prepared->m_usable)
             return nullptr;
+        prepared->m_copyHasScripts = CHtmlSnapshot::DocumentHasScripts(validator->GetDocument());
         prepared->m_size = sizeof(CValidator) + EstimateCopyBytes(validator->GetDocument());
         prepared->m_validator = std::move(validator);
     }
@@ -218,6 +220,16 @@ bool CPreparedParse::Adopt(CValidator& validator, CPage& page)
     validator.TakeParse(*prepared->m_validator);
     prepared->Apply(page);
     validator.CloseCopy();
+    // The close writes facts, response headers and, when the page has
+    // imported data, that data into the copy; only the data can bring a
+    // script.
+    bool importsData = false;
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        importsData = !page.m_dataXml.empty();
+    }
+    if (!importsData)
+        validator.SetCopyHasScripts(prepared->m_copyHasScripts);
     s_adopted.fetch_add(1);
     return true;
 }

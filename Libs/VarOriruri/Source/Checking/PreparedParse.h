@@ -130,5 +130,8 @@ private:
     std::string m_file;
     const COpenSpRunSettings* m_settings = nullptr;
     bool m_usable = true;
+    // Of the copy as parsed; closing it adds no script unless it imports
+    // the page's data.
+    bool m_copyHasScripts = false;
     size_t m_size = 0;
 };

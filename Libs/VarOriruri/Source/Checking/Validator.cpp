@@ -67,6 +67,16 @@ CValidator::~CValidator()
     --s_liveValidators;
 }
 
+std::unique_ptr<CXmlDoc> CValidator::ReleaseCopy()
+{
+    m_predicateRun.reset();
+    auto copy = std::make_unique<CXmlDoc>();
+    copy->Swap(m_document);
+    m_copyHasScripts.reset();
+    m_currentNode = CXmlNode();
+    return copy;
+}
+
 int64_t CValidator::CountLive()
 {
     return s_liveValidators.load();
@@ -218,6 +228,7 @@ bool CValidator::OpenCopy(CPage* page, int pass)
 {
     m_context->m_scriptedPassFlag = pass == ValidatorPass::RenderedDom ? kScriptedPassFlag : 0;
     m_page = page;
+    m_copyHasScripts.reset();
     m_document.Close();
     m_document.NewDoc();
     m_document.RegisterXmlNamespaces();
@@ -311,6 +322,8 @@ void CValidator::TakeParse(CValidator& other)
     std::swap(m_contextHashCache, other.m_contextHashCache);
     std::swap(m_pageFilter, other.m_pageFilter);
     std::swap(m_srcdocCount, other.m_srcdocCount);
+    m_copyHasScripts.reset();
+    other.m_copyHasScripts.reset();
 }
 
 bool CValidator::StoreRenderedDom()

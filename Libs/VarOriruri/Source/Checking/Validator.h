@@ -38,6 +38,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CLink;
@@ -147,6 +148,10 @@ public:
     // the rule set's order, the link records, the page's issues taken and
     // written, and the page check watch told.
     void FinishCheck();
+    // Hands over the copy once the check has ended (the predicates no longer
+    // read it), for the caller to free where it costs least; the validator is
+    // left with an empty one.
+    std::unique_ptr<CXmlDoc> ReleaseCopy();
     // Builds the copy from the page's local file of the pass (1 downloaded,
     // 2 rendered DOM; 0 builds the frame alone).
     void ParsePage(CPage* page, int pass);
@@ -166,6 +171,11 @@ public:
     // Takes over the parse another page validator made (everything but the
     // page and the prepared parse); the other gets this one's.
     void TakeParse(CValidator& other);
+    // Whether the copy shows scripts or load or click handlers, when that was
+    // found as the copy was made (a parse prepared ahead); unknown once the
+    // copy is made again.
+    std::optional<bool> GetCopyHasScripts() const { return m_copyHasScripts; }
+    void SetCopyHasScripts(bool hasScripts) { m_copyHasScripts = hasScripts; }
     // Discards the copy and this check's issues and builds the copy again.
     void Reparse(int pass);
     // Mode 3 first empties this validator's issue map.
@@ -390,6 +400,7 @@ private:
     std::unique_ptr<CLinkRecords, CLinkRecordsEnd> m_linkRecords;
     bool m_showIssues = false;
     bool m_checkPending = false;
+    std::optional<bool> m_copyHasScripts;
 };
 
 // The type validators' makers: each type validator's own unit defines its
