@@ -12,6 +12,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -20,8 +21,8 @@ namespace
 // A rule's predicate before its rewrite.
 struct FormerPredicate
 {
-    const char* ruleId;
-    const char* xpath;
+    std::string ruleId;
+    std::string xpath;
 };
 
 // The nearest heading before a heading (in document order, its ancestors
@@ -75,6 +76,122 @@ const HeadingCase kHeadingCases[] = {
      "<h1>a</h1><h3>b</h3><h4>c</h4><h1>d</h1><h4>e</h4><h2>f</h2><h5>g</h5><h2>h</h2><h6>i</h6>", 4},
 };
 
+// "The element or one of its ancestors is hidden", as the rules write it.
+const std::string kHidden =
+    "not(ancestor-or-self::*[@hidden or @aria-hidden='true' or contains(translate(@style, "
+    "' ', ''), 'display:none') or contains(translate(@style, ' ', ''), 'visibility:hidden')])";
+
+// Rules that filtered every element by an attribute's value now walk the
+// attributes of that name and take their elements. The copy sets its
+// attributes through xmlSetProp, so an element never holds two of one name.
+const std::vector<std::pair<std::string, std::string>> kByAttribute = {
+    {"AccLinkText",
+     "//*[@qvx-acc-role='link'][normalize-space(@qvx-acc-name)=''][" + kHidden +
+         "] | //*[@qvx-acc-role='doc-backlink' or @qvx-acc-role='doc-biblioref' or "
+         "@qvx-acc-role='doc-glossref' or "
+         "@qvx-acc-role='doc-noteref'][normalize-space(@qvx-acc-name)=''][normalize-space(.)=''][not(.//"
+         "img[normalize-space(@alt)!=''])][" +
+         kHidden +
+         "] | //a[@href][@role='none' or "
+         "@role='presentation'][normalize-space(.)=''][normalize-space(@aria-label)="
+         "''][not(@aria-labelledby)][" +
+         kHidden + "]"},
+    {"AccHeadingEmpty",
+     "//*[@qvx-acc-role='heading'][normalize-space(@qvx-acc-name)=''][" + kHidden +
+         "] | //*[self::h1 or self::h2 or self::h3 or self::h4 or self::h5 or self::h6][@role='none' or "
+         "@role='presentation'][@aria-label or @aria-labelledby][normalize-space(@aria-label)=''][not(.//"
+         "text()[normalize-space(.)!=''][not(ancestor::*[@aria-hidden='true'])])][" +
+         kHidden + "]"},
+    {"AccWordSpacing", "//*[contains(concat(' ', @qvx-text-spacing, ' '), ' word-spacing ')]"},
+    {"AccLetterSpacing", "//*[contains(concat(' ', @qvx-text-spacing, ' '), ' letter-spacing ')]"},
+    {"AccLineHeight", "//*[contains(concat(' ', @qvx-text-spacing, ' '), ' line-height ')]"},
+    {"AccDuplicateId", "//*[@qvx-duplicate-id]"},
+};
+
+// Pages that give each of those rules something to find and something
+// close to it to leave.
+const char* const kAttributePages[] = {
+    "<a href='#' qvx-acc-role='link' qvx-acc-name=''>x</a><a qvx-acc-role='link' qvx-acc-name='Go'>Go</a>"
+    "<a qvx-acc-role='Link' qvx-acc-name=''/><a qvx-acc-role='link ' qvx-acc-name=''/><a "
+    "qvx-acc-role='link'/>",
+    "<div hidden=''><a qvx-acc-role='link' qvx-acc-name=''/></div><p style='display: none'><a "
+    "qvx-acc-role='link'/></p><p style='visibility:hidden'><span><a qvx-acc-role='link'/></span></p>"
+    "<p aria-hidden='true'><a qvx-acc-role='link'/></p><p aria-hidden='false'><a qvx-acc-role='link'/></p>",
+    "<a x:qvx-acc-role='link' xmlns:x='urn:x'/><a qvx-acc-role='link' xmlns='urn:y'/><x:a xmlns:x='urn:x' "
+    "qvx-acc-role='link'/>",
+    "<a qvx-acc-role='doc-noteref'/><a qvx-acc-role='doc-backlink'>1</a><a qvx-acc-role='doc-glossref'><img "
+    "alt='term'/></a><a qvx-acc-role='doc-biblioref'><img alt=' '/></a><a qvx-acc-role='doc-other'/>",
+    "<a href='#' role='none'/><a href='#' role='presentation' aria-labelledby='l'/><a role='none'/><a "
+    "href='#' "
+    "role='button'/>",
+    "<p qvx-acc-role='heading' qvx-acc-name=' '>x</p><h2 qvx-acc-role='heading' qvx-acc-name='T'>T</h2>"
+    "<div qvx-acc-role='heading'/><section hidden=''><h3 qvx-acc-role='heading'/></section>",
+    "<h2 role='none' aria-label=''/><h3 role='presentation' aria-labelledby='x'><span "
+    "aria-hidden='true'>t</span>"
+    "</h3><h4 role='none' aria-label=''>text</h4><h5 role='none'/><h6 role='presentation' aria-label='Name'/>"
+    "<div role='none' aria-label=''/><h7 role='none' aria-label=''/><H1 role='none' aria-label=''/>",
+    "<x:h2 xmlns:x='urn:x' role='none' aria-label=''/><h3 x:role='none' xmlns:x='urn:x' aria-label=''/><h1 "
+    "role='none' aria-label='' style='visibility: hidden'/><h1 role='none ' aria-label=''/>",
+    "<p qvx-text-spacing='line-height word-spacing'/><p qvx-text-spacing='line-heights'/><p "
+    "qvx-text-spacing=''/><p qvx-text-spacing='letter-spacing'/><p style='line-height: 1'/><p "
+    "x:qvx-text-spacing='line-height' xmlns:x='urn:x'/><p qvx-text-spacing='word-spacing  letter-spacing  "
+    "line-height'/>",
+    "<p id='a' qvx-duplicate-id='a'/><p qvx-duplicate-id=''/><p id='b'/><p x:qvx-duplicate-id='c' "
+    "xmlns:x='urn:x'/>",
+};
+
+// One of the attributes the rules above look at, with the values they tell
+// apart.
+struct AttributeChoice
+{
+    const char* name;
+    std::vector<const char*> values;
+};
+
+const AttributeChoice kAttributeChoices[] = {
+    {"qvx-acc-role", {"link", "doc-noteref", "doc-biblioref", "heading", "Link", "button"}},
+    {"qvx-acc-name", {"", " ", "Name"}},
+    {"role", {"none", "presentation", "button"}},
+    {"aria-label", {"", "Label"}},
+    {"aria-labelledby", {"l"}},
+    {"aria-hidden", {"true", "false"}},
+    {"hidden", {""}},
+    {"style", {"display: none", "visibility:hidden", "color: red"}},
+    {"qvx-text-spacing", {"line-height", "word-spacing letter-spacing", "", "letter-spacing line-height"}},
+    {"qvx-duplicate-id", {"d", ""}},
+    {"href", {"#"}},
+    {"alt", {"", "Picture"}},
+    {"x:qvx-acc-role", {"link", "heading"}},
+};
+
+// A document of nested elements, each with a few of those attributes and
+// text or none, drawn from the generator.
+std::string GeneratedAttributeBody(std::mt19937& random, int depth)
+{
+    static const char* const kNames[] = {"a", "p", "div", "h1", "h2", "h6", "span", "img", "x:a"};
+    std::string body;
+    const int children = std::uniform_int_distribution<int>(0, depth > 2 ? 2 : 4)(random);
+    for (int i = 0; i < children; ++i)
+    {
+        const char* name = kNames[std::uniform_int_distribution<int>(0, 8)(random)];
+        body += std::string("<") + name;
+        for (const AttributeChoice& choice : kAttributeChoices)
+            if (std::uniform_int_distribution<int>(0, 3)(random) == 0)
+            {
+                const size_t value =
+                    std::uniform_int_distribution<size_t>(0, choice.values.size() - 1)(random);
+                body += std::string(" ") + choice.name + "='" + choice.values[value] + "'";
+            }
+        body += ">";
+        if (std::uniform_int_distribution<int>(0, 2)(random) == 0)
+            body += "text";
+        if (depth < 4 && std::uniform_int_distribution<int>(0, 1)(random) == 0)
+            body += GeneratedAttributeBody(random, depth + 1);
+        body += std::string("</") + name + ">";
+    }
+    return body;
+}
+
 // The nodes an expression selects on the document, in the order given.
 std::vector<xmlNodePtr> Selected(const CXmlDoc& document, const OsString& xpath)
 {
@@ -124,7 +241,7 @@ protected:
         }
         EXPECT_NE(rule->m_predicate, Utf8ToOs(former.xpath)) << former.ruleId << " is no longer rewritten";
         CXmlDoc document;
-        document.LoadXML("<html><body>" + body + "</body></html>");
+        document.LoadXML("<html xmlns:x='urn:x'><body>" + body + "</body></html>");
         const std::vector<xmlNodePtr> shipped = Selected(document, rule->m_predicate);
         EXPECT_EQ(shipped, Selected(document, Utf8ToOs(former.xpath))) << former.ruleId << " on " << body;
         return static_cast<int>(shipped.size());
@@ -148,3 +265,29 @@ TEST_F(RewrittenPredicate, HeadingSkippedOnGeneratedPages)
 }
 
 } // namespace
+
+TEST_F(RewrittenPredicate, AttributeWalksOnEdgeCases)
+{
+    for (const auto& [ruleId, xpath] : kByAttribute)
+    {
+        int found = 0;
+        for (const char* page : kAttributePages)
+            found += SameSelection({ruleId, xpath}, page);
+        EXPECT_GT(found, 0) << ruleId;
+    }
+}
+
+TEST_F(RewrittenPredicate, AttributeWalksOnGeneratedPages)
+{
+    std::mt19937 random(20261216);
+    std::vector<std::string> pages;
+    for (int page = 0; page < 300; ++page)
+        pages.push_back(GeneratedAttributeBody(random, 0));
+    for (const auto& [ruleId, xpath] : kByAttribute)
+    {
+        int found = 0;
+        for (const std::string& page : pages)
+            found += SameSelection({ruleId, xpath}, page);
+        EXPECT_GT(found, 20) << ruleId;
+    }
+}
