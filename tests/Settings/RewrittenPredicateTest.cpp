@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -111,6 +112,9 @@ const std::vector<std::pair<std::string, std::string>> kByAttribute = {
 // Pages that give each of those rules something to find and something
 // close to it to leave.
 const char* const kAttributePages[] = {
+    "<x:a href='#' role='none' xmlns:x='urn:x'/><a href='#' x:role='none'/><a href='#' "
+    "role='presentation'><img "
+    "alt=''/></a><div role='none'><a href='#'/></div>",
     "<a href='#' qvx-acc-role='link' qvx-acc-name=''>x</a><a qvx-acc-role='link' qvx-acc-name='Go'>Go</a>"
     "<a qvx-acc-role='Link' qvx-acc-name=''/><a qvx-acc-role='link ' qvx-acc-name=''/><a "
     "qvx-acc-role='link'/>",
@@ -168,12 +172,13 @@ const AttributeChoice kAttributeChoices[] = {
 // text or none, drawn from the generator.
 std::string GeneratedAttributeBody(std::mt19937& random, int depth)
 {
-    static const char* const kNames[] = {"a", "p", "div", "h1", "h2", "h6", "span", "img", "x:a"};
+    static const char* const kNames[] = {"a",   "p",   "div",  "h1",    "h2", "h3", "h6", "span",
+                                         "img", "x:a", "body", "table", "tr", "td", "th"};
     std::string body;
     const int children = std::uniform_int_distribution<int>(0, depth > 2 ? 2 : 4)(random);
     for (int i = 0; i < children; ++i)
     {
-        const char* name = kNames[std::uniform_int_distribution<int>(0, 8)(random)];
+        const char* name = kNames[std::uniform_int_distribution<size_t>(0, std::size(kNames) - 1)(random)];
         body += std::string("<") + name;
         for (const AttributeChoice& choice : kAttributeChoices)
             if (std::uniform_int_distribution<int>(0, 3)(random) == 0)
