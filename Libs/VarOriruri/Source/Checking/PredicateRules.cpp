@@ -158,10 +158,18 @@ public:
         m_idle.pop_back();
         return cache;
     }
-    void GiveBack(std::unique_ptr<CXPathExpressionCache> cache)
+    // Never throws: a cache that cannot be kept is dropped, and a later
+    // operation compiles anew.
+    void GiveBack(std::unique_ptr<CXPathExpressionCache> cache) noexcept
     {
-        const std::lock_guard<std::mutex> hold(m_lock);
-        m_idle.push_back(std::move(cache));
+        try
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_idle.push_back(std::move(cache));
+        }
+        catch (...)
+        {
+        }
     }
     COperationQueue& Queue() { return m_queue; }
 
@@ -313,16 +321,18 @@ void StartPredicates(const CXmlDoc& document, CPredicateRun& run)
         threads->Queue().AddOperation(
             [work, &run, owner]
             {
-                std::unique_ptr<CXPathExpressionCache> compiled = owner->TakeCache();
+                std::unique_ptr<CXPathExpressionCache> compiled;
                 try
                 {
+                    compiled = owner->TakeCache();
                     work(*compiled);
                 }
                 catch (...)
                 {
                     // The rules it left are evaluated when they are taken.
                 }
-                owner->GiveBack(std::move(compiled));
+                if (compiled)
+                    owner->GiveBack(std::move(compiled));
                 // Notified under the lock: the waiter may end the run as
                 // soon as it sees the count reach nought.
                 const std::lock_guard<std::mutex> hold(run.m_lock);
