@@ -7,7 +7,7 @@
 //     crawl <start address> [--depth N] [--pages N] [--delay MS] [--threads N]
 //           [--robots 0|1] [--javascript N] [--subdomains 0|1] [--folder]
 //           [--block PATTERN]... [--check] [--predicate-threads N] [--no-run-ahead]
-//           [--checks-end-at-once] [--user-settings]
+//           [--checks-end-at-once] [--user-settings] [--issues FILE] [--rule-times N]
 //
 // Without --check the crawl follows links only (scripts not parsed, no
 // rules). --check runs the whole page check: the program's rule set with
@@ -17,7 +17,10 @@
 // --no-run-ahead makes every markup validation run OpenSP on the scan
 // thread, none ahead of it on workers. --checks-end-at-once makes the scan
 // thread wait for each page's predicates rather than go on with the next
-// page while they run.
+// page while they run. --issues writes every page's issues (address, rule,
+// locations, texts) to the file, to compare the findings of two builds;
+// --rule-times prints the time of all rules' checks and the N rules whose
+// checks took longest.
 //
 // The crawl reads and writes settings in a private folder made for the run
 // and removed after it; --user-settings uses the user's own settings
@@ -35,9 +38,11 @@
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 #include "Settings/PrefsStore.h"
+#include "Settings/Rule.h"
 #include "Settings/RuleSet.h"
 #include "WebAccess/Http/BrowserControl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +52,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -57,7 +64,7 @@ int Usage()
                  "usage: crawl <start address> [--depth N] [--pages N] [--delay MS] [--threads N]\n"
                  "             [--robots 0|1] [--javascript N] [--subdomains 0|1] [--folder]\n"
                  "             [--block PATTERN]... [--check] [--predicate-threads N] [--no-run-ahead]\n"
-                 "             [--checks-end-at-once] [--user-settings]\n");
+                 "             [--checks-end-at-once] [--user-settings] [--issues FILE] [--rule-times N]\n");
     return 2;
 }
 
@@ -99,6 +106,42 @@ void PrintStageTimes()
                     static_cast<long>(g_theWeb.GetTimer(stage.timer).GetMilliseconds()));
 }
 
+// Every page's issues in the order the pages and their issues are kept.
+void WriteIssues(const std::string& path)
+{
+    std::ofstream out(path);
+    for (const auto& site : g_theWeb.GetSites())
+        for (const CPage* page : site->GetPages())
+            for (const CIssue& issue : page->m_issues)
+            {
+                const auto* rule = dynamic_cast<const CRule*>(issue.m_rule);
+                out << page->Url() << '\t' << (rule ? rule->m_id : utfstring("?"));
+                for (const uint64_t location : issue.GetLocations())
+                    out << ' ' << (location & 0xffffffffu) << ':' << (location >> 32);
+                for (const utfstring& text : issue.m_texts)
+                    out << "\t" << text;
+                out << '\n';
+            }
+}
+
+// The rules whose checks took longest, with their milliseconds.
+void PrintRuleTimes(size_t count)
+{
+    std::vector<std::pair<double, const CRule*>> times;
+    for (const auto& [id, rule] : g_theRuleSet.GetRules())
+        if (rule)
+            times.emplace_back(static_cast<double>(rule->m_timer.m_elapsed) / 1e6, rule.get());
+    std::sort(times.begin(), times.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    double total = 0;
+    for (const auto& [ms, rule] : times)
+        total += ms;
+    if (count > 0)
+        std::printf("rules in all\t%.1f ms\n", total);
+    for (size_t i = 0; i < std::min(count, times.size()); ++i)
+        std::printf("rule %s\t%.1f ms\t%lld checks\n", times[i].second->m_id.c_str(), times[i].first,
+                    static_cast<long long>(times[i].second->m_checks - times[i].second->m_filteredChecks));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,6 +151,8 @@ int main(int argc, char** argv)
     const std::string start = argv[1];
     int32_t command = CrawlCommand::EntireSite;
     bool check = false;
+    std::string issuesFile;
+    size_t ruleTimes = 0;
     g_thePrefs.m_useJavaScript.m_value = 0;
     for (int i = 2; i < argc; ++i)
     {
@@ -144,6 +189,10 @@ int main(int argc, char** argv)
             g_thePrefs.m_visitSubDomains.m_value = std::atoll(argv[++i]);
         else if (option == "--block")
             g_thePrefs.m_blockedURLs.m_value.push_back(argv[++i]);
+        else if (option == "--issues")
+            issuesFile = argv[++i];
+        else if (option == "--rule-times")
+            ruleTimes = static_cast<size_t>(std::atoll(argv[++i]));
         else if (option == "--predicate-threads")
             CValidator::SetPredicateThreads(static_cast<size_t>(std::atoll(argv[++i])));
         else
@@ -209,6 +258,9 @@ int main(int argc, char** argv)
         std::printf("validations replayed\t%ld\n", static_cast<long>(validations.m_replayed));
         std::printf("validations run\t%ld\n", static_cast<long>(validations.m_live));
         PrintStageTimes();
+        PrintRuleTimes(ruleTimes);
+        if (!issuesFile.empty())
+            WriteIssues(issuesFile);
         g_theLog.Stop();
     }
     g_theWeb.Clear();

@@ -15,6 +15,7 @@
 #include "Foundation/PageStatus.h"
 #include "Foundation/Threads/OperationQueue.h"
 #include "Foundation/Xml/XPathContext.h"
+#include "Foundation/Xml/XPathExpressionCache.h"
 #include "Foundation/Xml/XmlNodeList.h"
 #include "Settings/RuleSet.h"
 
@@ -47,9 +48,22 @@ struct CPredicateFindings
     CLogTimer m_time;
 };
 
+// A context on the copy with the compiled expressions of the thread that
+// evaluates through it.
+struct CPredicateContext
+{
+    const CXPathContext& m_context;
+    CXPathExpressionCache& m_compiled;
+
+    CXmlNodeList SelectNodes(const OsString& expression) const
+    {
+        return m_context.SelectNodes(m_compiled.Get(expression));
+    }
+};
+
 // Whether an expression holds on the copy: it selects a node, or its value
 // is true.
-bool ExpressionHolds(const CXPathContext& context, const OsString& expression)
+bool ExpressionHolds(const CPredicateContext& context, const OsString& expression)
 {
     const CXmlNodeList result = context.SelectNodes(expression);
     const xmlXPathObjectPtr raw = result.GetResult();
@@ -63,7 +77,7 @@ bool ExpressionHolds(const CXPathContext& context, const OsString& expression)
 // The texts of the rule's messages whose test holds on the copy: each
 // message's detail, or its description when it has no detail. Messages with
 // neither (the impact message) only help the reader of the rule.
-std::vector<utfstring> MessageTexts(const CXPathContext& context, const CRule& rule)
+std::vector<utfstring> MessageTexts(const CPredicateContext& context, const CRule& rule)
 {
     std::vector<utfstring> texts;
     for (const CRuleMessage& message : rule.m_messages)
@@ -85,7 +99,7 @@ struct CPageStanding
 // The locations where a predicate finds the rule broken: every node it
 // selects (an attribute or text where its element stands), or the page's
 // start when it yields a true value.
-void FindRuleLocations(const CXPathContext& context, const OsString& predicate, const CPageStanding& page,
+void FindRuleLocations(const CPredicateContext& context, const OsString& predicate, const CPageStanding& page,
                        std::vector<uint64_t>& locations)
 {
     const CXmlNodeList result = context.SelectNodes(predicate);
@@ -107,14 +121,14 @@ void FindRuleLocations(const CXPathContext& context, const OsString& predicate, 
         locations.push_back(MakeLocationId(1, 1, page.m_scriptedPassFlag));
 }
 
-void EvaluatePredicate(const CXPathContext& context, const CRule& rule, const CPageStanding& page,
+void EvaluatePredicate(const CPredicateContext& context, const CRule& rule, const CPageStanding& page,
                        CPredicateFindings& findings)
 {
     findings.m_evaluated = true;
     findings.m_time.Start();
     try
     {
-        const CXPathBudget budget(context.Get(), CXPathBudget::kRuleSteps);
+        const CXPathBudget budget(context.m_context.Get(), CXPathBudget::kRuleSteps);
         FindRuleLocations(context, rule.m_predicate, page, findings.m_locations);
         findings.m_exhausted = budget.Exhausted();
         if (!findings.m_locations.empty())
@@ -128,11 +142,49 @@ void EvaluatePredicate(const CXPathContext& context, const CRule& rule, const CP
     findings.m_time.Stop();
 }
 
-// The threads that help the scan thread while a checking crawl runs.
-std::mutex s_threadsLock;
-std::shared_ptr<COperationQueue> s_threads;
+// The threads that help the scan thread while a checking crawl runs, with
+// the compiled expressions they keep from page to page: an operation takes
+// a cache of its own for its run and gives it back at its end, so that there
+// are never more caches than operations that ran at once.
+class CPredicateThreads
+{
+public:
+    std::unique_ptr<CXPathExpressionCache> TakeCache()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (m_idle.empty())
+            return std::make_unique<CXPathExpressionCache>();
+        std::unique_ptr<CXPathExpressionCache> cache = std::move(m_idle.back());
+        m_idle.pop_back();
+        return cache;
+    }
+    // Never throws: a cache that cannot be kept is dropped, and a later
+    // operation compiles anew.
+    void GiveBack(std::unique_ptr<CXPathExpressionCache> cache) noexcept
+    {
+        try
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_idle.push_back(std::move(cache));
+        }
+        catch (...)
+        {
+        }
+    }
+    COperationQueue& Queue() { return m_queue; }
 
-std::shared_ptr<COperationQueue> PredicateThreads()
+private:
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<CXPathExpressionCache>> m_idle;
+    // Last: it waits for its operations and ends its threads before the
+    // caches they use go.
+    COperationQueue m_queue{"Rule predicates"};
+};
+
+std::mutex s_threadsLock;
+std::shared_ptr<CPredicateThreads> s_threads;
+
+std::shared_ptr<CPredicateThreads> PredicateThreads()
 {
     const std::lock_guard<std::mutex> hold(s_threadsLock);
     return s_threads;
@@ -178,14 +230,15 @@ enum class RuleKind
 // helps through a context of its own, until none is left or the steps of
 // the finished ones pass the page's budget; the caller evaluates any it
 // still needs when it files the findings in rule order.
-void EvaluateSome(const CXmlDoc& document, const std::vector<const CRule*>& rules,
-                  const std::vector<size_t>& order, const CPageStanding& page,
-                  std::vector<CPredicateFindings>& findings, std::atomic<size_t>& next,
-                  std::atomic<unsigned long>& steps)
+void EvaluateSome(const CXmlDoc& document, CXPathExpressionCache& compiled,
+                  const std::vector<const CRule*>& rules, const std::vector<size_t>& order,
+                  const CPageStanding& page, std::vector<CPredicateFindings>& findings,
+                  std::atomic<size_t>& next, std::atomic<unsigned long>& steps)
 {
-    const CXPathContext context(document);
-    if (!context.Get())
+    const CXPathContext xpath(document);
+    if (!xpath.Get())
         return;
+    const CPredicateContext context{xpath, compiled};
     while (steps.load(std::memory_order_relaxed) < CXPathBudget::kPageSteps)
     {
         const size_t taken = next.fetch_add(1, std::memory_order_relaxed);
@@ -241,18 +294,19 @@ namespace
 // them the calling thread evaluates them all before it returns.
 void StartPredicates(const CXmlDoc& document, CPredicateRun& run)
 {
-    const std::shared_ptr<COperationQueue> threads = PredicateThreads();
+    const std::shared_ptr<CPredicateThreads> threads = PredicateThreads();
     const size_t helpers = threads ? std::min(s_predicateThreads.load(), run.m_evaluated.size()) : 0;
-    const auto work = [&document, &run]
+    const auto work = [&document, &run](CXPathExpressionCache& compiled)
     {
-        EvaluateSome(document, run.m_evaluated, run.m_order, run.m_standing, run.m_findings, run.m_next,
-                     run.m_steps);
+        EvaluateSome(document, compiled, run.m_evaluated, run.m_order, run.m_standing, run.m_findings,
+                     run.m_next, run.m_steps);
     };
     if (helpers == 0)
     {
         try
         {
-            work();
+            CXPathExpressionCache compiled;
+            work(compiled);
         }
         catch (...)
         {
@@ -261,18 +315,24 @@ void StartPredicates(const CXmlDoc& document, CPredicateRun& run)
         return;
     }
     run.m_running = helpers;
+    // The operations end before the queue, which the threads' object holds.
+    CPredicateThreads* const owner = threads.get();
     for (size_t i = 0; i < helpers; ++i)
-        threads->AddOperation(
-            [work, &run]
+        threads->Queue().AddOperation(
+            [work, &run, owner]
             {
+                std::unique_ptr<CXPathExpressionCache> compiled;
                 try
                 {
-                    work();
+                    compiled = owner->TakeCache();
+                    work(*compiled);
                 }
                 catch (...)
                 {
                     // The rules it left are evaluated when they are taken.
                 }
+                if (compiled)
+                    owner->GiveBack(std::move(compiled));
                 // Notified under the lock: the waiter may end the run as
                 // soon as it sees the count reach nought.
                 const std::lock_guard<std::mutex> hold(run.m_lock);
@@ -296,12 +356,12 @@ void CValidator::BeginPredicateThreads()
 {
     const std::lock_guard<std::mutex> hold(s_threadsLock);
     if (!s_threads)
-        s_threads = std::make_shared<COperationQueue>("Rule predicates");
+        s_threads = std::make_shared<CPredicateThreads>();
 }
 
 void CValidator::EndPredicateThreads()
 {
-    std::shared_ptr<COperationQueue> ended;
+    std::shared_ptr<CPredicateThreads> ended;
     {
         const std::lock_guard<std::mutex> hold(s_threadsLock);
         ended = std::move(s_threads);
@@ -359,6 +419,7 @@ void CValidator::FinishPredicateRules()
     unsigned long pageSteps = 0;
     size_t findingIndex = 0;
     std::unique_ptr<CXPathContext> lateContext;
+    CXPathExpressionCache lateCompiled;
     for (const auto& [rule, kind] : run->m_kinds)
     {
         if (pageSteps >= CXPathBudget::kPageSteps)
@@ -383,7 +444,8 @@ void CValidator::FinishPredicateRules()
             // once the page's budget was spent on rules that come later.
             if (!lateContext)
                 lateContext = std::make_unique<CXPathContext>(m_document);
-            EvaluatePredicate(*lateContext, *checked, run->m_standing, found);
+            EvaluatePredicate(CPredicateContext{*lateContext, lateCompiled}, *checked, run->m_standing,
+                              found);
         }
         checked->m_timer.Add(found.m_time);
         checked->m_predicateSteps += found.m_steps;

@@ -36,3 +36,14 @@ CXmlNodeList CXPathContext::SelectNodes(const OsString& xpath) const
     const utfstring text = OsToUtf8(xpath);
     return CXmlNodeList(xmlXPathEval(reinterpret_cast<const xmlChar*>(text.c_str()), m_context.get()));
 }
+
+CXmlNodeList CXPathContext::SelectNodes(xmlXPathCompExprPtr compiled) const
+{
+    if (!m_context || !compiled)
+        return CXmlNodeList();
+    m_context->node = reinterpret_cast<xmlNodePtr>(m_context->doc);
+    // An evaluation from the text starts at depth nought too.
+    m_context->depth = 0;
+    CXmlErrorCapture quiet;
+    return CXmlNodeList(xmlXPathCompiledEval(compiled, m_context.get()));
+}

@@ -24,6 +24,9 @@ public:
     // The expression evaluated from the document node, as
     // CXmlDoc::SelectNodes does; an empty list when it fails.
     CXmlNodeList SelectNodes(const OsString& xpath) const;
+    // The same for an expression compiled beforehand (null for one that did
+    // not compile, which yields an empty list).
+    CXmlNodeList SelectNodes(xmlXPathCompExprPtr compiled) const;
 
 private:
     struct Free
