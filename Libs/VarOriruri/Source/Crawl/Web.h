@@ -28,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CLink;
@@ -315,5 +316,9 @@ extern CWeb g_theWeb;
 // the folder (ending in a path separator). Images that are empty or cannot
 // be written are logged and left out.
 void SaveImageFiles(const OsString& folder);
+// SaveImageFiles in two steps: the paths and images it writes (read under
+// the web lock), then the writing, which touches nothing of the web.
+std::vector<std::pair<OsString, CDrawBitmap>> CollectImageFiles(const OsString& folder);
+void WriteImageFiles(const std::vector<std::pair<OsString, CDrawBitmap>>& files);
 // Empties the working thumbnails folder (a new crawl starts).
 void DeleteTempThumbnails();
