@@ -62,6 +62,7 @@ void CWeb::Clear()
     m_webStruct.reset();
     m_documentObjects.clear();
     m_blockPatterns.clear();
+    m_blockIndex.reset();
     m_noDownloadPatterns.clear();
     if (m_crawlPrefs)
     {

@@ -9,6 +9,7 @@
 // holds the web lock: what a request needs is taken under the lock, the lock
 // is released for the request and taken again to record the answer.
 #include "Crawl/CacheFileRemover.h"
+#include "Crawl/PatternIndex.h"
 #include "Crawl/PreparedPages.h"
 #include "Drawing/DrawBitmap.h"
 #include "Foundation/Archive/PersistentObj.h"
@@ -288,6 +289,8 @@ private:
     // The links without a source page that crawls started from.
     COwningVector<CLink> m_startLinks;
     COwningVector<CLink> m_blockPatterns;
+    // The block patterns prepared for matching, made again after a change.
+    std::unique_ptr<CPatternIndex> m_blockIndex;
     COwningVector<CLink> m_noDownloadPatterns;
     std::unique_ptr<CPrefs> m_crawlPrefs;
     std::atomic<int64_t> m_linkCount{0};
