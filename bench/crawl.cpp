@@ -1,8 +1,9 @@
 // Crawls a start address with a host of its own that keeps nothing, and
 // prints what the crawl found and what it cost: pages, links, requests,
 // pages by status, seconds, pages per second, peak memory and the resident
-// memory before and after the crawl, and the limit that stopped the crawl's
-// growth, if any.
+// memory before and after the crawl, the pages parsed ahead by the download
+// threads (and filed from that parse), and the limit that stopped the
+// crawl's growth, if any.
 //
 //     crawl <start address> [--depth N] [--pages N] [--delay MS] [--threads N]
 //           [--robots 0|1] [--javascript N] [--subdomains 0|1] [--folder]
@@ -240,6 +241,11 @@ int main(int argc, char** argv)
     std::printf("peak memory\t%ld KB\n", PeakResidentKb());
     std::printf("memory before crawl\t%ld KB\n", residentBefore);
     std::printf("memory after crawl\t%ld KB\n", ResidentKb());
+    // Pages the download threads parsed ahead, and how many of those the
+    // scan thread filed from that parse rather than parsing them itself.
+    std::printf("parsed ahead\t%ld kept, %ld filed\n",
+                static_cast<long>(g_theWeb.GetPreparedPages().GetKeptCount()),
+                static_cast<long>(g_theWeb.GetPreparedPages().GetFiledCount()));
     const CWeb::Limit limit = g_theWeb.GetLimitHit();
     const int64_t value = limit == CWeb::Limit::Pages   ? g_thePrefs.m_maxPageCount.m_value
                           : limit == CWeb::Limit::Links ? g_thePrefs.GetMaxLinkCount()

@@ -69,7 +69,7 @@ public:
 
     // The page for the link: a new page numbered by the start site's
     // counter, or the one the web's index already knows; none when a limit
-    // refuses it.
+    // refuses it. A page given back has the link indexed.
     CPage* AddPage(CLink& link);
     const COwningVector<CPage>& GetPages() const { return m_pages; }
     int64_t GetPageCount() const;

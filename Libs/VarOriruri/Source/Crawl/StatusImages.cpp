@@ -138,13 +138,14 @@ utfstring CWeb::GetMimeIconType(const char* mimeType) const
     return {};
 }
 
-void SaveImageFiles(const OsString& folder)
+std::vector<std::pair<OsString, CDrawBitmap>> CollectImageFiles(const OsString& folder)
 {
+    std::vector<std::pair<OsString, CDrawBitmap>> files;
     // Without a working folder the copies would land in the current one.
     if (folder.empty())
-        return;
+        return files;
     for (int n = 0; n < kImageClassCount; ++n)
-        SaveImage(g_theWeb.GetStatusImage(n), folder + Utf8ToOs(FormatIconName(n)));
+        files.emplace_back(folder + Utf8ToOs(FormatIconName(n)), g_theWeb.GetStatusImage(n));
     std::map<utfstring, CDrawBitmap> icons;
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
@@ -154,8 +155,20 @@ void SaveImageFiles(const OsString& folder)
     {
         OsString name = Utf8ToOs(type);
         ReplaceAll(name, L"/", L"_");
-        SaveImage(icon, folder + name);
+        files.emplace_back(folder + name, icon);
     }
+    return files;
+}
+
+void WriteImageFiles(const std::vector<std::pair<OsString, CDrawBitmap>>& files)
+{
+    for (const auto& [path, image] : files)
+        SaveImage(image, path);
+}
+
+void SaveImageFiles(const OsString& folder)
+{
+    WriteImageFiles(CollectImageFiles(folder));
 }
 
 void DeleteTempThumbnails()

@@ -3,6 +3,7 @@
 #include "Crawl/UrlFilters.h"
 
 #include "Crawl/Link.h"
+#include "Crawl/PatternIndex.h"
 #include "Crawl/Web.h"
 #include "Foundation/Text/StringSearch.h"
 #include "Settings/Prefs.h"
@@ -16,7 +17,25 @@ namespace
 constexpr const char* kLoginPattern = "https://www.facebook.com/login.php?skip_api_login*";
 constexpr const char* kWebFontPattern = "https://fonts.googleapis.com/*";
 
-bool MatchText(std::string_view subject, std::string_view pattern)
+// Whether the link matches the pattern; hasFragment: whether the link's raw
+// address holds a '#'.
+bool MatchesPatternOf(const CLink& link, bool hasFragment, const CLink& pattern)
+{
+    if (pattern.Url().empty())
+        return false;
+    if (hasFragment && pattern.RawUrl().find('#') != utfstring::npos)
+        return MatchPatternText(link.RawUrl(), pattern.RawUrl());
+    return MatchPatternText(link.Url(), pattern.Url());
+}
+
+bool HasFragment(const CLink& link)
+{
+    return link.RawUrl().find('#') != utfstring::npos;
+}
+
+} // namespace
+
+bool MatchPatternText(std::string_view subject, std::string_view pattern)
 {
     const bool lead = !pattern.empty() && pattern.front() == '*';
     const bool trail = !pattern.empty() && pattern.back() == '*';
@@ -69,24 +88,6 @@ bool MatchText(std::string_view subject, std::string_view pattern)
         return true;
     return end == subject.size();
 }
-
-// Whether the link matches the pattern; hasFragment: whether the link's raw
-// address holds a '#'.
-bool MatchesPatternOf(const CLink& link, bool hasFragment, const CLink& pattern)
-{
-    if (pattern.Url().empty())
-        return false;
-    if (hasFragment && pattern.RawUrl().find('#') != utfstring::npos)
-        return MatchText(link.RawUrl(), pattern.RawUrl());
-    return MatchText(link.Url(), pattern.Url());
-}
-
-bool HasFragment(const CLink& link)
-{
-    return link.RawUrl().find('#') != utfstring::npos;
-}
-
-} // namespace
 
 bool CLink::MatchesPattern(const CLink& pattern) const
 {
@@ -146,6 +147,7 @@ void CWeb::AddBlockPattern(std::unique_ptr<CLink> pattern)
 {
     CCriticalSectionLock hold(m_lock);
     m_blockPatterns.push_back(std::move(pattern));
+    m_blockIndex.reset();
 }
 
 void CWeb::AddDoNotDownloadPattern(std::unique_ptr<CLink> pattern)
@@ -174,7 +176,11 @@ bool CWeb::IsBlocked(const CLink& link)
         (StrStrI(address.c_str(), "/cgi-bin/") || StrStrI(address.c_str(), "/cgibin/") ||
          StrStrI(address.c_str(), "/scripts/")))
         return true;
-    return IsBlockedByLongestMatch(m_blockPatterns, link);
+    // The built-in list alone has some sixty patterns, and every link found
+    // is asked about.
+    if (!m_blockIndex || m_blockIndex->GetSourceCount() != m_blockPatterns.size())
+        m_blockIndex = std::make_unique<CPatternIndex>(m_blockPatterns);
+    return m_blockIndex->IsBlocked(link);
 }
 
 bool CWeb::IsNotDownloaded(const CLink& link)

@@ -15,6 +15,10 @@ class CLink;
 // address and raw address are the text unchanged.
 std::unique_ptr<CLink> MakePatternLink(std::string_view text, int type);
 
+// Whether the text matches the pattern ('*' any run of bytes, anything else
+// itself).
+bool MatchPatternText(std::string_view subject, std::string_view pattern);
+
 // The longest-match rule: among the patterns that match the link, the
 // longest allow pattern against the longest other one; blocked only when
 // the block length is greater (a tie, or no match, does not block).

@@ -62,6 +62,7 @@ void CWeb::Clear()
     m_webStruct.reset();
     m_documentObjects.clear();
     m_blockPatterns.clear();
+    m_blockIndex.reset();
     m_noDownloadPatterns.clear();
     if (m_crawlPrefs)
     {
@@ -209,6 +210,8 @@ CPage* CWeb::AddPage(CLink* link)
 
     CCriticalSectionLock hold(m_lock);
     CPage* result = nullptr;
+    // A page the site added or found for the link has the link indexed.
+    bool indexed = false;
     if (isPage && link->m_scheme == CLink::schemeFile && !IsLocalFileInScope(*link))
         g_theLog.Log(kLogTrace, "CWeb::AddPage: didn't add %hs, local file outside the scan's start folder\n",
                      link->Url().c_str());
@@ -230,7 +233,10 @@ CPage* CWeb::AddPage(CLink* link)
         else if (m_scope == CrawlScope::AllSites)
         {
             if (site == m_startSite || (link->m_source && link->m_source->m_site == m_startSite))
+            {
                 result = site->AddPage(*link);
+                indexed = result != nullptr;
+            }
             else
                 g_theLog.Log(
                     kLogTrace,
@@ -238,7 +244,10 @@ CPage* CWeb::AddPage(CLink* link)
                     link->Url().c_str());
         }
         else if (site == m_startSite)
+        {
             result = site->AddPage(*link);
+            indexed = result != nullptr;
+        }
         else
             g_theLog.Log(kLogTrace, "CWeb::AddPage: didn't add %hs, not on start site\n",
                          link->Url().c_str());
@@ -246,7 +255,8 @@ CPage* CWeb::AddPage(CLink* link)
     else
         g_theLog.Log(kLogTrace, "CWeb::AddPage: didn't add %hs, not page\n", link->Url().c_str());
 
-    IndexLink(link);
+    if (!indexed)
+        IndexLink(link);
     ++m_linkCount;
     if (result && !result->m_linksIn.empty() && result->m_linksIn.front() == link)
         ++m_pageCount;

@@ -9,6 +9,7 @@
 // holds the web lock: what a request needs is taken under the lock, the lock
 // is released for the request and taken again to record the answer.
 #include "Crawl/CacheFileRemover.h"
+#include "Crawl/PatternIndex.h"
 #include "Crawl/PreparedPages.h"
 #include "Drawing/DrawBitmap.h"
 #include "Foundation/Archive/PersistentObj.h"
@@ -28,6 +29,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CLink;
@@ -287,6 +289,8 @@ private:
     // The links without a source page that crawls started from.
     COwningVector<CLink> m_startLinks;
     COwningVector<CLink> m_blockPatterns;
+    // The block patterns prepared for matching, made again after a change.
+    std::unique_ptr<CPatternIndex> m_blockIndex;
     COwningVector<CLink> m_noDownloadPatterns;
     std::unique_ptr<CPrefs> m_crawlPrefs;
     std::atomic<int64_t> m_linkCount{0};
@@ -315,5 +319,9 @@ extern CWeb g_theWeb;
 // the folder (ending in a path separator). Images that are empty or cannot
 // be written are logged and left out.
 void SaveImageFiles(const OsString& folder);
+// SaveImageFiles in two steps: the paths and images it writes (read under
+// the web lock), then the writing, which touches nothing of the web.
+std::vector<std::pair<OsString, CDrawBitmap>> CollectImageFiles(const OsString& folder);
+void WriteImageFiles(const std::vector<std::pair<OsString, CDrawBitmap>>& files);
 // Empties the working thumbnails folder (a new crawl starts).
 void DeleteTempThumbnails();

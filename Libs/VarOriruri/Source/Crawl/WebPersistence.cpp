@@ -172,7 +172,10 @@ void CWeb::ReadFields(CObjIStream& in)
     m_webStruct = in.ReadOwnedObjectOf<CWebStruct>();
 
     if (schema >= kSchemaBlockPatterns)
+    {
         ReadPatterns(in, m_blockPatterns);
+        m_blockIndex.reset();
+    }
 
     const CPage* home = m_startSite ? m_startSite->GetHomePage() : nullptr;
     const utfstring address = home && home->m_link ? home->m_link->Url() : utfstring();

@@ -2,6 +2,7 @@
 // the visit loop and the second pass to the end-of-crawl passes, with its
 // progress reports and the errors it holds back.
 #include "Crawl/CrawlCollect.h"
+#include "Crawl/ImageFilesWriter.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
 #include "Crawl/PageChecker.h"
@@ -104,7 +105,8 @@ void CWeb::Traverse(std::unique_ptr<CLink> startLink, std::vector<std::unique_pt
     }
     m_acceptingLinks = true;
     LoadStatusImages();
-    SaveImageFiles(g_thePrefs.m_tmpResourceDir);
+    // Written while the crawl runs; there when the traversal ends.
+    const CImageFilesWriter imageFiles(g_thePrefs.m_tmpResourceDir);
 
     m_depthLimit = scanType == ScanType::PageOnly || scanType == ScanType::PageAndLinks
                        ? 0
