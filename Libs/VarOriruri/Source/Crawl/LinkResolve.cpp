@@ -52,11 +52,6 @@ constexpr SchemeName kSchemeNames[] = {
     {"about", CLink::schemeAbout}, {"upload", CLink::schemeUpload},
 };
 
-bool IsAddressSpace(wchar_t c)
-{
-    return c == L'\t' || c == L'\n' || c == L'\r' || c == L' ';
-}
-
 // Drops ignored and repeated query parameters. The query stays exactly as
 // written unless something was dropped; then the kept parameters follow the
 // '?' in ascending name order.
