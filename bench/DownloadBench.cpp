@@ -108,6 +108,10 @@ void BM_StreamBodyToCacheFile(benchmark::State& state)
     g_thePrefs.m_pageTimeout.m_value = 120000;
     CHeadlessBrowserControl control;
     control.Init();
+    // The body is larger than the page size a crawl keeps.
+    CTransferBounds bounds = control.GetTransferBounds();
+    bounds.m_maxPageBytes = 2 * kBodyBytes;
+    control.SetTransferBounds(bounds);
     BodyServer server;
     const std::string cache = std::string(folder) + "/page.cache";
     CachePage page("http://127.0.0.1:" + std::to_string(server.Port()) + "/big",
