@@ -1,6 +1,7 @@
 #include "Checking/OpenSpRunAhead.h"
 
 #include "Checking/OpenSpRecording.h"
+#include "Foundation/Threads/ThreadMemory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -413,6 +414,9 @@ void COpenSpRunAhead::Begin()
     s_replayed.store(0);
     s_live.store(0);
     s_pool = std::make_shared<CPool>(WorkerCount());
+    // The workers, their OpenSP threads and the check each build and free
+    // page copies: emptied pages go back to the system soon.
+    BeginPromptMemoryReturn();
 }
 
 void COpenSpRunAhead::End()
@@ -422,8 +426,10 @@ void COpenSpRunAhead::End()
         const std::lock_guard<std::mutex> hold(s_poolLock);
         pool.swap(s_pool);
     }
-    if (pool)
-        pool->Stop();
+    if (!pool)
+        return;
+    pool->Stop();
+    EndPromptMemoryReturn();
 }
 
 bool COpenSpRunAhead::IsActive()

@@ -4,6 +4,26 @@
 #include <mimalloc.h>
 #endif
 
+#include <mutex>
+
+namespace
+{
+
+#ifdef QUORV_MIMALLOC
+// Milliseconds an emptied span of a segment stays committed (the default is
+// 25). Shorter costs system time, each return being a madvise and a span
+// used again being faulted in anew: at 5 ms the full check of a large site
+// peaked some 28 MB (15 %) lower for about 2 % more time; at 0 it took a
+// fifth longer.
+constexpr long kPromptReturnDelay = 5;
+#endif
+
+std::mutex s_promptLock;
+int s_promptScopes = 0;
+long s_delayBefore = 0;
+
+} // namespace
+
 void ReleaseEndingThreadMemory()
 {
 #ifdef QUORV_MIMALLOC
@@ -14,5 +34,27 @@ void ReleaseEndingThreadMemory()
     // The thread's own empty pages; forced, so the heaps left by ended
     // threads are collected as well.
     mi_collect(true);
+#endif
+}
+
+void BeginPromptMemoryReturn()
+{
+    const std::lock_guard<std::mutex> hold(s_promptLock);
+    if (s_promptScopes++ > 0)
+        return;
+#ifdef QUORV_MIMALLOC
+    s_delayBefore = mi_option_get(mi_option_decommit_delay);
+    if (s_delayBefore > kPromptReturnDelay)
+        mi_option_set(mi_option_decommit_delay, kPromptReturnDelay);
+#endif
+}
+
+void EndPromptMemoryReturn()
+{
+    const std::lock_guard<std::mutex> hold(s_promptLock);
+    if (s_promptScopes == 0 || --s_promptScopes > 0)
+        return;
+#ifdef QUORV_MIMALLOC
+    mi_option_set(mi_option_decommit_delay, s_delayBefore);
 #endif
 }
