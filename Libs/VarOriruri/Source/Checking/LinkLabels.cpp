@@ -2,6 +2,7 @@
 // links of one page with the same label that lead to different pages are
 // marked, and the links between a nested menu item's page and its parent
 // item's page are marked as the menu's tree.
+#include "Checking/RuleExpressionScope.h"
 #include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/LinkText.h"
@@ -26,11 +27,20 @@ bool OnOtherHosts(const CLink& first, const CLink& second)
     return first.GetHost() != second.GetHost();
 }
 
+// The first node the expression finds from the element, through the
+// expressions the thread keeps compiled when it keeps them.
+CXmlNode SelectFrom(const CXmlNode& element, const wchar_t* xpath)
+{
+    if (CXPathExpressionCache* const compiled = CRuleExpressionScope::Current())
+        return element.SelectSingleNode(compiled->Get(xpath));
+    return element.SelectSingleNode(xpath);
+}
+
 } // namespace
 
 void CValidator::ComputeAccessibleName(const CXmlNode& element, CLink* link)
 {
-    if (!link || element.IsEmpty() || element.SelectSingleNode(L"self::*[ @qvx-acc-role='link']").IsEmpty())
+    if (!link || element.IsEmpty() || SelectFrom(element, L"self::*[ @qvx-acc-role='link']").IsEmpty())
         return;
     const CXmlNode parent = element.GetParent();
     uint64_t hash = 0;
@@ -40,8 +50,7 @@ void CValidator::ComputeAccessibleName(const CXmlNode& element, CLink* link)
     else
     {
         utfstring text = parent.IsEmpty() ? utfstring() : parent.GetText();
-        const CXmlNode item =
-            element.SelectSingleNode(L"parent::li/parent::ul/parent::li/*[ not(self::ul) ]");
+        const CXmlNode item = SelectFrom(element, L"parent::li/parent::ul/parent::li/*[ not(self::ul) ]");
         if (!item.IsEmpty())
             text += " " + item.GetText();
         hash = HashText(text);
@@ -51,7 +60,7 @@ void CValidator::ComputeAccessibleName(const CXmlNode& element, CLink* link)
     utfstring description;
     if (self.GetAttribute(L"qvx-acc-description", description))
         hash = HashTextContinue(hash, description);
-    const CXmlNode headers = element.SelectSingleNode(L"ancestor::td/@qvx-acc-cell-headers");
+    const CXmlNode headers = SelectFrom(element, L"ancestor::td/@qvx-acc-cell-headers");
     if (!headers.IsEmpty())
         hash = HashTextContinue(hash, headers.GetText());
     utfstring name;

@@ -60,6 +60,12 @@ struct CLinkAttribute
     int64_t m_number = 0;
 };
 
+// The most attributes a qvx-link into and out of the page has (the address,
+// referrer or target facts, marks and anchor): each record's are reserved at
+// once rather than grown attribute by attribute.
+constexpr size_t kMostInAttributes = 9;
+constexpr size_t kMostOutAttributes = 11;
+
 // One qvx-link as the check found the link.
 struct CLinkRecord
 {
@@ -113,6 +119,7 @@ void CValidator::TakeLinkRecords()
         if (!link)
             continue;
         CLinkRecord& record = records->m_in.emplace_back();
+        record.m_attributes.reserve(kMostInAttributes);
         const utfstring fragment = GetUrlFragment(*link);
         const AnchorState anchor = CheckAnchor(*link, fragment, m_anchorIndex);
         record.m_position = link->m_position;
@@ -141,6 +148,7 @@ void CValidator::TakeLinkRecords()
         if (!link)
             continue;
         CLinkRecord& record = records->m_out.emplace_back();
+        record.m_attributes.reserve(kMostOutAttributes);
         record.m_position = link->m_position;
         record.Text(L"full-url", link->Url());
         if (const CPage* target = link->m_target)

@@ -1,5 +1,6 @@
 #include "Checking/PendingPageCheck.h"
 
+#include "Checking/RuleExpressionScope.h"
 #include "Checking/Validator.h"
 #include "Crawl/Page.h"
 #include "Crawl/PageChecker.h"
@@ -66,7 +67,7 @@ void FinishKept(std::unique_ptr<CValidator> validator)
 
 } // namespace
 
-CPendingPageCheckScope::CPendingPageCheckScope()
+CPendingPageCheckScope::CPendingPageCheckScope() : m_ruleExpressions(std::make_unique<CRuleExpressionScope>())
 {
     const std::lock_guard<std::mutex> hold(s_lock);
     s_allowed = true;

@@ -1,6 +1,7 @@
 // The page check's issues: what survives of a re-checked page's stored
 // issues, the check's issues on the page, and their output into the copy.
 #include "Checking/PageIssues.h"
+#include "Checking/RuleExpressionScope.h"
 #include "Checking/Validator.h"
 #include "Crawl/Page.h"
 #include "Crawl/Web.h"
@@ -65,11 +66,18 @@ void CValidator::OutputIssues()
             EndCurrentElement(0);
         }
         // The statistics rules count over the copy, the issues included.
+        // Through the expressions the thread keeps compiled when it keeps
+        // them, each taken right before its evaluation.
+        CXPathExpressionCache* const compiled = CRuleExpressionScope::Current();
         for (const auto& statsRule : g_theRuleSet.GetStatsRules())
         {
-            const CXmlNodeList nodes = GetDocument().SelectNodes(statsRule->m_nodePath);
+            const CXmlNodeList nodes = compiled
+                                           ? GetDocument().SelectNodes(compiled->Get(statsRule->m_nodePath))
+                                           : GetDocument().SelectNodes(statsRule->m_nodePath);
             for (int i = 0; i < nodes.GetCount(); ++i)
-                statsRule->m_total += nodes.GetItem(i).EvalInt64(statsRule->m_valueExpr);
+                statsRule->m_total += compiled
+                                          ? nodes.GetItem(i).EvalInt64(compiled->Get(statsRule->m_valueExpr))
+                                          : nodes.GetItem(i).EvalInt64(statsRule->m_valueExpr);
         }
     }
     SetCurrentXmlNode(CXmlNode());

@@ -5,6 +5,7 @@
 #include "Checking/NodePosition.h"
 #include "Checking/PageIssues.h"
 #include "Checking/PendingPageCheck.h"
+#include "Checking/RuleExpressionScope.h"
 #include "Checking/RuleGuard.h"
 #include "Checking/TimedScope.h"
 #include "Checking/Validator.h"
@@ -140,15 +141,21 @@ void CValidator::ApplyLinkRule(CParseLinkRule& rule)
     CTimedScope timed(rule.m_timer);
     if (!MayMatch(GetPageFilter(), rule.m_filterKeys))
         return;
+    // A compiled expression is taken from the cache right before each
+    // evaluation: a resource parsed inline runs the rules again, and the
+    // cache may compile an expression afresh for that run.
+    CXPathExpressionCache ownCompiled;
+    CXPathExpressionCache* const scoped = CRuleExpressionScope::Current();
+    CXPathExpressionCache& compiled = scoped ? *scoped : ownCompiled;
     const CXPathBudget budget(m_document, CXPathBudget::kRuleSteps);
-    const CXmlNodeList nodes = m_document.SelectNodes(Utf8ToOs(rule.m_nodePath));
+    const CXmlNodeList nodes = m_document.SelectNodes(compiled.Get(Utf8ToOs(rule.m_nodePath)));
     const OsString valueExpression = Utf8ToOs(rule.m_valueExpr);
     for (int i = 0; i < nodes.GetCount(); ++i)
     {
         const CXmlNode element = nodes.GetItem(i);
         if (!IsElementNode(element))
             continue;
-        const utfstring value = element.EvalString(valueExpression);
+        const utfstring value = element.EvalString(compiled.Get(valueExpression));
         const uint64_t position = GetNodePosition(element, false);
         SetCurrentXmlNode(element);
         utfstring address = value;
@@ -187,7 +194,8 @@ void CValidator::ApplyLinkRule(CParseLinkRule& rule)
                 utfstring contexts = "<contexts>";
                 for (const auto& [name, expression] : rule.m_contexts)
                     contexts += "<context name='" + EscapeContext(name) + "'>" +
-                                EscapeContext(element.EvalString(Utf8ToOs(expression))) + "</context>";
+                                EscapeContext(element.EvalString(compiled.Get(Utf8ToOs(expression)))) +
+                                "</context>";
                 contexts += "</contexts>";
                 CCriticalSectionLock hold(g_theWeb.GetLock());
                 target->m_linkContext = std::move(contexts);

@@ -6,6 +6,9 @@
 // CollectCrawlPage (Checking/CrawlCollect.cpp), which makes the validator.
 #include "Crawl/HtmlPageRecord.h"
 
+#include <memory>
+
+class CRuleExpressionScope;
 class CPage;
 class CValidator;
 
@@ -32,7 +35,9 @@ void ForgetPageCheckAhead(CPage& page);
 // (Checking/PendingPageCheck.cpp): the crawl's visit loop lets a page's
 // check leave its predicates running while a scope lives, and the scope
 // finishes the check still waiting when it goes (scopes do not nest);
-// FinishPendingPageCheck finishes it at once.
+// FinishPendingPageCheck finishes it at once. While it lives, the checks
+// run on its thread compile their rules' expressions once
+// (Checking/RuleExpressionScope.h).
 class CPendingPageCheckScope
 {
 public:
@@ -40,5 +45,9 @@ public:
     ~CPendingPageCheckScope();
     CPendingPageCheckScope(const CPendingPageCheckScope&) = delete;
     CPendingPageCheckScope& operator=(const CPendingPageCheckScope&) = delete;
+
+private:
+    // The rules' expressions compiled once for the loop.
+    std::unique_ptr<CRuleExpressionScope> m_ruleExpressions;
 };
 void FinishPendingPageCheck();

@@ -303,6 +303,17 @@ CXmlNodeList CXmlDoc::SelectNodes(const OsString& xpath) const
     return CXmlNodeList(xmlXPathEval(Xml(OsToUtf8(xpath)), m_context));
 }
 
+CXmlNodeList CXmlDoc::SelectNodes(xmlXPathCompExprPtr compiled) const
+{
+    if (!m_context || !compiled)
+        return CXmlNodeList();
+    m_context->node = reinterpret_cast<xmlNodePtr>(m_doc);
+    // An evaluation from the text starts at depth nought too.
+    m_context->depth = 0;
+    CXmlErrorCapture quiet;
+    return CXmlNodeList(xmlXPathCompiledEval(compiled, m_context));
+}
+
 void CXmlDoc::SetAttribute(const OsString& xpath, const OsString& name, const utfstring& value) const
 {
     CXmlElement::FromNode(SelectSingleNode(xpath)).SetAttributeUtf8(name, value);

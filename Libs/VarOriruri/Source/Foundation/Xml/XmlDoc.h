@@ -50,6 +50,9 @@ public:
     CXmlNode SelectSingleNode(const OsString& xpath) const;
     // All nodes the expression selects; an empty list on any failure.
     CXmlNodeList SelectNodes(const OsString& xpath) const;
+    // The same for an expression compiled beforehand (null for one that did
+    // not compile, which yields an empty list).
+    CXmlNodeList SelectNodes(xmlXPathCompExprPtr compiled) const;
 
     // Set (or replace) an attribute on the first node the expression
     // selects; nothing happens when none matches.

@@ -1,10 +1,10 @@
 #include "Foundation/Xml/XmlNode.h"
 
 #include "Foundation/Text/TextConversion.h"
-#include "Platform/WinPort.h"
 #include "Foundation/Xml/XmlDoc.h"
 #include "Foundation/Xml/XmlErrorCapture.h"
 #include "Foundation/Xml/XmlNodeList.h"
+#include "Platform/WinPort.h"
 
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
@@ -62,6 +62,33 @@ XPathObject EvaluateOnDocContext(xmlNodePtr node, const OsString& xpath)
     context->node = node;
     CXmlErrorCapture quiet;
     return XPathObject(xmlXPathEval(Xml(OsToUtf8(xpath)), context));
+}
+
+XPathObject EvaluateOnDocContext(xmlNodePtr node, xmlXPathCompExprPtr compiled)
+{
+    xmlXPathContextPtr context = ContextOf(node);
+    if (!context || !compiled)
+        return nullptr;
+    context->node = node;
+    // An evaluation from the text starts at depth nought too.
+    context->depth = 0;
+    CXmlErrorCapture quiet;
+    return XPathObject(xmlXPathCompiledEval(compiled, context));
+}
+
+// An evaluation's value as EvalString gives it: a number as "%.2f",
+// anything else as its string value; the empty text for none.
+utfstring StringOf(const XPathObject& result)
+{
+    if (!result)
+        return {};
+    if (result->type == XPATH_NUMBER)
+    {
+        char buffer[512];
+        FormatBuffer(buffer, sizeof buffer, sizeof buffer, "%.2f", result->floatval);
+        return buffer;
+    }
+    return TakeXmlString(xmlXPathCastToString(result.get()));
 }
 
 xmlNodePtr FirstOfNodeSet(const XPathObject& result)
@@ -201,6 +228,11 @@ CXmlNode CXmlNode::SelectSingleNode(const OsString& xpath) const
     return CXmlNode(FirstOfNodeSet(EvaluateOnDocContext(m_node, xpath)));
 }
 
+CXmlNode CXmlNode::SelectSingleNode(xmlXPathCompExprPtr compiled) const
+{
+    return CXmlNode(FirstOfNodeSet(EvaluateOnDocContext(m_node, compiled)));
+}
+
 CXmlNodeList CXmlNode::SelectNodes(const OsString& xpath) const
 {
     if (!m_node || !m_node->doc)
@@ -273,21 +305,21 @@ int64_t CXmlNode::GetInt64(const OsString& xpath, int64_t defaultValue) const
 
 utfstring CXmlNode::EvalString(const OsString& xpath) const
 {
-    const XPathObject result = EvaluateOnDocContext(m_node, xpath);
-    if (!result)
-        return {};
-    if (result->type == XPATH_NUMBER)
-    {
-        char buffer[512];
-        FormatBuffer(buffer, sizeof buffer, sizeof buffer, "%.2f", result->floatval);
-        return buffer;
-    }
-    return TakeXmlString(xmlXPathCastToString(result.get()));
+    return StringOf(EvaluateOnDocContext(m_node, xpath));
 }
 
+utfstring CXmlNode::EvalString(xmlXPathCompExprPtr compiled) const
+{
+    return StringOf(EvaluateOnDocContext(m_node, compiled));
+}
 int64_t CXmlNode::EvalInt64(const OsString& xpath) const
 {
     return std::atoll(EvalString(xpath).c_str());
+}
+
+int64_t CXmlNode::EvalInt64(xmlXPathCompExprPtr compiled) const
+{
+    return std::atoll(EvalString(compiled).c_str());
 }
 
 OsString CXmlNode::GetPseudoAttribute(const OsString& name) const

@@ -5,6 +5,7 @@
 #include "Platform/StringTypes.h"
 
 #include <libxml/tree.h>
+#include <libxml/xpath.h>
 
 #include <cstdint>
 
@@ -57,6 +58,9 @@ public:
     // registered prefixes do not apply there. Failures give an empty node,
     // an empty list or the default; nothing throws.
     CXmlNode SelectSingleNode(const OsString& xpath) const;
+    // The same for an expression compiled beforehand (null for one that did
+    // not compile, which finds nothing).
+    CXmlNode SelectSingleNode(xmlXPathCompExprPtr compiled) const;
     CXmlNodeList SelectNodes(const OsString& xpath) const;
     // Unlinks and frees every node the expression selects (document and
     // namespace nodes excepted); returns how many were removed.
@@ -76,7 +80,11 @@ public:
     // Any expression: a number comes back as "%.2f", anything else as its
     // XPath string value; the empty text when it cannot be evaluated.
     utfstring EvalString(const OsString& xpath) const;
+    // The same for expressions compiled beforehand (null for one that did
+    // not compile, which gives the empty text or nought).
+    utfstring EvalString(xmlXPathCompExprPtr compiled) const;
     int64_t EvalInt64(const OsString& xpath) const;
+    int64_t EvalInt64(xmlXPathCompExprPtr compiled) const;
 
     // The value of name="value" in the node's text content (the data of a
     // processing instruction); empty when absent or not closed.
