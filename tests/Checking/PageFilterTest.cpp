@@ -95,6 +95,12 @@ TEST(PageFilter, RulesMayMatchOnlyPagesWithOneOfTheirKeys)
         {"element names need their case", {{L"IFRAME", {}}}, L"iframe", false},
         {"eighth key", {{L"h", {}}}, L"a b c d e f g h", true},
         {"ninth key is not kept", {{L"i", {}}}, L"a b c d e f g h i", false},
+        {"any ARIA attribute", {{L"div", {{L"aria-label", L"x"}}}}, L"@aria-*", true},
+        {"the bare ARIA prefix", {{L"div", {{L"aria-", L"x"}}}}, L"@aria-*", true},
+        {"an ARIA name with a colon", {{L"div", {{L"aria-x:y", L"x"}}}}, L"@aria-*", true},
+        {"ARIA in upper case", {{L"div", {{L"ARIA-label", L"x"}}}}, L"@aria-*", false},
+        {"aria inside a name", {{L"div", {{L"data-aria-label", L"x"}}}}, L"@aria-*", false},
+        {"an element named aria-x", {{L"aria-x", {}}}, L"@aria-*", false},
     };
     for (const MatchCase& test : cases)
     {

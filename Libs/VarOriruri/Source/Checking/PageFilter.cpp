@@ -9,6 +9,8 @@ namespace
 constexpr uint32_t kIndexMask = 0xFFF;
 constexpr uint8_t kSet = 255;
 
+constexpr std::string_view kAriaPrefix = "aria-";
+
 } // namespace
 
 void CPageFilter::Enter(uint32_t key)
@@ -37,6 +39,11 @@ void CPageFilter::EnterAttribute(std::string_view name, std::string_view value)
 void CPageFilter::EnterAttributeName(std::string_view name)
 {
     Enter(MakeFilterKey(name, kFilterKeyAttributeName));
+    if (name.starts_with(kAriaPrefix))
+    {
+        static const uint32_t anyAria = MakeFilterKey("aria-*", kFilterKeyAttributeName);
+        Enter(anyAria);
+    }
 }
 
 bool CPageFilter::MayMatch(const RuleFilterKeys& keys) const

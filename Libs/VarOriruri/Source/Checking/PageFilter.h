@@ -5,6 +5,10 @@
 // keys are all absent cannot match the page and is skipped without running
 // its XPath. The filter may let a rule run needlessly; it never skips one
 // that could match. Keys are never removed.
+//
+// Every attribute name that starts with "aria-" also enters the key of the
+// name "aria-*", so that a rule about any ARIA attribute can be filtered with
+// "@aria-*" (no real attribute has that name).
 #include "Platform/StringTypes.h"
 #include "Settings/FilterKey.h"
 #include "Settings/Rule.h"
@@ -28,7 +32,8 @@ public:
     void EnterElementName(std::string_view name);
     // The name key of an attribute and, for the indexed names, its value key.
     void EnterAttribute(std::string_view name, std::string_view value);
-    // The name key only (attributes with number values).
+    // The name key only (attributes with number values), and the key of
+    // "aria-*" for an ARIA attribute.
     void EnterAttributeName(std::string_view name);
 
     // Whether a rule with these keys may match the page: a rule without keys

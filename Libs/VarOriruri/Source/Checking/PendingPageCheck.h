@@ -4,9 +4,10 @@
 // still running on the predicate threads; the crawl keeps the page's validator here and the scan thread goes
 // on with the next page. The check is finished (its findings filed in the rule set's order, its link records
 // written, its issues taken onto the page and into the copy, the page check
-// watch told) before the next page's predicates start, before the same page
-// is checked again, when the crawl pauses and when the scope ends, however
-// it ends. At most one check waits.
+// watch told) once the next page's predicates have started (before that
+// page's link records are taken), before the same page is checked again,
+// when the crawl pauses and when the scope ends, however it ends. At most
+// one check waits.
 #include <memory>
 
 class CPage;

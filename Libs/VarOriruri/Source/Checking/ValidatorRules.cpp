@@ -120,15 +120,21 @@ void CValidator::CheckRules()
             RunRuleGuarded("menu", [&] { CheckMenuStructure(); });
         }
     }
-    // The check of the page before, if it is still under way, is finished
-    // first (timed as rules of its own): its findings count before this
-    // page's, and this page's order of predicates uses their costs.
     if (copied)
+    {
+        {
+            CTimedScope timed(WebTimer::CheckRules);
+            StartPredicateRules();
+        }
+        // The check of the page before, if it is still under way, is
+        // finished while this page's predicates run (timed as rules of its
+        // own): its findings are filed before this page's. The runs share
+        // nothing but the threads (each reads its own copy), and the order
+        // in which this page's threads take the rules only spreads the work.
         CPendingPageCheck::Finish();
+    }
     {
         CTimedScope timed(WebTimer::CheckRules);
-        if (copied)
-            StartPredicateRules();
         // The page's links as they are now, written once the predicates
         // (which must not see them) have finished.
         RunRuleGuarded("links", [&] { TakeLinkRecords(); });
