@@ -123,7 +123,7 @@ CSpellChecker* CTextAnalysis::SpellCheckerForCurrentLanguage()
     return m_checker;
 }
 
-void CTextAnalysis::CheckSpelling(const wchar_t* word, size_t length, CSpellingVerdict* verdict)
+void CTextAnalysis::CheckSpelling(const wchar_t* word, size_t length, CWordFrequency* verdict)
 {
     if (!m_checkSpelling || length == 0 || (m_ignoreCapitalised && word[0] >= L'A' && word[0] <= L'Z'))
         return;
@@ -139,22 +139,21 @@ void CTextAnalysis::CheckSpelling(const wchar_t* word, size_t length, CSpellingV
     text.assign(word, length);
     if (m_spellingErrors.count(text) || GetUserSpellingDictionary().m_words.count(text))
         return;
-    // The page keeps its verdicts, the dictionary those of the crawl's last
-    // words.
+    // The dictionary remembers its verdicts.
     const CSpellChecker* checker = SpellCheckerForCurrentLanguage();
     if (!checker)
         return;
-    if (!verdict)
+    if (!verdict || verdict->checker != checker)
     {
-        auto found = m_capitalisedVerdicts.find(text);
-        if (found == m_capitalisedVerdicts.end())
-            found = m_capitalisedVerdicts.emplace(text, CSpellingVerdict()).first;
-        verdict = &found->second;
-    }
-    if (verdict->checker != checker)
-    {
+        const bool correct = checker->Check(text);
+        if (!verdict)
+        {
+            if (!correct)
+                m_spellingErrors.emplace(text, m_position);
+            return;
+        }
         verdict->checker = checker;
-        verdict->spelledCorrectly = checker->Check(text);
+        verdict->spelledCorrectly = correct;
     }
     if (!verdict->spelledCorrectly)
         m_spellingErrors.emplace(text, m_position);

@@ -61,20 +61,14 @@ struct CWordEntry
     int32_t count = 0;
 };
 
-// The verdict on a word of the dictionary that checked its spelling last on
-// the page; no dictionary when none did.
-struct CSpellingVerdict
-{
-    const CSpellChecker* checker = nullptr;
-    bool spelledCorrectly = false;
-};
-
 // One word of a page's word frequencies: how often it came (lowered) and,
-// for a word without capitals, its spelling verdict.
+// for a word without capitals, the verdict of the dictionary that checked
+// its spelling last on the page.
 struct CWordFrequency
 {
     int32_t count = 0;
-    CSpellingVerdict spelling;
+    const CSpellChecker* checker = nullptr;
+    bool spelledCorrectly = false;
 };
 
 // One slot of the most frequent words; an empty word and 0 when none.
@@ -198,9 +192,8 @@ private:
     // Enters the word into the misspelt words when the dictionary of the
     // current language does not know it. The frequency entry of a word
     // without capitals (the word is its key) keeps the verdict, so that a
-    // page asks the dictionary once for each of its words; null for others,
-    // whose verdicts the page keeps apart (m_capitalisedVerdicts).
-    void CheckSpelling(const wchar_t* word, size_t length, CSpellingVerdict* verdict);
+    // page asks the dictionary once for each of its words; null for others.
+    void CheckSpelling(const wchar_t* word, size_t length, CWordFrequency* verdict);
     CSpellChecker* SpellCheckerForCurrentLanguage();
 
     bool m_hasText = false;
@@ -231,8 +224,6 @@ private:
     bool m_ignoreCapitalised = false;
     OsString m_spellingLanguage;
     std::map<OsString, std::shared_ptr<CSpellChecker>> m_spellCheckers;
-    // The verdicts on the page's words with capitals, by the word as checked.
-    CWordMap<CSpellingVerdict> m_capitalisedVerdicts;
     // The dictionary of the language last asked for (held in m_spellCheckers).
     OsString m_checkerLanguage;
     CSpellChecker* m_checker = nullptr;

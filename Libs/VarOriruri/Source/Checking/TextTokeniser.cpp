@@ -505,7 +505,7 @@ private:
         // Lowering left a word without capitals as it was: its entry can
         // keep its spelling verdict.
         const bool withoutCapitals = std::equal(word, word + length, lowered.begin());
-        m_page.CheckSpelling(word, length, withoutCapitals ? &frequency->second.spelling : nullptr);
+        m_page.CheckSpelling(word, length, withoutCapitals ? &frequency->second : nullptr);
         ++frequency->second.count;
     }
 
