@@ -474,6 +474,13 @@ TEST(TextAnalysis, SpellingVerdictsKeptByThePageReportEveryPlace)
                       {L"gardn", PackedPosition(3, 5)}}));
     EXPECT_EQ(element(PackedPosition(4, 1), "xx", L"gardn zzyq"), Errors{});
     EXPECT_EQ(element(PackedPosition(5, 9), "", L"garden gardn"), (Errors{{L"gardn", PackedPosition(5, 9)}}));
+    // Words with capitals keep their verdicts the same way, each spelling
+    // of its own.
+    EXPECT_EQ(element(PackedPosition(6, 2), "", L"Garden, Gardn’ and GARDN."),
+              (Errors{{L"GARDN", PackedPosition(6, 2)}, {L"Gardn", PackedPosition(6, 2)}}));
+    EXPECT_EQ(element(PackedPosition(7, 3), "xx", L"Gardn GARDN"), Errors{});
+    EXPECT_EQ(element(PackedPosition(8, 4), "", L"Garden and Gardn"),
+              (Errors{{L"Gardn", PackedPosition(8, 4)}}));
 }
 
 TEST(TextAnalysis, ADictionaryGivesTheSameVerdictsPastTheOnesItRemembers)

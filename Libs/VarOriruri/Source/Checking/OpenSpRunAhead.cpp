@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
-#include <fstream>
+#include <fcntl.h>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <tuple>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,33 @@ struct CRunKey
     bool operator==(const CRunKey&) const = default;
 };
 
+// The hash of the file's bytes when it holds exactly size of them: read in
+// one buffer of that size (one byte more to see a file that grew).
+std::optional<size_t> HashFileOfSize(const std::string& path, uint64_t size)
+{
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    const size_t wanted = static_cast<size_t>(size) + 1;
+    const std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(wanted);
+    size_t filled = 0;
+    bool failed = false;
+    while (filled < wanted)
+    {
+        const ssize_t got = read(descriptor, bytes.get() + filled, wanted - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        failed = got < 0;
+        if (got <= 0)
+            break;
+        filled += static_cast<size_t>(got);
+    }
+    close(descriptor);
+    if (failed || filled != size)
+        return std::nullopt;
+    return std::hash<std::string_view>()(std::string_view(bytes.get(), filled));
+}
+
 std::optional<CRunKey> MakeRunKey(const std::string& path, const COpenSpRunSettings& settings)
 {
     struct stat status = {};
@@ -68,13 +96,10 @@ std::optional<CRunKey> MakeRunKey(const std::string& path, const COpenSpRunSetti
     key.m_changed = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
     key.m_inode = static_cast<uint64_t>(status.st_ino);
     key.m_device = static_cast<uint64_t>(status.st_dev);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const std::optional<size_t> hash = HashFileOfSize(path, key.m_size);
+    if (!hash)
         return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() != key.m_size)
-        return std::nullopt;
-    key.m_hash = std::hash<std::string_view>()(bytes);
+    key.m_hash = *hash;
     key.m_catalog = settings.m_catalog;
     key.m_xml = settings.m_xml;
     key.m_encoding = settings.m_encoding.m_encoding;
