@@ -1,3 +1,7 @@
+// The session over OpenSP's own classes. Clang refuses the access
+// declarations of OpenSP's internal headers (Ptr.h), so its builds (the
+// fuzzers) take OpenSpSessionKit.cpp instead.
+#if !defined(__clang__)
 #include "Checking/OpenSpSession.h"
 
 #include <OpenSP/EntityCatalog.h>
@@ -224,3 +228,5 @@ std::unique_ptr<COpenSpSession::CParse> COpenSpSession::MakeParse(const std::str
     parse->m_parser.allLinkTypesActivated();
     return parse;
 }
+
+#endif
