@@ -1,13 +1,13 @@
 #include "Checking/OpenSpRunAhead.h"
 
 #include "Checking/OpenSpRecording.h"
+#include "Foundation/Files/FileHandle.h"
 #include "Foundation/Threads/ThreadMemory.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
-#include <fcntl.h>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 #include <thread>
 #include <tuple>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -62,25 +61,13 @@ struct CRunKey
 // one buffer of that size (one byte more to see a file that grew).
 std::optional<size_t> HashFileOfSize(const std::string& path, uint64_t size)
 {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
+    const CFileHandle file(std::fopen(path.c_str(), "rbe"));
+    if (!file.IsOpen())
         return std::nullopt;
     const size_t wanted = static_cast<size_t>(size) + 1;
     const std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(wanted);
-    size_t filled = 0;
-    bool failed = false;
-    while (filled < wanted)
-    {
-        const ssize_t got = read(descriptor, bytes.get() + filled, wanted - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        failed = got < 0;
-        if (got <= 0)
-            break;
-        filled += static_cast<size_t>(got);
-    }
-    close(descriptor);
-    if (failed || filled != size)
+    const size_t filled = std::fread(bytes.get(), 1, wanted, file);
+    if (std::ferror(file) || filled != size)
         return std::nullopt;
     return std::hash<std::string_view>()(std::string_view(bytes.get(), filled));
 }

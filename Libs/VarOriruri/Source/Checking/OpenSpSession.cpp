@@ -12,7 +12,6 @@
 #include <OpenSP/ParserApp.h>
 #include <OpenSP/SgmlParser.h>
 
-#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -123,34 +122,6 @@ private:
     volatile sig_atomic_t m_cancel = 0;
 };
 
-struct CSessionDeleter
-{
-    void operator()(COpenSpSession* session) const
-    {
-        const std::lock_guard<std::mutex> hold(s_applicationLock);
-        delete session;
-    }
-};
-
-using SessionPtr = std::unique_ptr<COpenSpSession, CSessionDeleter>;
-
-// The sessions of the thread, the one used last at the back: one for each
-// of a few sets of options (HTML and XML pages come mixed).
-thread_local std::vector<SessionPtr> t_sessions;
-constexpr size_t kMostSessions = 4;
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 struct COpenSpSession::CImpl
@@ -162,7 +133,7 @@ struct COpenSpSession::CImpl
     sp::Ptr<sp::EntityManager> m_manager;
 
     explicit CImpl(const COptions& options)
-        : m_catalogFolder(FolderOf(options.m_catalog)), m_catalogName(FileNameOf(options.m_catalog))
+        : m_catalogFolder(options.CatalogFolder()), m_catalogName(options.CatalogName())
     {
     }
 };
@@ -186,29 +157,16 @@ COpenSpSession::COpenSpSession(const COptions& options)
 
 COpenSpSession::~COpenSpSession() = default;
 
-COpenSpSession& COpenSpSession::ForThisThread(const COptions& options)
+COpenSpSession* COpenSpSession::Make(const COptions& options)
 {
-    std::vector<SessionPtr>& sessions = t_sessions;
-    for (auto kept = sessions.begin(); kept != sessions.end(); ++kept)
-        if ((*kept)->m_options == options)
-        {
-            std::rotate(kept, kept + 1, sessions.end());
-            return *sessions.back();
-        }
-    if (sessions.size() >= kMostSessions)
-        sessions.erase(sessions.begin());
-    SessionPtr made;
-    {
-        const std::lock_guard<std::mutex> hold(s_applicationLock);
-        made.reset(new COpenSpSession(options));
-    }
-    sessions.push_back(std::move(made));
-    return *sessions.back();
+    const std::lock_guard<std::mutex> hold(s_applicationLock);
+    return new COpenSpSession(options);
 }
 
-void COpenSpSession::DropThisThread()
+void COpenSpSession::CEnd::operator()(COpenSpSession* session) const
 {
-    t_sessions.clear();
+    const std::lock_guard<std::mutex> hold(s_applicationLock);
+    delete session;
 }
 
 std::unique_ptr<COpenSpSession::CParse> COpenSpSession::MakeParse(const std::string& inputSpec)

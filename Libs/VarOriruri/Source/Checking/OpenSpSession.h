@@ -16,6 +16,7 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <vector>
 
 class COpenSpSession
 {
@@ -28,6 +29,9 @@ public:
         bool m_xml = false;
 
         bool operator==(const COptions&) const = default;
+        // The catalog file's folder ("." for a bare name) and its name.
+        std::string CatalogFolder() const;
+        std::string CatalogName() const;
     };
 
     // One parse: run on the session's thread, halted from any thread.
@@ -57,6 +61,17 @@ public:
 
 private:
     explicit COpenSpSession(const COptions& options);
+
+    // Makes and ends a session as its implementation needs (OpenSP's
+    // applications one at a time).
+    static COpenSpSession* Make(const COptions& options);
+    struct CEnd
+    {
+        void operator()(COpenSpSession* session) const;
+    };
+    using SessionPtr = std::unique_ptr<COpenSpSession, CEnd>;
+    // The calling thread's sessions, the one used last at the back.
+    static std::vector<SessionPtr>& ThreadSessions();
 
     struct CImpl;
     const COptions m_options;

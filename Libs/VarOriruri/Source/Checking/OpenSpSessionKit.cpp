@@ -5,9 +5,7 @@
 #if defined(__clang__)
 #include "Checking/OpenSpSession.h"
 
-#include <algorithm>
 #include <mutex>
-#include <vector>
 
 namespace
 {
@@ -42,21 +40,6 @@ public:
     std::unique_ptr<EventGenerator> m_generator;
 };
 
-thread_local std::vector<std::unique_ptr<COpenSpSession>> t_sessions;
-constexpr size_t kMostSessions = 4;
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 struct COpenSpSession::CImpl
@@ -67,32 +50,22 @@ COpenSpSession::COpenSpSession(const COptions& options) : m_options(options) {}
 
 COpenSpSession::~COpenSpSession() = default;
 
-COpenSpSession& COpenSpSession::ForThisThread(const COptions& options)
+COpenSpSession* COpenSpSession::Make(const COptions& options)
 {
-    auto& sessions = t_sessions;
-    for (auto kept = sessions.begin(); kept != sessions.end(); ++kept)
-        if ((*kept)->m_options == options)
-        {
-            std::rotate(kept, kept + 1, sessions.end());
-            return *sessions.back();
-        }
-    if (sessions.size() >= kMostSessions)
-        sessions.erase(sessions.begin());
-    sessions.push_back(std::unique_ptr<COpenSpSession>(new COpenSpSession(options)));
-    return *sessions.back();
+    return new COpenSpSession(options);
 }
 
-void COpenSpSession::DropThisThread()
+void COpenSpSession::CEnd::operator()(COpenSpSession* session) const
 {
-    t_sessions.clear();
+    delete session;
 }
 
 std::unique_ptr<COpenSpSession::CParse> COpenSpSession::MakeParse(const std::string& inputSpec)
 {
     auto parse = std::make_unique<CKitParse>();
     parse->m_pageFolder = m_options.m_pageFolder;
-    parse->m_catalogFolder = FolderOf(m_options.m_catalog);
-    parse->m_catalogName = FileNameOf(m_options.m_catalog);
+    parse->m_catalogFolder = m_options.CatalogFolder();
+    parse->m_catalogName = m_options.CatalogName();
     {
         const std::lock_guard<std::mutex> hold(s_kitLock);
         parse->m_kit.reset(new ParserEventGeneratorKit);
