@@ -1,6 +1,7 @@
 #include "Crawl/ImageFilesWriter.h"
 
 #include "Crawl/Web.h"
+#include "Foundation/LogContext.h"
 
 #include <system_error>
 
@@ -10,7 +11,19 @@ CImageFilesWriter::CImageFilesWriter(const OsString& folder) : m_files(CollectIm
         return;
     try
     {
-        m_thread = std::jthread([this] { WriteImageFiles(m_files); });
+        m_thread = std::jthread(
+            [this]
+            {
+                // Nothing may leave the thread: out of memory ends the writing.
+                try
+                {
+                    WriteImageFiles(m_files);
+                }
+                catch (...)
+                {
+                    g_theLog.Log(kLogError, "SaveImageFiles: the images could not all be written\n");
+                }
+            });
     }
     catch (const std::system_error&)
     {
