@@ -175,6 +175,43 @@ TEST_F(OpenSpRun, GivesOpenSpTheEncodingAndReadsTheText)
     EXPECT_NE(collector.m_data.find("Caf\xc3\xa9"), std::string::npos);
 }
 
+// The parse is freed on the runner after the caller has the run back: the
+// entities the application was given answer while the run lasts, and as a
+// position OpenSP does not know once it is over (they hold none of OpenSP's
+// objects then).
+TEST_F(OpenSpRun, EntitiesAnswerWhileTheRunLasts)
+{
+    class CKeeper final : public SGMLApplication
+    {
+    public:
+        void openEntityChange(const OpenEntityPtr& entity) override { m_entity = entity; }
+        void startElement(const StartElementEvent& event) override
+        {
+            m_pos = event.pos;
+            m_line = Location(m_entity, event.pos).lineNumber;
+        }
+
+        OpenEntityPtr m_entity;
+        Position m_pos = 0;
+        unsigned long m_line = 0;
+    };
+    const std::string page = m_home.Root().string() + "/page.html";
+    std::ofstream(page, std::ios::trunc) << "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+                                            "<html><head><title>t</title></head>\n<body>\n<p>text</p>\n"
+                                            "</body></html>\n";
+    for (int run = 0; run < 2; ++run)
+    {
+        CKeeper keeper;
+        std::string error;
+        ASSERT_EQ(RunOpenSp(page, Settings(false), keeper, error), OpenSpRunEnd::Finished) << error;
+        EXPECT_EQ(keeper.m_line, 4u);
+        ASSERT_TRUE(keeper.m_entity);
+        // What OpenSP gives for a position it does not know.
+        EXPECT_EQ(SGMLApplication::Location(keeper.m_entity, keeper.m_pos).lineNumber,
+                  SGMLApplication::Location().lineNumber);
+    }
+}
+
 TEST_F(OpenSpRun, ReadsNoFileBesideThePage)
 {
     const fs::path secretFolder = m_home.Root().string() + "/secret";

@@ -188,6 +188,11 @@ struct COpenSpRecorder::CState
     std::vector<COpenSpRecording::CPlace> m_places;
     std::vector<COpenSpRecording::CPlace> m_earlierPlaces;
     std::unordered_set<Position> m_earlierPositions;
+    // Positions past all those placed, not asked yet: asked together
+    // (PlacePending) before the entity or the run goes.
+    std::vector<Position> m_pending;
+    // The storage object each place of PlacePending lies in.
+    std::vector<const void*> m_objects;
     bool m_haveEntity = false;
     // The position of the last start tag of an element declared EMPTY.
     Position m_pendingEmpty = 0;
@@ -216,7 +221,74 @@ struct COpenSpRecorder::CState
         const auto found = std::lower_bound(m_places.begin(), m_places.end(), pos, less);
         if (found != m_places.end() && found->m_pos == pos)
             return true;
+        if (std::binary_search(m_pending.begin(), m_pending.end(), pos))
+            return true;
         return m_earlierPositions.count(pos) != 0;
+    }
+
+    // The greatest position placed or pending, if any.
+    bool LastPosition(Position& last) const
+    {
+        if (!m_pending.empty())
+            last = m_pending.back();
+        else if (!m_places.empty())
+            last = m_places.back().m_pos;
+        else
+            return false;
+        return true;
+    }
+
+    // The line and column of the pending positions, in the order of their
+    // positions after the places. OpenSP gives an entity's position a
+    // character offset in its storage objects that grows at least one a
+    // position (a character reference spans more), and a line that grows
+    // with the offset in one storage object, the column counting offsets
+    // from the line's start: so when two positions lie on one line of one
+    // storage object with their columns as far apart as the positions,
+    // every position between them lies on that line, a column a position
+    // apart. Others between them are asked, halving the span each time.
+    void PlacePending()
+    {
+        const size_t count = m_pending.size();
+        if (count == 0)
+            return;
+        const size_t first = m_places.size();
+        m_places.resize(first + count);
+        m_objects.assign(count, nullptr);
+        COpenSpRecording::CPlace* const places = m_places.data() + first;
+        const auto ask = [&](size_t i)
+        {
+            const Location location(m_entity, m_pending[i]);
+            places[i] = {m_pending[i], location.lineNumber, location.columnNumber};
+            m_objects[i] = location.other;
+        };
+        ask(0);
+        if (count > 1)
+            ask(count - 1);
+        std::vector<std::pair<size_t, size_t>> spans;
+        if (count > 2)
+            spans.emplace_back(0, count - 1);
+        while (!spans.empty())
+        {
+            const auto [low, high] = spans.back();
+            spans.pop_back();
+            const COpenSpRecording::CPlace& from = places[low];
+            const COpenSpRecording::CPlace& to = places[high];
+            if (m_objects[low] && m_objects[low] == m_objects[high] && from.m_line == to.m_line &&
+                to.m_column >= from.m_column && to.m_column - from.m_column == to.m_pos - from.m_pos)
+            {
+                for (size_t i = low + 1; i < high; ++i)
+                    places[i] = {m_pending[i], from.m_line, from.m_column + (m_pending[i] - from.m_pos)};
+                continue;
+            }
+            const size_t middle = low + (high - low) / 2;
+            ask(middle);
+            if (middle - low > 1)
+                spans.emplace_back(low, middle);
+            if (high - middle > 1)
+                spans.emplace_back(middle, high);
+        }
+        m_pending.clear();
     }
 
     // The places of the current entity go into the recording.
@@ -224,6 +296,7 @@ struct COpenSpRecorder::CState
     {
         if (!m_haveEntity)
             return;
+        PlacePending();
         if (!m_earlierPlaces.empty())
         {
             m_places.insert(m_places.end(), m_earlierPlaces.begin(), m_earlierPlaces.end());
@@ -324,18 +397,22 @@ void COpenSpRecorder::Place(Position pos)
     CState& state = *m_state;
     if (!state.m_haveEntity)
         return;
-    const bool earlier = !state.m_places.empty() && pos <= state.m_places.back().m_pos;
-    if (earlier && state.IsPlaced(pos))
+    Position last = 0;
+    if (!state.LastPosition(last) || pos > last)
+    {
+        state.m_pending.push_back(pos);
+        return;
+    }
+    if (state.IsPlaced(pos))
         return;
     const Location location(state.m_entity, pos);
-    const COpenSpRecording::CPlace place{pos, location.lineNumber, location.columnNumber};
-    if (!earlier)
-        state.m_places.push_back(place);
-    else
-    {
-        state.m_earlierPlaces.push_back(place);
-        state.m_earlierPositions.insert(pos);
-    }
+    state.m_earlierPlaces.push_back({pos, location.lineNumber, location.columnNumber});
+    state.m_earlierPositions.insert(pos);
+}
+
+void COpenSpRecorder::ParseEnded()
+{
+    m_state->PlacePending();
 }
 
 void COpenSpRecorder::openEntityChange(const OpenEntityPtr& entity)

@@ -122,7 +122,7 @@ private:
 // Records the events it receives; given to RunOpenSp in place of the
 // validator. A run given the recorder's stop flag (RunOpenSp) halts at its
 // next event once Cancel was called.
-class COpenSpRecorder final : public SGMLApplication
+class COpenSpRecorder final : public SGMLApplication, public COpenSpParseWatcher
 {
 public:
     COpenSpRecorder();
@@ -145,6 +145,8 @@ public:
     void pi(const PiEvent& event) override;
     void commentDecl(const CommentDeclEvent& event) override;
     void error(const ErrorEvent& event) override;
+    // The positions not asked yet are asked while the entities answer.
+    void ParseEnded() override;
 
 private:
     struct CState;
@@ -152,7 +154,9 @@ private:
     COpenSpRecording::CText Keep(const CharString& text);
     // Keeps the names of the tag's attributes: where their list starts.
     uint32_t KeepNameList(const StartElementEvent& event);
-    // Notes the line and column of the position in the current entity.
+    // Notes the line and column of the position in the current entity
+    // (those past all noted before are asked together, see
+    // CState::PlacePending).
     void Place(Position pos);
 
     std::unique_ptr<CState> m_state;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace
 {
@@ -113,6 +114,70 @@ bool WritePage(const std::string& path, const std::string& content, std::string&
     return true;
 }
 
+// An entity of the run as the application sees it: it asks OpenSP's own,
+// which the run alone holds. OpenSP counts its objects' references without
+// atomics and the parse is freed on the runner after the caller has the
+// run back, so none of them may be let go on the caller's thread: once the
+// run is over (CRunEntities::End, on the runner) an entity answers every
+// position as one OpenSP does not know.
+class CRunEntity final : public SGMLApplication::OpenEntity
+{
+public:
+    CRunEntity(const SGMLApplication::OpenEntityPtr& entity, std::unordered_set<CRunEntity*>* live)
+        : m_entity(entity), m_live(live)
+    {
+        m_live->insert(this);
+    }
+    ~CRunEntity() override
+    {
+        if (m_live)
+            m_live->erase(this);
+    }
+
+    SGMLApplication::Location location(SGMLApplication::Position pos) const override
+    {
+        return m_entity ? m_entity->location(pos) : SGMLApplication::Location();
+    }
+
+    // Lets OpenSP's entity go (on the runner).
+    void End()
+    {
+        m_entity = SGMLApplication::OpenEntityPtr();
+        m_live = nullptr;
+    }
+
+private:
+    SGMLApplication::OpenEntityPtr m_entity;
+    std::unordered_set<CRunEntity*>* m_live;
+};
+
+// The run's entities the application still holds.
+class CRunEntities
+{
+public:
+    CRunEntities() = default;
+    CRunEntities(const CRunEntities&) = delete;
+    CRunEntities& operator=(const CRunEntities&) = delete;
+
+    SGMLApplication::OpenEntityPtr Wrap(const SGMLApplication::OpenEntityPtr& entity)
+    {
+        SGMLApplication::OpenEntityPtr out;
+        if (entity)
+            out = new CRunEntity(entity, &m_live);
+        return out;
+    }
+    // On the runner, once the parse is over: OpenSP's entities go there.
+    void End()
+    {
+        for (CRunEntity* entity : m_live)
+            entity->End();
+        m_live.clear();
+    }
+
+private:
+    std::unordered_set<CRunEntity*> m_live;
+};
+
 // Passes every event on, counting the characters the events carry; stops
 // the run once they pass the limit or the stop flag is set, and passes
 // nothing on after that.
@@ -126,6 +191,8 @@ public:
 
     void SetParse(COpenSpSession::CParse* parse) { m_parse = parse; }
     bool Exceeded() const { return m_exceeded; }
+    // On the runner, once the parse is over.
+    void EndEntities() { m_entities.End(); }
 
     void appinfo(const AppinfoEvent& event) override
     {
@@ -234,7 +301,7 @@ public:
     void openEntityChange(const OpenEntityPtr& entity) override
     {
         if (Take(0))
-            m_target.openEntityChange(entity);
+            m_target.openEntityChange(m_entities.Wrap(entity));
     }
 
 private:
@@ -257,6 +324,7 @@ private:
     uint64_t m_count = 0;
     bool m_exceeded = false;
     COpenSpSession::CParse* m_parse = nullptr;
+    CRunEntities m_entities;
 };
 
 // The copy OpenSP parses: the prefix put in front of the page's own markup,
@@ -339,14 +407,16 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
     bool ran = false;
     std::string threadError;
     std::exception_ptr thrown;
-    auto runThread = [&](const std::string& sandboxError)
+    // Gives back the finished parse, to be freed once the caller has the
+    // run back.
+    auto runThread = [&](const std::string& sandboxError) -> std::unique_ptr<COpenSpSession::CParse>
     {
         try
         {
             if (!sandboxError.empty())
             {
                 threadError = sandboxError;
-                return;
+                return nullptr;
             }
             COpenSpSession& session =
                 COpenSpSession::ForThisThread({settings.m_catalog, folder.Path(), settings.m_xml});
@@ -354,36 +424,49 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
             if (!parse)
             {
                 threadError = "OpenSP made no parser";
-                return;
+                return nullptr;
             }
             bounded.SetParse(parse.get());
             {
                 const std::lock_guard<std::mutex> hold(state.m_lock);
                 if (state.m_halted)
-                    return;
+                    return nullptr;
                 state.m_parse = parse.get();
             }
             ran = true;
             parse->Run(bounded);
+            if (auto* const watcher = dynamic_cast<COpenSpParseWatcher*>(&application))
+                watcher->ParseEnded();
+            bounded.EndEntities();
             const std::lock_guard<std::mutex> hold(state.m_lock);
             state.m_parse = nullptr;
+            return parse;
         }
         catch (...)
         {
+            bounded.EndEntities();
             // A parse the application left half way leaves no session.
             COpenSpSession::DropThisThread();
             thrown = std::current_exception();
             const std::lock_guard<std::mutex> hold(state.m_lock);
             state.m_parse = nullptr;
         }
+        return nullptr;
     };
     COpenSpRunner::Start(
         [&](const std::string& sandboxError)
         {
-            runThread(sandboxError);
-            const std::lock_guard<std::mutex> hold(state.m_lock);
-            state.m_done = true;
-            state.m_changed.notify_all();
+            std::unique_ptr<COpenSpSession::CParse> finished = runThread(sandboxError);
+            {
+                const std::lock_guard<std::mutex> hold(state.m_lock);
+                state.m_done = true;
+                state.m_changed.notify_all();
+            }
+            // The caller goes on while the parse is freed: nothing of the
+            // caller's is touched from here (it may have returned), and the
+            // application holds none of OpenSP's objects. The runner takes
+            // its next job after this, so one parse at most waits here.
+            finished.reset();
         });
     {
         // The caller is the watchdog: past the time limit it halts the run

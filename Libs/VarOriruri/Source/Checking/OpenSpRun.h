@@ -11,7 +11,9 @@
 //    have carried more characters than that limit, or when it takes longer
 //    than the time limit.
 // The application receives OpenSP's events on that thread while the caller
-// waits, so they never run at the same time as the caller's own code.
+// waits, so they never run at the same time as the caller's own code. The
+// entities it is given answer positions while the run lasts: the parse is
+// freed on that thread after the caller has the run back.
 #include "Checking/ColumnMap.h"
 #include "Checking/OpenSpHeaders.h"
 #include "Checking/ParserEncoding.h"
@@ -52,6 +54,18 @@ enum class OpenSpRunEnd
     // Nothing was validated: the page could not be copied, no thread
     // without the network could be made, or OpenSP made no parser.
     NotRun,
+};
+
+// An application RunOpenSp tells, on the runner, that the parse is over:
+// the last moment the entities it was given answer positions (the run is
+// handed back after it, and OpenSP's objects are freed on the runner).
+class COpenSpParseWatcher
+{
+public:
+    virtual void ParseEnded() = 0;
+
+protected:
+    ~COpenSpParseWatcher() = default;
 };
 
 // The OpenSP input specification: "<OSFILE encoding='...'>" and the path, or
