@@ -6,7 +6,9 @@
 // last one made instead of parsing the catalog files again (one that gave
 // messages is not kept: each parse gives its own). Everything else - the
 // SGML declaration, the document type definition, the page - is parsed
-// anew each time.
+// anew each time: a parser given an earlier parse's declaration and
+// syntaxes (SgmlParser::Params, as a document or as a subdocument) parses
+// the declaration again all the same.
 //
 // OpenSP's objects count their references without atomics: a session and
 // all it made stay on the thread that made it (a runner, see
