@@ -5,6 +5,8 @@
 
 #include <libxml/tree.h>
 
+#include <cstring>
+
 // The node after this one in document order, staying below the root;
 // null at the end.
 inline xmlNodePtr NextInDocumentOrder(xmlNodePtr node, xmlNodePtr root)
@@ -16,9 +18,25 @@ inline xmlNodePtr NextInDocumentOrder(xmlNodePtr node, xmlNodePtr root)
     return node && node != root ? node->next : nullptr;
 }
 
-// The attribute's value; empty when the element has none.
+// The attribute's value, as xmlGetProp gives it; empty when the element has
+// none. The passes ask every element for several attributes: the common
+// case, an attribute of the element holding one text, is read in place
+// without copying it through libxml2.
 inline utfstring GetNodeAttribute(xmlNodePtr element, const char* name)
 {
+    if (element && element->type == XML_ELEMENT_NODE && name)
+    {
+        const xmlAttr* found = element->properties;
+        while (found && std::strcmp(reinterpret_cast<const char*>(found->name), name) != 0)
+            found = found->next;
+        // Not found, xmlGetProp also looks for a default in the document's
+        // type definition: that case is left to it.
+        if (!found && (!element->doc || !element->doc->intSubset))
+            return {};
+        const xmlNode* text = found ? found->children : nullptr;
+        if (text && !text->next && (text->type == XML_TEXT_NODE || text->type == XML_CDATA_SECTION_NODE))
+            return text->content ? utfstring(reinterpret_cast<const char*>(text->content)) : utfstring();
+    }
     xmlChar* value = xmlGetProp(element, reinterpret_cast<const xmlChar*>(name));
     if (!value)
         return {};
