@@ -394,9 +394,8 @@ void CTextAnalysis::RecordToken(const wchar_t* token, size_t length, bool proper
             }
         }
     }
-    auto entry = m_wordTable.find(word);
-    if (entry == m_wordTable.end())
-        entry = m_wordTable.emplace(word, CWordEntry()).first;
+    // One hashing of the word finds its entry or makes it.
+    const auto entry = m_wordTable.try_emplace(word).first;
     ++entry->second.count;
     entry->second.mask = recorded;
 }

@@ -499,9 +499,7 @@ private:
             ++sentence.complexWords;
         m_result.RecordToken(word, length, properNoun, 0, m_page.m_language, m_page.m_word);
         const OsString& lowered = Lowered(word, length);
-        auto frequency = m_page.m_wordFrequencies.find(lowered);
-        if (frequency == m_page.m_wordFrequencies.end())
-            frequency = m_page.m_wordFrequencies.emplace(lowered, CWordFrequency()).first;
+        const auto frequency = m_page.m_wordFrequencies.try_emplace(lowered).first;
         // Lowering left a word without capitals as it was: its entry can
         // keep its spelling verdict.
         const bool withoutCapitals = std::equal(word, word + length, lowered.begin());

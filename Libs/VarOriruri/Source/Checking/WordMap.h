@@ -12,7 +12,11 @@
 struct CWordHash
 {
     using is_transparent = void;
-    size_t operator()(std::wstring_view word) const noexcept { return std::hash<std::wstring_view>{}(word); }
+    // Not noexcept on purpose: the standard library then keeps each entry's
+    // hash with it (as it does for std::hash of a string), so that walking a
+    // bucket and growing the table compare kept hashes instead of hashing
+    // the words of the table again.
+    size_t operator()(std::wstring_view word) const { return std::hash<std::wstring_view>{}(word); }
 };
 
 template <class Value> using CWordMap = std::unordered_map<OsString, Value, CWordHash, std::equal_to<>>;

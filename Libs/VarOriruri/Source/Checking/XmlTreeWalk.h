@@ -16,9 +16,40 @@ inline xmlNodePtr NextInDocumentOrder(xmlNodePtr node, xmlNodePtr root)
     return node && node != root ? node->next : nullptr;
 }
 
-// The attribute's value; empty when the element has none.
+// Whether the node name is the name: compared in line, since most names of
+// an element's attributes differ from the one asked for at their first byte.
+inline bool IsXmlName(const xmlChar* nodeName, const char* name)
+{
+    const auto* wanted = reinterpret_cast<const xmlChar*>(name);
+    while (*nodeName == *wanted)
+    {
+        if (*nodeName == 0)
+            return true;
+        ++nodeName;
+        ++wanted;
+    }
+    return false;
+}
+
+// The attribute's value, as xmlGetProp gives it; empty when the element has
+// none. The passes ask every element for several attributes: the common
+// case, an attribute of the element holding one text, is read in place
+// without copying it through libxml2.
 inline utfstring GetNodeAttribute(xmlNodePtr element, const char* name)
 {
+    if (element && element->type == XML_ELEMENT_NODE && name)
+    {
+        const xmlAttr* found = element->properties;
+        while (found && !IsXmlName(found->name, name))
+            found = found->next;
+        // Not found, xmlGetProp also looks for a default in the document's
+        // type definition: that case is left to it.
+        if (!found && (!element->doc || !element->doc->intSubset))
+            return {};
+        const xmlNode* text = found ? found->children : nullptr;
+        if (text && !text->next && (text->type == XML_TEXT_NODE || text->type == XML_CDATA_SECTION_NODE))
+            return text->content ? utfstring(reinterpret_cast<const char*>(text->content)) : utfstring();
+    }
     xmlChar* value = xmlGetProp(element, reinterpret_cast<const xmlChar*>(name));
     if (!value)
         return {};
@@ -31,11 +62,10 @@ inline utfstring GetNodeAttribute(xmlNodePtr element, const char* name)
 // that name without a namespace prefix; null when there is none.
 inline xmlAttrPtr FindUnprefixedAttribute(xmlNodePtr element, const char* name)
 {
-    if (!element || element->type != XML_ELEMENT_NODE)
+    if (!element || element->type != XML_ELEMENT_NODE || !name)
         return nullptr;
     for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next)
-        if ((!attribute->ns || !attribute->ns->prefix) &&
-            xmlStrEqual(attribute->name, reinterpret_cast<const xmlChar*>(name)))
+        if ((!attribute->ns || !attribute->ns->prefix) && IsXmlName(attribute->name, name))
             return attribute;
     return nullptr;
 }
