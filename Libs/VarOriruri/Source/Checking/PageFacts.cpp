@@ -15,6 +15,11 @@
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 
+#include <libxml/tree.h>
+
+#include <map>
+#include <memory>
+
 namespace
 {
 
@@ -93,6 +98,27 @@ bool IsAsciiPunctuation(char c)
 {
     return c > ' ' && c < 0x7F &&
            !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+}
+
+// Moves the holder's attributes, in their order, after the element's own.
+void MoveAttributes(xmlNode& holder, const CXmlElement& element)
+{
+    xmlNodePtr target = element.GetElement();
+    if (!target || !holder.properties)
+        return;
+    xmlAttrPtr last = target->properties;
+    while (last && last->next)
+        last = last->next;
+    for (xmlAttrPtr attribute = holder.properties; attribute; attribute = attribute->next)
+        attribute->parent = target;
+    if (last)
+    {
+        last->next = holder.properties;
+        holder.properties->prev = last;
+    }
+    else
+        target->properties = holder.properties;
+    holder.properties = nullptr;
 }
 
 } // namespace
@@ -183,58 +209,16 @@ void CValidator::AnnotateDocument(CXmlElement& root)
     if (const char* referrer = page->GetReferrerUrl())
         setText(L"qvx-http-referrer", referrer);
 
-    const CTextAnalysis& text = m_textAnalysis;
-    const std::vector<CFrequentWord> frequent = text.GetMostFrequentWords(4);
-    for (size_t i = 0; i < frequent.size(); ++i)
-    {
-        const int n = static_cast<int>(i + 1);
-        const int32_t raw = text.GetRawTokenCount();
-        SetElementAttributeW(root, FormatStringW(L"qvx-most-frequent-word%d", n), frequent[i].word);
-        setNumber(FormatStringW(L"qvx-most-frequent-word%d-count", n), frequent[i].count);
-        setNumber(FormatStringW(L"qvx-most-frequent-word%d-ratio", n),
-                  raw > 0 ? static_cast<int64_t>(frequent[i].count) * 100 / raw : 0);
-    }
-    const auto writePhrases = [&](const std::vector<utfstring>& phrases, const wchar_t* format, bool plain)
-    {
-        for (size_t i = 0; i < phrases.size(); ++i)
-        {
-            utfstring phrase = ToLowerAscii(phrases[i]);
-            if (plain)
-                for (char& c : phrase)
-                    if (IsAsciiPunctuation(c))
-                        c = ' ';
-            SetElementAttributeUtf8(root, FormatStringW(format, static_cast<int>(i + 1)), phrase);
-        }
-    };
-    writePhrases(g_thePrefs.m_seoKeywords.m_value, L"qvx-key-phrase%d", true);
-    writePhrases(g_thePrefs.m_errKeywords.m_value, L"qvx-err-phrase%d", false);
-    writePhrases(g_thePrefs.m_requiredKeywords.m_value, L"qvx-required-phrase%d", false);
-
-    setNumber(L"qvx-longest-paragraph", text.GetLongestParagraph());
-    setNumber(L"qvx-longest-sentence", text.GetLongestSentence());
-    setNumber(L"qvx-longest-word", text.GetLongestWord());
-    setNumber(L"qvx-sentence-count", text.GetSentenceCount());
-    setNumber(L"qvx-syllable-count", text.GetSyllableCount());
-    setNumber(L"qvx-raw-word-count", text.GetRawTokenCount());
-    setNumber(L"qvx-word-count", text.GetWordCount());
-    setNumber(L"qvx-proper-noun-count", text.GetProperNounCount());
-    setNumber(L"qvx-flesch-reading-ease", static_cast<int64_t>(text.FleschReadingEase()));
-    setNumber(L"qvx-gunning-fog", static_cast<int64_t>(text.GunningFog().index));
+    if (m_textFactsAhead)
+        MoveAttributes(*m_textFactsAhead, root);
+    else
+        WriteTextFacts(root);
     setNumber(L"qvx-content-length",
               headers.m_contentLength ? headers.m_contentLength : headers.m_bytesReceived);
     setNumber(L"qvx-uncompressed-length", headers.m_bytesReceived);
 
-    // The response headers, under the current node (the root once the type
-    // validator closed what it opened).
-    StartElement(L"qvx-http-headers", 1, 1, 0, 0);
-    for (const auto& [name, value] : headers.m_headers)
-    {
-        StartElement(L"qvx-http-header", 1, 1, 0, 0);
-        SetAttributeUtf8(L"name", name);
-        SetAttributeUtf8(L"value", value);
-        EndElement(0, 0, 0);
-    }
-    EndElement(0, 0, 0);
+    if (!m_headersAhead)
+        WriteResponseHeaders(headers.m_headers);
 
     if (!page->m_dataXml.empty())
     {
@@ -252,4 +236,84 @@ void CValidator::AnnotateDocument(CXmlElement& root)
         }
     }
     OutputIssueCounts();
+}
+
+void CValidator::WriteTextFacts(const CXmlElement& element)
+{
+    const CTextAnalysis& text = m_textAnalysis;
+    const auto setNumber = [&](const OsString& name, int64_t value)
+    { SetElementAttributeLong(element, name, value); };
+    const std::vector<CFrequentWord> frequent = text.GetMostFrequentWords(4);
+    for (size_t i = 0; i < frequent.size(); ++i)
+    {
+        const int n = static_cast<int>(i + 1);
+        const int32_t raw = text.GetRawTokenCount();
+        SetElementAttributeW(element, FormatStringW(L"qvx-most-frequent-word%d", n), frequent[i].word);
+        setNumber(FormatStringW(L"qvx-most-frequent-word%d-count", n), frequent[i].count);
+        setNumber(FormatStringW(L"qvx-most-frequent-word%d-ratio", n),
+                  raw > 0 ? static_cast<int64_t>(frequent[i].count) * 100 / raw : 0);
+    }
+    const auto writePhrases = [&](const std::vector<utfstring>& phrases, const wchar_t* format, bool plain)
+    {
+        for (size_t i = 0; i < phrases.size(); ++i)
+        {
+            utfstring phrase = ToLowerAscii(phrases[i]);
+            if (plain)
+                for (char& c : phrase)
+                    if (IsAsciiPunctuation(c))
+                        c = ' ';
+            SetElementAttributeUtf8(element, FormatStringW(format, static_cast<int>(i + 1)), phrase);
+        }
+    };
+    writePhrases(g_thePrefs.m_seoKeywords.m_value, L"qvx-key-phrase%d", true);
+    writePhrases(g_thePrefs.m_errKeywords.m_value, L"qvx-err-phrase%d", false);
+    writePhrases(g_thePrefs.m_requiredKeywords.m_value, L"qvx-required-phrase%d", false);
+
+    setNumber(L"qvx-longest-paragraph", text.GetLongestParagraph());
+    setNumber(L"qvx-longest-sentence", text.GetLongestSentence());
+    setNumber(L"qvx-longest-word", text.GetLongestWord());
+    setNumber(L"qvx-sentence-count", text.GetSentenceCount());
+    setNumber(L"qvx-syllable-count", text.GetSyllableCount());
+    setNumber(L"qvx-raw-word-count", text.GetRawTokenCount());
+    setNumber(L"qvx-word-count", text.GetWordCount());
+    setNumber(L"qvx-proper-noun-count", text.GetProperNounCount());
+    setNumber(L"qvx-flesch-reading-ease", static_cast<int64_t>(text.FleschReadingEase()));
+    setNumber(L"qvx-gunning-fog", static_cast<int64_t>(text.GunningFog().index));
+}
+
+void CValidator::WriteResponseHeaders(const std::map<utfstring, utfstring>& headers)
+{
+    // Under the current node: the root once the type validator closed what
+    // it opened.
+    StartElement(L"qvx-http-headers", 1, 1, 0, 0);
+    for (const auto& [name, value] : headers)
+    {
+        StartElement(L"qvx-http-header", 1, 1, 0, 0);
+        SetAttributeUtf8(L"name", name);
+        SetAttributeUtf8(L"value", value);
+        EndElement(0, 0, 0);
+    }
+    EndElement(0, 0, 0);
+}
+
+void CValidator::AnnotateAhead(const std::map<utfstring, utfstring>& responseHeaders)
+{
+    DropAnnotationAhead();
+    const CXmlElement root(m_document);
+    if (!root.IsElement())
+        return;
+    std::unique_ptr<xmlNode, CNodeFree> holder(
+        xmlNewDocNode(m_document.GetDoc(), nullptr, reinterpret_cast<const xmlChar*>("doc"), nullptr));
+    if (!holder)
+        return;
+    WriteTextFacts(CXmlElement::FromNode(CXmlNode(holder.get())));
+    // Moved onto the root, an attribute it has already would be there twice:
+    // the close writes them then (the page filter has their keys already).
+    for (const xmlAttr* attribute = holder->properties; attribute; attribute = attribute->next)
+        if (xmlHasProp(root.GetElement(), attribute->name))
+            return;
+    m_textFactsAhead = std::move(holder);
+    // In the text analysis after the facts it gave, as in the close.
+    WriteResponseHeaders(responseHeaders);
+    m_headersAhead = true;
 }
