@@ -112,6 +112,7 @@ void ForeseeParse(const CPageCopy& page, CParseFacts& facts)
     facts.html.m_xmlDeclared = page.m_xmlDeclared;
     facts.html.m_srcDoc = false;
     facts.anchors = page.m_anchors;
+    facts.responseHeaders = page.m_headers.m_headers;
 }
 
 // The run's inputs foreseen from the copy and the file (a run given way to

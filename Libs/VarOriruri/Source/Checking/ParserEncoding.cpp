@@ -36,6 +36,14 @@ bool IsKnownParserEncoding(const std::string& name)
 
 CParserEncoding GetParserEncoding(const std::string& charset)
 {
+    // The last charset this thread asked about and its answer: the question
+    // makes a coding-system kit of OpenSP's, and a crawl's pages mostly name
+    // the same charset.
+    thread_local std::string t_charset;
+    thread_local CParserEncoding t_answer;
+    thread_local bool t_kept = false;
+    if (t_kept && t_charset == charset)
+        return t_answer;
     const std::string upper = ToUpperAscii(charset);
     CParserEncoding out;
     if (upper.empty())
@@ -49,5 +57,9 @@ CParserEncoding GetParserEncoding(const std::string& charset)
         out.m_encoding = "UTF-8";
         out.m_convertFrom = upper;
     }
+    t_kept = false;
+    t_charset = charset;
+    t_answer = out;
+    t_kept = true;
     return out;
 }

@@ -20,5 +20,6 @@ bool IsKnownParserEncoding(const std::string& name);
 // The charset upper-cased (ASCII letters only) when OpenSP knows it;
 // Windows-1252, ISO-8859-15 and ASCII read as ISO-8859-1 (the validator reads
 // code points 128 to 159 as Windows-1252 itself); any other charset that
-// iconv knows is converted to UTF-8; else none.
+// iconv knows is converted to UTF-8; else none. Each thread keeps its last
+// answer (the question makes an OpenSP coding-system kit).
 CParserEncoding GetParserEncoding(const std::string& charset);

@@ -88,6 +88,9 @@ void CParseFacts::ReadSettings()
     spellingLanguage = g_thePrefs.m_spellingLanguage.m_value;
     spellingOptions = g_thePrefs.m_spellingOptions.m_value;
     parseHtml5 = g_thePrefs.m_parseHtml5.m_value;
+    seoKeywords = g_thePrefs.m_seoKeywords.m_value;
+    errKeywords = g_thePrefs.m_errKeywords.m_value;
+    requiredKeywords = g_thePrefs.m_requiredKeywords.m_value;
 }
 
 CPreparedParse::~CPreparedParse() = default;
@@ -121,10 +124,15 @@ std::unique_ptr<CPreparedParse> CPreparedParse::Build(CPage* page, CParseFacts f
                     effect.text = std::move(text);
                 });
             // ParsePage's parse, but for the close of the copy's frame, which
-            // reads the crawl as the check finds it.
+            // reads the crawl as the check finds it: of the close, only the
+            // facts the parse and the settings give are made here.
             if (validator->OpenCopy(page, ValidatorPass::Downloaded))
+            {
                 validator->ParseMimeType(prepared->m_facts.localFile, prepared->m_facts.effectiveMimeType,
                                          nullptr);
+                if (prepared->m_usable)
+                    validator->AnnotateAhead(prepared->m_facts.responseHeaders);
+            }
         }
         validator->SetPreparedParse(nullptr);
         prepared->m_recording = nullptr;
@@ -147,11 +155,7 @@ std::unique_ptr<CPreparedParse> CPreparedParse::Build(CPage* page, CParseFacts f
     return prepared;
 }
 
-namespace
-{
-
-// What the parse of the page's file would read now.
-CParseFacts ReadParseFacts(CValidator& validator, const CPage& page)
+CParseFacts CParseFacts::Read(CValidator& validator, const CPage& page)
 {
     CParseFacts facts;
     {
@@ -166,6 +170,7 @@ CParseFacts ReadParseFacts(CValidator& validator, const CPage& page)
         facts.onCurrentSite = page.m_site && page.IsOnCurrentSite();
         facts.offSite = page.m_link && page.m_link->m_dest == CLink::destOffSite;
         facts.bytesReceived = page.m_headers.m_bytesReceived;
+        facts.responseHeaders = page.m_headers.m_headers;
     }
     facts.html = ReadHtmlPageFacts(page);
     facts.base = CResolveBase::OfPage(&page);
@@ -176,14 +181,12 @@ CParseFacts ReadParseFacts(CValidator& validator, const CPage& page)
     return facts;
 }
 
-} // namespace
-
 bool CPreparedParse::Adopt(CValidator& validator, CPage& page)
 {
     if (!COpenSpRunAhead::IsActive())
         return false;
     CTimedScope timed(WebTimer::ParseValidator);
-    const CParseFacts now = ReadParseFacts(validator, page);
+    const CParseFacts now = CParseFacts::Read(validator, page);
     if (now.localFile.empty())
         return false;
     // The inputs of the run the parse would make now.
@@ -253,6 +256,7 @@ void CPreparedParse::AddAnchorLink(const utfstring& address, uint64_t position)
     effect.number = position;
     // As the link built from the address on the scan thread resolves it.
     effect.resolved = ResolveAddressText(address.c_str(), CLink::typeLink, m_facts.base);
+    effect.parts = CSite::GetAddressParts(effect.resolved.url);
 }
 
 void CPreparedParse::SetTitle(const utfstring& title)
@@ -313,6 +317,8 @@ void CPreparedParse::Apply(CPage& page)
         {
         case CEffect::Kind::AnchorLink:
         {
+            // Parsed with the parse; the link's filing asks for them.
+            CSite::KeepAddressParts(effect.resolved.url, effect.parts);
             auto link = std::make_unique<CLink>(&page, effect.text.c_str(), CLink::typeLink, effect.resolved);
             link->m_position = effect.number;
             page.AddLinkOut(std::move(link));

@@ -18,10 +18,12 @@
 #include "Checking/OpenSpRunAhead.h"
 #include "Checking/Validator.h"
 #include "Crawl/LinkResolve.h"
+#include "Crawl/Site.h"
 #include "Platform/StringTypes.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,11 +54,20 @@ struct CParseFacts
     OsString spellingLanguage;
     int64_t spellingOptions = 0;
     int64_t parseHtml5 = 0;
+    // The phrases the copy's root names.
+    std::vector<utfstring> seoKeywords;
+    std::vector<utfstring> errKeywords;
+    std::vector<utfstring> requiredKeywords;
+    // The response headers, which the copy lists.
+    std::map<utfstring, utfstring> responseHeaders;
 
     bool operator==(const CParseFacts&) const = default;
 
     // The settings' part, as they stand.
     void ReadSettings();
+    // What the parse of the page's file into the page validator would read
+    // now (the page's part under the web lock).
+    static CParseFacts Read(CValidator& validator, const CPage& page);
 };
 
 class CPreparedParse final : public COpenSpRunAheadWork
@@ -115,6 +126,8 @@ private:
         utfstring text;
         uint64_t number = 0;
         CResolvedAddress resolved;
+        // The parts of the resolved address the link's filing asks for.
+        CSite::AddressParts parts;
     };
 
     CPreparedParse() = default;

@@ -63,6 +63,7 @@ CValidator::~CValidator()
 {
     // The predicate threads read the copy until the run has ended.
     m_predicateRun.reset();
+    DropAnnotationAhead();
     m_document.Close();
     --s_liveValidators;
 }
@@ -70,6 +71,7 @@ CValidator::~CValidator()
 std::unique_ptr<CXmlDoc> CValidator::ReleaseCopy()
 {
     m_predicateRun.reset();
+    DropAnnotationAhead();
     auto copy = std::make_unique<CXmlDoc>();
     copy->Swap(m_document);
     m_copyHasScripts.reset();
@@ -229,6 +231,7 @@ bool CValidator::OpenCopy(CPage* page, int pass)
     m_context->m_scriptedPassFlag = pass == ValidatorPass::RenderedDom ? kScriptedPassFlag : 0;
     m_page = page;
     m_copyHasScripts.reset();
+    DropAnnotationAhead();
     m_document.Close();
     m_document.NewDoc();
     m_document.RegisterXmlNamespaces();
@@ -252,8 +255,20 @@ void CValidator::CloseCopy()
 {
     CXmlElement root(m_document);
     AnnotateDocument(root);
+    DropAnnotationAhead();
     EndElement(0, 0, 0);
     m_currentNode = CXmlNode();
+}
+
+void CValidator::CNodeFree::operator()(xmlNode* node) const
+{
+    xmlFreeNode(node);
+}
+
+void CValidator::DropAnnotationAhead()
+{
+    m_textFactsAhead.reset();
+    m_headersAhead = false;
 }
 
 void CValidator::SetDocumentLanguage(CXmlElement& root)
@@ -290,6 +305,7 @@ void CValidator::ParsePage(CPage* page, int pass)
 
 void CValidator::Reparse(int pass)
 {
+    DropAnnotationAhead();
     m_document.Close();
     ClearPageIssues();
     if (pass == ValidatorPass::RenderedDom)
@@ -322,6 +338,8 @@ void CValidator::TakeParse(CValidator& other)
     std::swap(m_contextHashCache, other.m_contextHashCache);
     std::swap(m_pageFilter, other.m_pageFilter);
     std::swap(m_srcdocCount, other.m_srcdocCount);
+    std::swap(m_textFactsAhead, other.m_textFactsAhead);
+    std::swap(m_headersAhead, other.m_headersAhead);
     m_copyHasScripts.reset();
     other.m_copyHasScripts.reset();
 }

@@ -19,7 +19,8 @@
 //
 // Everything runs on the scan thread, but for the parse of a crawled page's
 // downloaded file, which an OpenSP worker may make ahead into a validator of
-// its own (PreparedParse.h) that the check then takes over. A validator is
+// its own (PreparedParse.h), with the page facts that read no crawl state
+// (AnnotateAhead), that the check then takes over. A validator is
 // never shared, except that its copy is read by the predicate threads while
 // the page's predicates run (the copy is not changed until they have finished).
 #include "Checking/PageFilter.h"
@@ -297,6 +298,13 @@ public:
     void WriteLinkRecords();
     // Page facts on the root element.
     void AnnotateDocument(CXmlElement& root);
+    // The page facts that the parse and the settings alone give, made where
+    // the parse was made ahead of the visit (PreparedParse.cpp), at the
+    // parse's end: the text measures and phrases, kept aside for
+    // AnnotateDocument to move onto the root in their place, and the
+    // response headers (as foreseen) under the current node. The close of
+    // the copy then writes only the facts that read the crawl.
+    void AnnotateAhead(const std::map<utfstring, utfstring>& responseHeaders);
     // Releases the label texts of the page's links after the check.
     void ReleaseLinkTexts();
     // Writes the context's misspelt words at an element boundary.
@@ -357,6 +365,13 @@ private:
     // Content-Language of the response as the copy's "lang" and the text
     // analysis's language.
     void SetDocumentLanguage(CXmlElement& root);
+    // The page facts of the text analysis and the phrases settings, on the
+    // element (the root, or the holder AnnotateAhead keeps them on).
+    void WriteTextFacts(const CXmlElement& element);
+    // The response headers under the current node.
+    void WriteResponseHeaders(const std::map<utfstring, utfstring>& headers);
+    // Frees what AnnotateAhead made and the close did not take.
+    void DropAnnotationAhead();
     // The markup of a srcdoc frame as its page's downloaded file.
     void StoreSrcdocFrame(CPage& target, const utfstring& markup);
     // The linked resource's element under the current node: from the
@@ -371,6 +386,15 @@ private:
     std::map<utfstring, CIssue> m_issueMap;
     CAnchorIndex m_anchorIndex;
     CXmlDoc m_document;
+    // What AnnotateAhead made for the copy's close: the element (outside the
+    // copy, freed before it) holding the text facts, and whether the
+    // response headers are in the copy already.
+    struct CNodeFree
+    {
+        void operator()(xmlNode* node) const;
+    };
+    std::unique_ptr<xmlNode, CNodeFree> m_textFactsAhead;
+    bool m_headersAhead = false;
     CValidator* m_context; // not owned; this for a page validator
     std::unique_ptr<CStyleContext> m_styleContext;
     std::unique_ptr<ScriptBehaviourState> m_scriptState;
