@@ -104,6 +104,32 @@ TEST_F(LinkResolveTest, QueryParameters)
     }
 }
 
+TEST_F(LinkResolveTest, AsciiAddressesResolveAsTheirWideFormWould)
+{
+    // An ASCII address is trimmed and resolved as UTF-8, any other through
+    // wide text: an address and its percent-encoded twin end alike.
+    CPage* page = MakeSite("http://example.com/dir/page.html");
+    g_thePrefs.m_ignoredParams.m_value = {"sid", "\xC3\xA4", "Z"};
+    const std::pair<const char*, const char*> twins[] = {
+        {"http://h/\xC3\xA9.html?b=2&a=1&a=9#x", "http://h/%C3%A9.html?b=2&a=1&a=9#x"},
+        {"\"./\xC3\xA9?z=1&Z=2&sid=3\"", "\"./%C3%A9?z=1&Z=2&sid=3\""},
+        {"\xC3\xA9/?y=1&x=3&y=2", "%C3%A9/?y=1&x=3&y=2"},
+        {"go\xC3\xA9.cgi#frag", "go%C3%A9.cgi#frag"},
+    };
+    for (const auto& [wide, ascii] : twins)
+    {
+        const CLink byWide(page, wide, CLink::typeLink);
+        const CLink byAscii(page, ascii, CLink::typeLink);
+        EXPECT_EQ(byWide.Url(), byAscii.Url()) << ascii;
+        EXPECT_EQ(byWide.m_scheme, byAscii.m_scheme) << ascii;
+    }
+    // Ignored names in any script never take an ASCII parameter's place.
+    const CLink mixed(page, "p?\xC3\xA4=1&b=2&b=3", CLink::typeLink);
+    EXPECT_EQ(mixed.Url(), "http://example.com/dir/p?b=2");
+    const CLink ascii(page, "p?b=2&sid=1&a=1", CLink::typeLink);
+    EXPECT_EQ(ascii.Url(), "http://example.com/dir/p?a=1&b=2");
+}
+
 TEST_F(LinkResolveTest, DestinationClasses)
 {
     CPage* home = MakeSite("http://example.com/");
