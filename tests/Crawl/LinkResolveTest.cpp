@@ -111,10 +111,10 @@ TEST_F(LinkResolveTest, AsciiAddressesResolveAsTheirWideFormWould)
     CPage* page = MakeSite("http://example.com/dir/page.html");
     g_thePrefs.m_ignoredParams.m_value = {"sid", "\xC3\xA4", "Z"};
     const std::pair<const char*, const char*> twins[] = {
-        {"http://h/\xC3\xA9.html?b=2&a=1&a=9#x", "http://h/%C3%A9.html?b=2&a=1&a=9#x"},
-        {"\"./\xC3\xA9?z=1&Z=2&sid=3\"", "\"./%C3%A9?z=1&Z=2&sid=3\""},
-        {"\xC3\xA9/?y=1&x=3&y=2", "%C3%A9/?y=1&x=3&y=2"},
-        {"go\xC3\xA9.cgi#frag", "go%C3%A9.cgi#frag"},
+        {"http://h/\xC3\xA9.html?b=2&a=1&a=9#x", "http://h/%c3%a9.html?b=2&a=1&a=9#x"},
+        {"\"./\xC3\xA9?z=1&Z=2&sid=3\"", "\"./%c3%a9?z=1&Z=2&sid=3\""},
+        {"\xC3\xA9/?y=1&x=3&y=2", "%c3%a9/?y=1&x=3&y=2"},
+        {"go\xC3\xA9.cgi#frag", "go%c3%a9.cgi#frag"},
     };
     for (const auto& [wide, ascii] : twins)
     {
