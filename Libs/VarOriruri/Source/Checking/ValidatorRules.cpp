@@ -2,7 +2,6 @@
 // the page's links (and fetch the resources a rule parses inline), the menu
 // check and the rules' predicates run over the copy, and the link records
 // close the check of the page's links.
-#include "Checking/LinkRuleCandidates.h"
 #include "Checking/NodePosition.h"
 #include "Checking/PageIssues.h"
 #include "Checking/PendingPageCheck.h"
@@ -116,17 +115,8 @@ void CValidator::CheckRules()
         m_srcdocCount = 0;
         if (copied)
         {
-            // One walk over the copy finds the elements of every rule's names.
-            CLinkRuleCandidates candidates(m_document.GetDoc());
             for (const std::unique_ptr<CParseLinkRule>& rule : g_theRuleSet.GetParseLinks())
-                candidates.Register(*rule);
-            for (const std::unique_ptr<CParseLinkRule>& rule : g_theRuleSet.GetParseLinks())
-            {
-                RunRuleGuarded(rule->m_ruleId, [&] { ApplyLinkRule(*rule, candidates); });
-                // A resource parsed inline adds to the copy.
-                if (rule->m_parseInline)
-                    candidates.Invalidate();
-            }
+                RunRuleGuarded(rule->m_ruleId, [&] { ApplyLinkRule(*rule); });
             RunRuleGuarded("menu", [&] { CheckMenuStructure(); });
         }
     }
@@ -154,12 +144,6 @@ void CValidator::CheckRules()
 
 void CValidator::ApplyLinkRule(CParseLinkRule& rule)
 {
-    CLinkRuleCandidates candidates(m_document.GetDoc());
-    ApplyLinkRule(rule, candidates);
-}
-
-void CValidator::ApplyLinkRule(CParseLinkRule& rule, CLinkRuleCandidates& candidates)
-{
     CTimedScope timed(rule.m_timer);
     if (!MayMatch(GetPageFilter(), rule.m_filterKeys))
         return;
@@ -170,20 +154,11 @@ void CValidator::ApplyLinkRule(CParseLinkRule& rule, CLinkRuleCandidates& candid
     CXPathExpressionCache* const scoped = CRuleExpressionScope::Current();
     CXPathExpressionCache& compiled = scoped ? *scoped : ownCompiled;
     const CXPathBudget budget(m_document, CXPathBudget::kRuleSteps);
-    std::optional<std::vector<xmlNodePtr>> selected =
-        candidates.Select(rule, m_document.GetContext(), compiled);
-    if (!selected)
-    {
-        const CXmlNodeList nodes = m_document.SelectNodes(compiled.Get(Utf8ToOs(rule.m_nodePath)));
-        selected.emplace();
-        selected->reserve(static_cast<size_t>(nodes.GetCount()));
-        for (int i = 0; i < nodes.GetCount(); ++i)
-            selected->push_back(nodes.GetItem(i).GetNode());
-    }
+    const CXmlNodeList nodes = m_document.SelectNodes(compiled.Get(Utf8ToOs(rule.m_nodePath)));
     const OsString valueExpression = Utf8ToOs(rule.m_valueExpr);
-    for (xmlNodePtr node : *selected)
+    for (int i = 0; i < nodes.GetCount(); ++i)
     {
-        const CXmlNode element(node);
+        const CXmlNode element = nodes.GetItem(i);
         if (!IsElementNode(element))
             continue;
         const utfstring value = element.EvalString(compiled.Get(valueExpression));
