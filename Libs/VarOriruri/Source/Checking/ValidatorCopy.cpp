@@ -9,8 +9,6 @@
 
 #include <libxml/tree.h>
 
-#include <charconv>
-
 namespace
 {
 
@@ -18,12 +16,7 @@ namespace
 // ASCII name and the digits go to libxml2 as they are, without wide texts.
 void SetNumberAttribute(const CXmlElement& element, const char* name, int64_t value)
 {
-    if (!element.GetElement())
-        return;
-    char digits[24];
-    *std::to_chars(digits, digits + sizeof digits - 1, value).ptr = '\0';
-    xmlSetProp(element.GetElement(), reinterpret_cast<const xmlChar*>(name),
-               reinterpret_cast<const xmlChar*>(digits));
+    element.SetAttributeLong(name, value);
 }
 
 // A numeric attribute whose name enters the page filter.
