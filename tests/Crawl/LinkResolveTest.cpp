@@ -1,5 +1,6 @@
 #include "Crawl/LinkResolve.h"
 #include "Crawl/CrawlTestSupport.h"
+#include "Crawl/Site.h"
 #include "Support/TestHome.h"
 
 #include <filesystem>
@@ -128,6 +129,49 @@ TEST_F(LinkResolveTest, AsciiAddressesResolveAsTheirWideFormWould)
     EXPECT_EQ(mixed.Url(), "http://example.com/dir/p?b=2");
     const CLink ascii(page, "p?b=2&sid=1&a=1", CLink::typeLink);
     EXPECT_EQ(ascii.Url(), "http://example.com/dir/p?a=1&b=2");
+}
+
+TEST_F(LinkResolveTest, AResolvedWebAddressKeepsTheHostItsOwnParseGives)
+{
+    // The site of a resolved address is decided by the host its resolution
+    // parsed: the same as parsing the address afresh gives.
+    struct HostCase
+    {
+        const char* text;
+        const char* base;
+    };
+    const HostCase cases[] = {
+        {"HTTP://EXAMPLE.com:80/a", ""},
+        {"https://Example.COM:443/", ""},
+        {"x", "https://Example.COM:8443/dir/"},
+        {"../up", "http://h:8080/a/b"},
+        {"//Other.org:81/p", "http://h.org/"},
+        {"http:rel.html", "http://h.org/dir/"},
+        {"http://[2001:DB8::1]:8080/x", ""},
+        {"https://[::1]/", ""},
+        {"http://0x7f.1/", ""},
+        {"http://1.2.3/", ""},
+        {"http://user:pw@H.org:8080/", ""},
+        {"http://h.org./", ""},
+        {"http://%41.com/", ""},
+        {"http://xn--nxasmq6b.com/", ""},
+        {"http://h.org:0080/", ""},
+        {"http://h.org:/", ""},
+        {"http://h.org:65535/", ""},
+        {"?q=1", "http://Q.org:99/p?x"},
+    };
+    for (const HostCase& c : cases)
+    {
+        CResolveBase base;
+        base.baseUrl = c.base;
+        const CResolvedAddress resolved = ResolveAddressText(c.text, CLink::typeLink, base);
+        const CSite::AddressParts kept = CSite::GetAddressParts(resolved.url);
+        CSite::GetAddressParts(utfstring("http://elsewhere.test/"));
+        const CSite::AddressParts fresh = CSite::GetAddressParts(resolved.url);
+        EXPECT_EQ(kept.hostAndPort, fresh.hostAndPort) << c.text;
+        EXPECT_EQ(kept.host, fresh.host) << c.text;
+        EXPECT_FALSE(fresh.host.empty()) << c.text;
+    }
 }
 
 TEST_F(LinkResolveTest, DestinationClasses)

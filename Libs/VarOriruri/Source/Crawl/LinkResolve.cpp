@@ -199,16 +199,27 @@ void ResolveAgainstBaseUrl(OsString& address, uint8_t& scheme, const CResolveBas
 }
 
 // The same for an address in UTF-8 that is its own wide form: the parsed
-// address becomes what its way through wide text makes of it.
+// address becomes what its way through wide text makes of it. The host of
+// a web address is kept for the thread's next question about the address's
+// site: a web address parsed from its text has the host it was parsed with.
 void ResolveAgainstBaseUrlUtf8(utfstring& address, uint8_t& scheme, const CResolveBase& base)
 {
     const CUrlParser parsed = ParseAgainstBase(address, scheme, base);
     if (!parsed.IsValid())
         return;
-    if (IsPlainAscii(parsed.m_href))
-        address = parsed.m_href;
-    else
+    if (!IsPlainAscii(parsed.m_href))
+    {
         address = OsToUtf8(Utf8ToOs(parsed.m_href));
+        return;
+    }
+    address = parsed.m_href;
+    if (parsed.m_scheme == "http" || parsed.m_scheme == "https")
+    {
+        CSite::AddressParts parts;
+        parts.hostAndPort = ToLowerAscii(parsed.GetHost());
+        parts.host = ToLowerAscii(parsed.HostText());
+        CSite::KeepAddressParts(address, parts);
+    }
 }
 } // namespace
 
