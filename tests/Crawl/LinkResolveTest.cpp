@@ -1,5 +1,6 @@
 #include "Crawl/LinkResolve.h"
 #include "Crawl/CrawlTestSupport.h"
+#include "Crawl/Site.h"
 #include "Support/TestHome.h"
 
 #include <filesystem>
@@ -101,6 +102,75 @@ TEST_F(LinkResolveTest, QueryParameters)
     {
         const CLink link(nullptr, c.text, CLink::typeLink);
         EXPECT_EQ(link.Url(), c.url) << c.text;
+    }
+}
+
+TEST_F(LinkResolveTest, AsciiAddressesResolveAsTheirWideFormWould)
+{
+    // An ASCII address is trimmed and resolved as UTF-8, any other through
+    // wide text: an address and its percent-encoded twin end alike.
+    CPage* page = MakeSite("http://example.com/dir/page.html");
+    g_thePrefs.m_ignoredParams.m_value = {"sid", "\xC3\xA4", "Z"};
+    const std::pair<const char*, const char*> twins[] = {
+        {"http://h/\xC3\xA9.html?b=2&a=1&a=9#x", "http://h/%c3%a9.html?b=2&a=1&a=9#x"},
+        {"\"./\xC3\xA9?z=1&Z=2&sid=3\"", "\"./%c3%a9?z=1&Z=2&sid=3\""},
+        {"\xC3\xA9/?y=1&x=3&y=2", "%c3%a9/?y=1&x=3&y=2"},
+        {"go\xC3\xA9.cgi#frag", "go%c3%a9.cgi#frag"},
+    };
+    for (const auto& [wide, ascii] : twins)
+    {
+        const CLink byWide(page, wide, CLink::typeLink);
+        const CLink byAscii(page, ascii, CLink::typeLink);
+        EXPECT_EQ(byWide.Url(), byAscii.Url()) << ascii;
+        EXPECT_EQ(byWide.m_scheme, byAscii.m_scheme) << ascii;
+    }
+    // Ignored names in any script never take an ASCII parameter's place.
+    const CLink mixed(page, "p?\xC3\xA4=1&b=2&b=3", CLink::typeLink);
+    EXPECT_EQ(mixed.Url(), "http://example.com/dir/p?b=2");
+    const CLink ascii(page, "p?b=2&sid=1&a=1", CLink::typeLink);
+    EXPECT_EQ(ascii.Url(), "http://example.com/dir/p?a=1&b=2");
+}
+
+TEST_F(LinkResolveTest, AResolvedWebAddressKeepsTheHostItsOwnParseGives)
+{
+    // The site of a resolved address is decided by the host its resolution
+    // parsed: the same as parsing the address afresh gives.
+    struct HostCase
+    {
+        const char* text;
+        const char* base;
+    };
+    const HostCase cases[] = {
+        {"HTTP://EXAMPLE.com:80/a", ""},
+        {"https://Example.COM:443/", ""},
+        {"x", "https://Example.COM:8443/dir/"},
+        {"../up", "http://h:8080/a/b"},
+        {"//Other.org:81/p", "http://h.org/"},
+        {"http:rel.html", "http://h.org/dir/"},
+        {"http://[2001:DB8::1]:8080/x", ""},
+        {"https://[::1]/", ""},
+        {"http://0x7f.1/", ""},
+        {"http://1.2.3/", ""},
+        {"http://user:pw@H.org:8080/", ""},
+        {"http://h.org./", ""},
+        {"http://%41.com/", ""},
+        {"http://xn--nxasmq6b.com/", ""},
+        {"http://h.org:0080/", ""},
+        {"http://h.org:/", ""},
+        {"http://h.org:65535/", ""},
+        {"?q=1", "http://Q.org:99/p?x"},
+    };
+    for (const HostCase& c : cases)
+    {
+        CResolveBase base;
+        base.baseUrl = c.base;
+        const CResolvedAddress resolved = ResolveAddressText(c.text, CLink::typeLink, base);
+        const CSite::AddressParts kept = CSite::GetAddressParts(resolved.url);
+        CSite::GetAddressParts(utfstring("http://elsewhere.test/"));
+        const CSite::AddressParts fresh = CSite::GetAddressParts(resolved.url);
+        EXPECT_EQ(kept.hostAndPort, fresh.hostAndPort) << c.text;
+        EXPECT_EQ(kept.host, fresh.host) << c.text;
+        EXPECT_FALSE(fresh.host.empty()) << c.text;
     }
 }
 

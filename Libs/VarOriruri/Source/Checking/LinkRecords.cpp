@@ -45,7 +45,8 @@ AnchorState CheckAnchor(const CLink& link, const utfstring& fragment, const CAnc
     return found->second == written ? AnchorState::Found : AnchorState::CaseBroken;
 }
 
-// One attribute of a qvx-link, in the order it is written.
+// One attribute of a qvx-link, in the order it is written; its name is
+// ASCII, written into the copy as it is.
 struct CLinkAttribute
 {
     enum class Kind
@@ -54,7 +55,7 @@ struct CLinkAttribute
         Number,
         Flag
     };
-    const wchar_t* m_name = nullptr;
+    const char* m_name = nullptr;
     Kind m_kind = Kind::Text;
     utfstring m_text;
     int64_t m_number = 0;
@@ -73,21 +74,21 @@ struct CLinkRecord
     std::vector<CLinkAttribute> m_attributes;
     utfstring m_label;
 
-    void Text(const wchar_t* name, utfstring text)
+    void Text(const char* name, utfstring text)
     {
         m_attributes.push_back({name, CLinkAttribute::Kind::Text, std::move(text), 0});
     }
-    void Number(const wchar_t* name, int64_t number)
+    void Number(const char* name, int64_t number)
     {
         m_attributes.push_back({name, CLinkAttribute::Kind::Number, {}, number});
     }
-    void Flag(const wchar_t* name) { m_attributes.push_back({name, CLinkAttribute::Kind::Flag, {}, 1}); }
+    void Flag(const char* name) { m_attributes.push_back({name, CLinkAttribute::Kind::Flag, {}, 1}); }
     void Marks(const CLink& link)
     {
         if (link.HasFlag(CLink::flagDupeLabel))
-            Flag(L"dupe-link-label");
+            Flag("dupe-link-label");
         if (link.HasFlag(CLink::flagDupeContext))
-            Flag(L"dupe-link-context");
+            Flag("dupe-link-context");
     }
 };
 
@@ -123,22 +124,22 @@ void CValidator::TakeLinkRecords()
         const utfstring fragment = GetUrlFragment(*link);
         const AnchorState anchor = CheckAnchor(*link, fragment, m_anchorIndex);
         record.m_position = link->m_position;
-        record.Text(L"full-url", HtmlEscapeUrl(link->Url().c_str(), link->m_scheme));
+        record.Text("full-url", HtmlEscapeUrl(link->Url().c_str(), link->m_scheme));
         if (const CPage* referrer = link->m_source; referrer && referrer->m_link)
         {
-            record.Text(L"referrer-url",
+            record.Text("referrer-url",
                         HtmlEscapeUrl(referrer->m_link->Url().c_str(), referrer->m_link->m_scheme));
-            record.Number(L"referrer-pageid", referrer->m_id);
-            record.Text(L"referrer-type", GetMimeTypeKind(referrer->m_headers.m_mimeType));
+            record.Number("referrer-pageid", referrer->m_id);
+            record.Text("referrer-type", GetMimeTypeKind(referrer->m_headers.m_mimeType));
         }
         if (link->HasFlag(CLink::flagIgnored))
-            record.Flag(L"ignored");
+            record.Flag("ignored");
         if (!fragment.empty())
-            record.Text(L"anchor", fragment);
+            record.Text("anchor", fragment);
         if (anchor == AnchorState::Broken)
-            record.Text(L"broken-anchor", fragment);
+            record.Text("broken-anchor", fragment);
         else if (anchor == AnchorState::CaseBroken)
-            record.Text(L"broken-anchor-case", fragment);
+            record.Text("broken-anchor-case", fragment);
         record.Marks(*link);
         record.m_label = link->Label();
     }
@@ -150,23 +151,23 @@ void CValidator::TakeLinkRecords()
         CLinkRecord& record = records->m_out.emplace_back();
         record.m_attributes.reserve(kMostOutAttributes);
         record.m_position = link->m_position;
-        record.Text(L"full-url", link->Url());
+        record.Text("full-url", link->Url());
         if (const CPage* target = link->m_target)
         {
-            record.Number(L"pageid", target->m_id);
-            record.Text(L"expected-mime-type",
+            record.Number("pageid", target->m_id);
+            record.Text("expected-mime-type",
                         target->m_expectedMimeType->empty() ? utfstring("*/*") : *target->m_expectedMimeType);
             const int64_t contentLength = target->m_headers.m_contentLength;
-            record.Number(L"content-length",
+            record.Number("content-length",
                           contentLength != 0 ? contentLength : target->m_headers.m_bytesReceived);
-            record.Number(L"uncompressed-length", target->m_headers.m_bytesReceived);
+            record.Number("uncompressed-length", target->m_headers.m_bytesReceived);
         }
-        record.Number(L"link-type", link->m_type);
-        record.Number(L"link-scheme", link->m_scheme);
+        record.Number("link-type", link->m_type);
+        record.Number("link-scheme", link->m_scheme);
         if (link->HasFlag(CLink::flagIgnored))
-            record.Flag(L"ignored");
+            record.Flag("ignored");
         if (const utfstring fragment = GetUrlFragment(*link); !fragment.empty())
-            record.Text(L"anchor", fragment);
+            record.Text("anchor", fragment);
         record.Marks(*link);
         record.m_label = link->Label();
     }
@@ -179,13 +180,14 @@ void CValidator::WriteLinkRecords()
     CXmlElement root(m_document);
     if (!records || !root.IsElement())
         return;
-    const auto write = [this](const OsString& name, const std::vector<CLinkRecord>& list)
+    const utfstring linkName = MakeElementName(L"qvx-link");
+    const auto write = [this, &linkName](const OsString& name, const std::vector<CLinkRecord>& list)
     {
         StartElement(name, 1, 1, 0, 0);
         for (const CLinkRecord& record : list)
         {
-            StartElement(L"qvx-link", static_cast<int>(record.m_position & 0xFFFFFFFFu),
-                         static_cast<int>(record.m_position >> 32), 0, 0);
+            StartNamedElement(linkName, static_cast<int>(record.m_position & 0xFFFFFFFFu),
+                              static_cast<int>(record.m_position >> 32), 0, 0);
             for (const CLinkAttribute& attribute : record.m_attributes)
                 switch (attribute.m_kind)
                 {
@@ -193,10 +195,8 @@ void CValidator::WriteLinkRecords()
                     SetAttributeUtf8(attribute.m_name, attribute.m_text);
                     break;
                 case CLinkAttribute::Kind::Number:
-                    SetAttributeLong(attribute.m_name, attribute.m_number);
-                    break;
                 case CLinkAttribute::Kind::Flag:
-                    SetAttributeFlag(attribute.m_name, 1);
+                    SetAttributeLong(attribute.m_name, attribute.m_number);
                     break;
                 }
             if (!record.m_label.empty())

@@ -194,6 +194,12 @@ public:
     // the current node: the prefixed name made a valid XML name, qvx-line
     // and qvx-col; the result is empty when none was made.
     CXmlElement StartElement(const OsString& name, int line, int column, uint32_t elementCode, int spelling);
+    // The element name StartElement makes of a name (prefixed, a valid XML
+    // name, UTF-8), and StartElement with the name made already: a writer of
+    // many elements of one name makes it once.
+    utfstring MakeElementName(const OsString& name) const;
+    CXmlElement StartNamedElement(const utfstring& xmlName, int line, int column, uint32_t elementCode,
+                                  int spelling);
     // Closes the current element with qvx-endtag-line and qvx-endtag-col
     // and the element's text statistics.
     void EndElement(int endLine, int endColumn, int spelling);
@@ -225,8 +231,12 @@ public:
     void SetAttributeUtf8(const OsString& name, const utfstring& value);
     // The same with the name in UTF-8 already.
     void SetAttributeUtf8(const utfstring& name, const utfstring& value);
+    void SetAttributeUtf8(const char* name, const utfstring& value);
     void SetAttributeAnsi(const OsString& name, const char* value);
     void SetAttributeLong(const OsString& name, int64_t value);
+    // The same with the name in UTF-8 already: the digits go to libxml2 as
+    // they are (a flag is the number 1).
+    void SetAttributeLong(const char* name, int64_t value);
     // The low 8 bits of the value as an unsigned number (callers pass 1).
     void SetAttributeFlag(const OsString& name, int value);
     void SetElementAttributeAnsi(const CXmlElement& element, const OsString& name, const char* value);

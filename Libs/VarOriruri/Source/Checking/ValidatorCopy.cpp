@@ -9,8 +9,6 @@
 
 #include <libxml/tree.h>
 
-#include <charconv>
-
 namespace
 {
 
@@ -18,12 +16,7 @@ namespace
 // ASCII name and the digits go to libxml2 as they are, without wide texts.
 void SetNumberAttribute(const CXmlElement& element, const char* name, int64_t value)
 {
-    if (!element.GetElement())
-        return;
-    char digits[24];
-    *std::to_chars(digits, digits + sizeof digits - 1, value).ptr = '\0';
-    xmlSetProp(element.GetElement(), reinterpret_cast<const xmlChar*>(name),
-               reinterpret_cast<const xmlChar*>(digits));
+    element.SetAttributeLong(name, value);
 }
 
 // A numeric attribute whose name enters the page filter.
@@ -37,10 +30,20 @@ void SetFilteredNumberAttribute(CPageFilter* filter, const CXmlElement& element,
 
 } // namespace
 
+utfstring CValidator::MakeElementName(const OsString& name) const
+{
+    return OsToUtf8(MakeXmlName(m_elementPrefix + name));
+}
+
 CXmlElement CValidator::StartElement(const OsString& name, int line, int column, uint32_t elementCode,
                                      int spelling)
 {
-    const OsString fullName = m_elementPrefix + name;
+    return StartNamedElement(MakeElementName(name), line, column, elementCode, spelling);
+}
+
+CXmlElement CValidator::StartNamedElement(const utfstring& xmlName, int line, int column,
+                                          uint32_t elementCode, int spelling)
+{
     FlushText();
     CValidator& context = *m_context;
     context.m_currentLine = line;
@@ -52,7 +55,6 @@ CXmlElement CValidator::StartElement(const OsString& name, int line, int column,
         return {};
     }
 
-    const utfstring xmlName = OsToUtf8(MakeXmlName(fullName));
     if (context.m_pageFilter)
         context.m_pageFilter->EnterElementName(xmlName);
     xmlDocPtr document = context.m_document.GetDoc();
@@ -161,6 +163,16 @@ void CValidator::AppendText(const wchar_t* text)
 void CValidator::AppendText(const OsString& text)
 {
     AppendText(text.c_str());
+}
+
+void CValidator::SetAttributeLong(const char* name, int64_t value)
+{
+    const CXmlElement element = GetWritableElement();
+    if (!element.IsElement())
+        return;
+    if (m_context->m_pageFilter)
+        m_context->m_pageFilter->EnterAttributeName(name);
+    SetNumberAttribute(element, name, value);
 }
 
 void CValidator::SetPosition(int line, int column)

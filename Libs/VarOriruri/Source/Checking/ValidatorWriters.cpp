@@ -48,12 +48,17 @@ void CValidator::SetAttributeUtf8(const OsString& name, const utfstring& value)
 
 void CValidator::SetAttributeUtf8(const utfstring& name, const utfstring& value)
 {
+    SetAttributeUtf8(name.c_str(), value);
+}
+
+void CValidator::SetAttributeUtf8(const char* name, const utfstring& value)
+{
     const CXmlElement element = GetWritableElement();
     if (!element.IsElement())
         return;
     if (m_context->m_pageFilter)
         m_context->m_pageFilter->EnterAttribute(name, value);
-    xmlSetProp(element.GetElement(), reinterpret_cast<const xmlChar*>(name.c_str()),
+    xmlSetProp(element.GetElement(), reinterpret_cast<const xmlChar*>(name),
                reinterpret_cast<const xmlChar*>(value.c_str()));
 }
 

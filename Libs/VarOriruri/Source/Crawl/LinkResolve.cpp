@@ -16,11 +16,13 @@
 #include "WebAccess/Url/ParsedUrlBase.h"
 #include "WebAccess/Url/UrlParser.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sys/stat.h>
+#include <type_traits>
 
 extern CLogContext g_theLog;
 
@@ -54,31 +56,38 @@ constexpr SchemeName kSchemeNames[] = {
 
 // Drops ignored and repeated query parameters. The query stays exactly as
 // written unless something was dropped; then the kept parameters follow the
-// '?' in ascending name order.
-void RewriteQuery(OsString& buffer)
+// '?' in ascending name order. Wide or, for an ASCII address, UTF-8 text
+// (whose byte order is the characters' order).
+template <class Text> void RewriteQuery(Text& buffer)
 {
-    const size_t question = buffer.find(L'?');
-    if (question == OsString::npos)
+    using Char = typename Text::value_type;
+    const size_t question = buffer.find(Char('?'));
+    if (question == Text::npos)
         return;
     struct Parameter
     {
-        OsString value;
+        Text value;
         bool keep;
     };
-    std::map<OsString, Parameter> parameters;
+    std::map<Text, Parameter> parameters;
     for (const utfstring& name : g_thePrefs.m_ignoredParams.m_value)
-        parameters.emplace(Utf8ToOs(name), Parameter{OsString(), false});
+    {
+        if constexpr (std::is_same_v<Char, char>)
+            parameters.emplace(OsToUtf8(Utf8ToOs(name)), Parameter{Text(), false});
+        else
+            parameters.emplace(Utf8ToOs(name), Parameter{Text(), false});
+    }
 
     bool changed = false;
     size_t start = question + 1;
     while (start <= buffer.size())
     {
-        size_t end = buffer.find(L'&', start);
-        if (end == OsString::npos)
+        size_t end = buffer.find(Char('&'), start);
+        if (end == Text::npos)
             end = buffer.size();
-        const OsString piece = buffer.substr(start, end - start);
-        const size_t equals = piece.find(L'=');
-        if (equals != OsString::npos)
+        const Text piece = buffer.substr(start, end - start);
+        const size_t equals = piece.find(Char('='));
+        if (equals != Text::npos)
         {
             const auto inserted =
                 parameters.emplace(piece.substr(0, equals), Parameter{piece.substr(equals + 1), true});
@@ -89,15 +98,15 @@ void RewriteQuery(OsString& buffer)
     }
     if (!changed)
         return;
-    OsString query;
+    Text query;
     for (const auto& [name, parameter] : parameters)
     {
         if (!parameter.keep)
             continue;
         if (!query.empty())
-            query += L'&';
+            query += Char('&');
         query += name;
-        query += L'=';
+        query += Char('=');
         query += parameter.value;
     }
     buffer.resize(question + 1);
@@ -160,19 +169,57 @@ uint8_t SchemeTypeOfName(std::string_view scheme)
 
 namespace
 {
-void ResolveAgainstBaseUrl(OsString& address, uint8_t& scheme, const CResolveBase& base)
+// Whether every byte is an ASCII character other than NUL: such a text is
+// the same in UTF-8 and wide.
+bool IsPlainAscii(std::string_view text)
 {
-    const utfstring text = OsToUtf8(address);
-    // A page's links share its base: each thread keeps the last base parsed.
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c != 0 && static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Parses the UTF-8 address against the base (each thread keeps the last
+// base parsed: a page's links share it) and sets the scheme type.
+CUrlParser ParseAgainstBase(const utfstring& text, uint8_t& scheme, const CResolveBase& base)
+{
     thread_local CParsedUrlBase parsedBase;
-    const CUrlParser parsed = !base.baseUrl.empty() ? CUrlParser(text.c_str(), parsedBase.Get(base.baseUrl))
-                                                    : CUrlParser(text.c_str(), nullptr);
-    if (parsed.IsValid())
-        address = Utf8ToOs(parsed.m_href);
+    CUrlParser parsed = !base.baseUrl.empty() ? CUrlParser(text.c_str(), parsedBase.Get(base.baseUrl))
+                                              : CUrlParser(text.c_str(), nullptr);
     if (!parsed.m_scheme.empty())
         scheme = SchemeTypeOfName(parsed.m_scheme);
     else
         scheme = base.ownScheme;
+    return parsed;
+}
+
+void ResolveAgainstBaseUrl(OsString& address, uint8_t& scheme, const CResolveBase& base)
+{
+    const CUrlParser parsed = ParseAgainstBase(OsToUtf8(address), scheme, base);
+    if (parsed.IsValid())
+        address = Utf8ToOs(parsed.m_href);
+}
+
+// The same for an address in UTF-8 that is its own wide form: the parsed
+// address becomes what its way through wide text makes of it. The host of
+// a web address is kept for the thread's next question about the address's
+// site: a web address parsed from its text has the host it was parsed with.
+void ResolveAgainstBaseUrlUtf8(utfstring& address, uint8_t& scheme, const CResolveBase& base)
+{
+    const CUrlParser parsed = ParseAgainstBase(address, scheme, base);
+    if (!parsed.IsValid())
+        return;
+    if (!IsPlainAscii(parsed.m_href))
+    {
+        address = OsToUtf8(Utf8ToOs(parsed.m_href));
+        return;
+    }
+    address = parsed.m_href;
+    if (parsed.m_scheme == "http" || parsed.m_scheme == "https")
+    {
+        CSite::AddressParts parts;
+        parts.hostAndPort = ToLowerAscii(parsed.GetHost());
+        parts.host = ToLowerAscii(parsed.HostText());
+        CSite::KeepAddressParts(address, parts);
+    }
 }
 } // namespace
 
@@ -193,6 +240,33 @@ void ResolveAgainstBase(OsString& address, uint8_t& scheme, const CPage* source)
     ResolveAgainstBaseUrl(address, scheme, CResolveBase::OfPage(source));
 }
 
+namespace
+{
+// The address as written, less the quotes around it, a leading "./" and
+// the fragment (kept by form actions and script routes), limited to
+// kMaxAddressChars characters, with its query rewritten.
+template <class Text> void TrimAddress(Text& buffer, int type, const utfstring& raw)
+{
+    using Char = typename Text::value_type;
+    if (!buffer.empty() && buffer[0] == Char('"'))
+    {
+        buffer.erase(0, 1);
+        if (buffer.size() > kMaxAddressChars)
+            buffer.resize(kMaxAddressChars);
+        if (!buffer.empty() && buffer.back() == Char('"'))
+            buffer.pop_back();
+    }
+    else if (buffer.size() > kMaxAddressChars)
+        buffer.resize(kMaxAddressChars);
+    if (buffer.size() >= 2 && buffer[0] == Char('.') && (buffer[1] == Char('/') || buffer[1] == Char('\\')))
+        buffer.erase(0, 2);
+    const size_t hash = buffer.find(Char('#'));
+    if (hash != Text::npos && type != CLink::typeFormAction && !IsJavaScriptRoutingUrl(raw))
+        buffer.resize(hash);
+    RewriteQuery(buffer);
+}
+} // namespace
+
 CResolvedAddress ResolveAddressText(const char* text, int type, const CResolveBase& base)
 {
     while (*text == '\t' || *text == '\n' || *text == '\r' || *text == ' ')
@@ -208,23 +282,18 @@ CResolvedAddress ResolveAddressText(const char* text, int type, const CResolveBa
         resolved.url = raw;
         return resolved;
     }
-    OsString buffer = Utf8ToOs(raw);
-    if (!buffer.empty() && buffer[0] == L'"')
+    if (IsPlainAscii(raw))
     {
-        buffer.erase(0, 1);
-        if (buffer.size() > kMaxAddressChars)
-            buffer.resize(kMaxAddressChars);
-        if (!buffer.empty() && buffer.back() == L'"')
-            buffer.pop_back();
+        // Most addresses: the text is its own wide form, so it is trimmed
+        // and resolved as UTF-8 without going through wide text.
+        utfstring buffer = raw;
+        TrimAddress(buffer, type, raw);
+        ResolveAgainstBaseUrlUtf8(buffer, resolved.scheme, base);
+        resolved.url = std::move(buffer);
+        return resolved;
     }
-    else if (buffer.size() > kMaxAddressChars)
-        buffer.resize(kMaxAddressChars);
-    if (buffer.size() >= 2 && buffer[0] == L'.' && (buffer[1] == L'/' || buffer[1] == L'\\'))
-        buffer.erase(0, 2);
-    const size_t hash = buffer.find(L'#');
-    if (hash != OsString::npos && type != CLink::typeFormAction && !IsJavaScriptRoutingUrl(raw))
-        buffer.resize(hash);
-    RewriteQuery(buffer);
+    OsString buffer = Utf8ToOs(raw);
+    TrimAddress(buffer, type, raw);
     ResolveAgainstBaseUrl(buffer, resolved.scheme, base);
     resolved.url = OsToUtf8(buffer);
     return resolved;

@@ -58,7 +58,8 @@ public:
     static AddressParts GetAddressParts(const CLink& link);
     static AddressParts GetAddressParts(const utfstring& url);
     // Tells this thread's next GetAddressParts of the address what it
-    // gives, as parsed ahead on another thread (by GetAddressParts too).
+    // gives, as parsed ahead on another thread (by GetAddressParts too) or
+    // by the resolution that made the address.
     static void KeepAddressParts(const utfstring& url, const AddressParts& parts);
 
     // Whether the link's address belongs to this site (no lock taken).

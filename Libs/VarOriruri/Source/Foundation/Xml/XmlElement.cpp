@@ -1,9 +1,10 @@
 #include "Foundation/Xml/XmlElement.h"
 
 #include "Foundation/Text/TextConversion.h"
-#include "Platform/WinPort.h"
 #include "Foundation/Xml/XmlDoc.h"
+#include "Platform/WinPort.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -100,12 +101,23 @@ void CXmlElement::SetAttributeUtf8(const OsString& name, const utfstring& value)
 
 void CXmlElement::SetAttributeInt(const OsString& name, uint32_t value) const
 {
-    SetAttributeUtf8(name, std::to_string(value));
+    SetAttributeLong(name, value);
 }
 
 void CXmlElement::SetAttributeLong(const OsString& name, int64_t value) const
 {
-    SetAttributeUtf8(name, std::to_string(value));
+    if (m_element)
+        SetAttributeLong(OsToUtf8(name).c_str(), value);
+}
+
+void CXmlElement::SetAttributeLong(const char* name, int64_t value) const
+{
+    if (!m_element)
+        return;
+    // The digits as std::to_string writes them, without a string.
+    char digits[24];
+    *std::to_chars(digits, digits + sizeof digits - 1, value).ptr = '\0';
+    xmlSetProp(m_element, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(digits));
 }
 
 void CXmlElement::SetAttributeDouble(const OsString& name, double value) const

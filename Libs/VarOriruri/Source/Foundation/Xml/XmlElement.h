@@ -31,6 +31,8 @@ public:
     void SetAttributeUtf8(const OsString& name, const utfstring& value) const;
     void SetAttributeInt(const OsString& name, uint32_t value) const;
     void SetAttributeLong(const OsString& name, int64_t value) const;
+    // The same with the name in UTF-8.
+    void SetAttributeLong(const char* name, int64_t value) const;
     // Six decimals, as "%f" writes them.
     void SetAttributeDouble(const OsString& name, double value) const;
 
