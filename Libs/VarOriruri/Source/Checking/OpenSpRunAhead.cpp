@@ -30,9 +30,8 @@ namespace
 // times its recording).
 constexpr size_t kRecordingBudget = 8u * 1024 * 1024;
 constexpr size_t kWorkBudget = 24u * 1024 * 1024;
-// A run and the parse built from it take about as long as the rest of the
-// page's check: a few workers keep ahead of the check, and each run's
-// memory counts.
+// The run workers (each waiting for its OpenSP runner) keep ahead of the
+// check with the builders beside them, and each run's memory counts.
 constexpr size_t kMostWorkers = 4;
 
 // Everything a run's result depends on.
@@ -513,18 +512,14 @@ std::shared_ptr<CPool> CurrentPool()
 size_t WorkerCount()
 {
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-    size_t n = std::min<size_t>(cores - 1, kMostWorkers);
-    if (const char* e = std::getenv("QRA_RUN"))
-        n = std::strtoul(e, nullptr, 10);
-    return n;
+    return std::min<size_t>(cores - 1, kMostWorkers);
 }
 
+// Half the run workers, at least one: a build takes about two thirds of a
+// run, and more builders at once keep more page copies alive.
 size_t BuilderCount()
 {
-    size_t n = WorkerCount();
-    if (const char* e = std::getenv("QRA_BUILD"))
-        n = std::strtoul(e, nullptr, 10);
-    return n;
+    return (WorkerCount() + 1) / 2;
 }
 
 } // namespace
