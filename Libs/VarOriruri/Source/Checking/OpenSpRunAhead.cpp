@@ -8,7 +8,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -385,7 +384,7 @@ private:
             m_changed.notify_all();
             if (recording)
             {
-                // Let go of outside the lock.
+                // Not kept: freed outside the lock.
                 hold.unlock();
                 recording.reset();
                 hold.lock();
@@ -420,8 +419,7 @@ private:
             }
             catch (...)
             {
-                // Out of memory: the check parses the page itself.
-                work.reset();
+                // Out of memory: nothing built, the check parses the page itself.
             }
             const size_t workSize = work ? work->GetSize() : 0;
             hold.lock();
@@ -441,7 +439,7 @@ private:
             m_changed.notify_all();
             if (recording || work)
             {
-                // Forgotten meanwhile: let go of outside the lock.
+                // Forgotten meanwhile: freed outside the lock.
                 hold.unlock();
                 work.reset();
                 recording.reset();
