@@ -289,4 +289,71 @@ TEST_F(OpenSpRunAheadFixture, ADroppedOrEndedRunIsNotTaken)
     EXPECT_EQ(COpenSpRunAhead::GetCounts().m_replayed, replayed);
 }
 
+// What a test's build makes: the size of the recording it was built from.
+class CRecordingSizeWork final : public COpenSpRunAheadWork
+{
+public:
+    explicit CRecordingSizeWork(size_t size) : m_size(size) {}
+    size_t GetSize() const override { return m_size; }
+
+private:
+    size_t m_size;
+};
+
+// A page's build goes on beside the runs: while it is held, the next page's
+// run is made and replayed. The held build is taken once it ends, with its
+// recording; a page dropped during its build has neither taken.
+TEST_F(OpenSpRunAheadFixture, RunsGoOnWhileABuildIsUnderWay)
+{
+    const std::string path = CheckingFixture("html401-invalid.html").string();
+    const COpenSpRunSettings settings = Settings(false);
+    for (const bool dropped : {false, true})
+    {
+        SCOPED_TRACE(dropped ? "dropped during its build" : "taken after its build");
+        auto building = std::make_shared<std::promise<void>>();
+        std::future<void> begun = building->get_future();
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        int held = 0;
+        COpenSpRunAhead::Submit(
+            &held, 0,
+            [path, settings](std::string& file, COpenSpRunSettings& out)
+            {
+                file = path;
+                out = settings;
+                return true;
+            },
+            [building, released](const COpenSpRecording& recording, const std::string&,
+                                 const COpenSpRunSettings&) -> std::unique_ptr<COpenSpRunAheadWork>
+            {
+                building->set_value();
+                released.wait();
+                return std::make_unique<CRecordingSizeWork>(recording.GetSize());
+            });
+        begun.wait();
+
+        int next = 0;
+        SubmitAndWait(&next, path, settings);
+        const int64_t before = COpenSpRunAhead::GetCounts().m_replayed;
+        OpenSpRunEnd end = OpenSpRunEnd::NotRun;
+        (void)RunFor(&next, path, settings, end);
+        EXPECT_EQ(end, OpenSpRunEnd::Finished);
+        EXPECT_EQ(COpenSpRunAhead::GetCounts().m_replayed, before + 1);
+
+        if (dropped)
+            COpenSpRunAhead::Drop(&held);
+        release.set_value();
+        const std::unique_ptr<COpenSpRunAheadWork> work = COpenSpRunAhead::TakeWork(&held, path, settings);
+        EXPECT_EQ(work != nullptr, !dropped);
+        if (work)
+            EXPECT_GT(work->GetSize(), 0u);
+        const COpenSpRunAhead::CCounts taken = COpenSpRunAhead::GetCounts();
+        (void)RunFor(&held, path, settings, end);
+        EXPECT_EQ(end, OpenSpRunEnd::Finished);
+        const COpenSpRunAhead::CCounts after = COpenSpRunAhead::GetCounts();
+        EXPECT_EQ(after.m_replayed - taken.m_replayed, dropped ? 0 : 1);
+        EXPECT_EQ(after.m_live - taken.m_live, dropped ? 1 : 0);
+    }
+}
+
 } // namespace

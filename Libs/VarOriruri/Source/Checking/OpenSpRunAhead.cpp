@@ -29,9 +29,8 @@ namespace
 // times its recording).
 constexpr size_t kRecordingBudget = 8u * 1024 * 1024;
 constexpr size_t kWorkBudget = 24u * 1024 * 1024;
-// A run and the parse built from it take about as long as the rest of the
-// page's check: a few workers keep ahead of the check, and each run's
-// memory counts.
+// The run workers (each waiting for its OpenSP runner) keep ahead of the
+// check with the builders beside them, and each run's memory counts.
 constexpr size_t kMostWorkers = 4;
 
 // Everything a run's result depends on.
@@ -102,8 +101,18 @@ enum class State
 {
     Queued,
     Running,
+    // Recorded; what is built from the recording is still to be made.
+    Unbuilt,
+    Building,
     Recorded,
 };
+
+// A run or a build for the entry is under way or still to come: the check
+// waits for it.
+bool IsUnderWay(State state)
+{
+    return state == State::Running || state == State::Unbuilt || state == State::Building;
+}
 
 struct CEntry
 {
@@ -114,23 +123,32 @@ struct CEntry
     COpenSpRunAhead::Build m_build;
     // Set while running, for a stop.
     COpenSpRecorder* m_recorder = nullptr;
+    // With the builder while it builds.
     std::unique_ptr<COpenSpRecording> m_recording;
     CRunKey m_key;
+    // The run's settings, for the build.
+    COpenSpRunSettings m_settings;
     size_t m_size = 0;
     std::unique_ptr<COpenSpRunAheadWork> m_work;
     size_t m_workSize = 0;
 };
 
-// Queued or recorded owners by rank (the check's order), then serial.
+// Queued, unbuilt or recorded owners by rank (the check's order), then serial.
 using CRanked = std::set<std::tuple<int64_t, uint64_t, const void*>>;
 
+// Two stages: run workers make the recordings in the check's order, each
+// waiting for its OpenSP runner; builders make what the check takes from a
+// recording, lowest rank first, while the run workers go on with the next
+// runs.
 class CPool
 {
 public:
-    explicit CPool(size_t workers) : m_window(2 * workers)
+    CPool(size_t runWorkers, size_t builders) : m_window(2 * runWorkers)
     {
-        for (size_t i = 0; i < workers; ++i)
-            m_workers.emplace_back([this] { Work(); });
+        for (size_t i = 0; i < runWorkers; ++i)
+            m_threads.emplace_back([this] { RunLoop(); });
+        for (size_t i = 0; i < builders; ++i)
+            m_threads.emplace_back([this] { BuildLoop(); });
     }
     ~CPool() { Stop(); }
     CPool(const CPool&) = delete;
@@ -146,15 +164,16 @@ public:
                     entry.m_recorder->Cancel();
             m_entries.clear();
             m_queued.clear();
+            m_unbuilt.clear();
             m_recorded.clear();
             m_recordedSize = 0;
             m_workSize = 0;
             m_changed.notify_all();
         }
-        for (std::thread& worker : m_workers)
-            if (worker.joinable())
-                worker.join();
-        m_workers.clear();
+        for (std::thread& thread : m_threads)
+            if (thread.joinable())
+                thread.join();
+        m_threads.clear();
     }
 
     void Submit(const void* owner, int64_t rank, COpenSpRunAhead::Prepare prepare,
@@ -198,7 +217,7 @@ public:
     }
 
     // What was built from the owner's recording for the key, waiting for
-    // its run; the entry and its recording stay.
+    // its run and build; the entry and its recording stay.
     std::unique_ptr<COpenSpRunAheadWork> TakeWork(const void* owner, const std::optional<CRunKey>& key,
                                                   std::chrono::milliseconds wait)
     {
@@ -218,14 +237,14 @@ public:
 private:
     using CEntries = std::unordered_map<const void*, CEntry>;
 
-    // The owner's entry once no run for it is under way (the end when there
-    // is none, or when its run took longer than the wait: then it is
+    // The owner's entry once no run or build for it is under way (the end
+    // when there is none, or when they took longer than the wait: then it is
     // forgotten and the check goes on without it).
     CEntries::iterator WaitForRun(std::unique_lock<std::mutex>& hold, const void* owner,
                                   std::chrono::milliseconds wait)
     {
         auto found = m_entries.find(owner);
-        if (found == m_entries.end() || found->second.m_state != State::Running)
+        if (found == m_entries.end() || !IsUnderWay(found->second.m_state))
             return found;
         const uint64_t serial = found->second.m_serial;
         const bool ended = m_changed.wait_for(hold, wait,
@@ -234,7 +253,7 @@ private:
                                                   found = m_entries.find(owner);
                                                   return found == m_entries.end() ||
                                                          found->second.m_serial != serial ||
-                                                         found->second.m_state != State::Running;
+                                                         !IsUnderWay(found->second.m_state);
                                               });
         if (!ended)
         {
@@ -252,23 +271,38 @@ private:
             return;
         CEntry& entry = found->second;
         const auto ranked = std::make_tuple(entry.m_rank, entry.m_serial, owner);
-        if (entry.m_state == State::Recorded)
+        switch (entry.m_state)
         {
+        case State::Queued:
+            m_queued.erase(ranked);
+            break;
+        case State::Running:
+            break;
+        case State::Unbuilt:
+            m_unbuilt.erase(ranked);
+            m_recordedSize -= entry.m_size;
+            break;
+        case State::Building:
+            // The builder lets its recording go when it sees the entry gone.
+            m_recordedSize -= entry.m_size;
+            break;
+        case State::Recorded:
             m_recorded.erase(ranked);
             m_recordedSize -= entry.m_size;
             m_workSize -= entry.m_workSize;
+            break;
         }
-        else if (entry.m_state == State::Queued)
-            m_queued.erase(ranked);
         if (entry.m_recorder)
             entry.m_recorder->Cancel();
         m_entries.erase(found);
     }
 
+    // Runs under way, recordings waiting for or in their build (a forgotten
+    // one until its builder lets it go) and recordings kept.
     bool HasRoom() const
     {
-        return m_running + m_recorded.size() < m_window && m_recordedSize < kRecordingBudget &&
-               m_workSize < kWorkBudget;
+        return m_running + m_unbuilt.size() + m_building + m_recorded.size() < m_window &&
+               m_recordedSize < kRecordingBudget && m_workSize < kWorkBudget;
     }
 
     // A recording the check needs later than a queued run: it gives way.
@@ -293,7 +327,7 @@ private:
         m_recorded.erase(last);
     }
 
-    void Work()
+    void RunLoop()
     {
         std::unique_lock<std::mutex> hold(m_lock);
         for (;;)
@@ -313,13 +347,11 @@ private:
             entry.m_recorder = &recorder;
             const uint64_t serial = entry.m_serial;
             const COpenSpRunAhead::Prepare prepare = entry.m_prepare;
-            const COpenSpRunAhead::Build build = entry.m_build;
             ++m_running;
             hold.unlock();
             std::optional<CRunKey> key;
-            std::unique_ptr<COpenSpRunAheadWork> work;
-            std::unique_ptr<COpenSpRecording> recording = Record(prepare, build, recorder, key, work);
-            const size_t workSize = work ? work->GetSize() : 0;
+            COpenSpRunSettings settings;
+            std::unique_ptr<COpenSpRecording> recording = Record(prepare, recorder, key, settings);
             hold.lock();
             --m_running;
             const auto now = m_entries.find(owner);
@@ -329,34 +361,102 @@ private:
                 done.m_recorder = nullptr;
                 if (recording && key)
                 {
-                    done.m_state = State::Recorded;
                     done.m_size = recording->GetSize();
                     done.m_recording = std::move(recording);
                     done.m_key = std::move(*key);
-                    done.m_work = std::move(work);
-                    done.m_workSize = workSize;
-                    m_recorded.emplace(done.m_rank, done.m_serial, owner);
+                    done.m_settings = std::move(settings);
                     m_recordedSize += done.m_size;
-                    m_workSize += done.m_workSize;
+                    const auto ranked = std::make_tuple(done.m_rank, done.m_serial, owner);
+                    if (done.m_build)
+                    {
+                        done.m_state = State::Unbuilt;
+                        m_unbuilt.insert(ranked);
+                    }
+                    else
+                    {
+                        done.m_state = State::Recorded;
+                        m_recorded.insert(ranked);
+                    }
                 }
                 else
                     m_entries.erase(now);
             }
             m_changed.notify_all();
+            if (recording)
+            {
+                // Not kept: freed outside the lock.
+                hold.unlock();
+                recording.reset();
+                hold.lock();
+            }
+        }
+    }
+
+    void BuildLoop()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;)
+        {
+            m_changed.wait(hold, [this] { return m_stopping || !m_unbuilt.empty(); });
+            if (m_stopping)
+                return;
+            const auto next = m_unbuilt.begin();
+            const void* const owner = std::get<2>(*next);
+            m_unbuilt.erase(next);
+            CEntry& entry = m_entries.at(owner);
+            entry.m_state = State::Building;
+            const uint64_t serial = entry.m_serial;
+            const COpenSpRunAhead::Build build = entry.m_build;
+            std::unique_ptr<COpenSpRecording> recording = std::move(entry.m_recording);
+            const std::string path = entry.m_key.m_path;
+            const COpenSpRunSettings settings = entry.m_settings;
+            ++m_building;
+            hold.unlock();
+            std::unique_ptr<COpenSpRunAheadWork> work;
+            try
+            {
+                work = build(*recording, path, settings);
+            }
+            catch (...)
+            {
+                // Out of memory: nothing built, the check parses the page itself.
+            }
+            const size_t workSize = work ? work->GetSize() : 0;
+            hold.lock();
+            --m_building;
+            const auto now = m_entries.find(owner);
+            if (now != m_entries.end() && now->second.m_serial == serial &&
+                now->second.m_state == State::Building)
+            {
+                CEntry& done = now->second;
+                done.m_recording = std::move(recording);
+                done.m_work = std::move(work);
+                done.m_workSize = workSize;
+                m_workSize += workSize;
+                done.m_state = State::Recorded;
+                m_recorded.emplace(done.m_rank, done.m_serial, owner);
+            }
+            m_changed.notify_all();
+            if (recording || work)
+            {
+                // Forgotten meanwhile: freed outside the lock.
+                hold.unlock();
+                work.reset();
+                recording.reset();
+                hold.lock();
+            }
         }
     }
 
     // One recorded run; null when there was nothing to run, the run was
     // stopped or the file changed meanwhile.
     static std::unique_ptr<COpenSpRecording> Record(const COpenSpRunAhead::Prepare& prepare,
-                                                    const COpenSpRunAhead::Build& build,
                                                     COpenSpRecorder& recorder, std::optional<CRunKey>& key,
-                                                    std::unique_ptr<COpenSpRunAheadWork>& work)
+                                                    COpenSpRunSettings& settings)
     {
         try
         {
             std::string path;
-            COpenSpRunSettings settings;
             if (!prepare || !prepare(path, settings))
                 return nullptr;
             key = MakeRunKey(path, settings);
@@ -368,10 +468,7 @@ private:
                 RunOpenSp(path, settings, recorder, columns, error, &recorder.GetStopFlag());
             if (recorder.IsCancelled() || MakeRunKey(path, settings) != key)
                 return nullptr;
-            std::unique_ptr<COpenSpRecording> recording = recorder.Take(end, error, columns);
-            if (recording && build && !recorder.IsCancelled())
-                work = build(*recording, path, settings);
-            return recording;
+            return recorder.Take(end, error, columns);
         }
         catch (...)
         {
@@ -385,13 +482,15 @@ private:
     std::condition_variable m_changed;
     CEntries m_entries;
     CRanked m_queued;
+    CRanked m_unbuilt;
     CRanked m_recorded;
     uint64_t m_serial = 0;
     size_t m_running = 0;
+    size_t m_building = 0;
     size_t m_recordedSize = 0;
     size_t m_workSize = 0;
     bool m_stopping = false;
-    std::vector<std::thread> m_workers;
+    std::vector<std::thread> m_threads;
 };
 
 // The pool of the crawl under way, shared by the threads that reach it.
@@ -414,6 +513,13 @@ size_t WorkerCount()
     return std::min<size_t>(cores - 1, kMostWorkers);
 }
 
+// Half the run workers, at least one: a build takes about two thirds of a
+// run, and more builders at once keep more page copies alive.
+size_t BuilderCount()
+{
+    return (WorkerCount() + 1) / 2;
+}
+
 } // namespace
 
 void COpenSpRunAhead::Begin()
@@ -425,7 +531,7 @@ void COpenSpRunAhead::Begin()
         return;
     s_replayed.store(0);
     s_live.store(0);
-    s_pool = std::make_shared<CPool>(WorkerCount());
+    s_pool = std::make_shared<CPool>(WorkerCount(), BuilderCount());
     // The workers, their OpenSP threads and the check each build and free
     // page copies: emptied pages go back to the system soon.
     BeginPromptMemoryReturn();
@@ -508,8 +614,8 @@ OpenSpRunEnd COpenSpRunAhead::Run(const void* owner, const std::string& pagePath
 
 size_t COpenSpRunAhead::MostWorkAlive()
 {
-    // Twice the workers kept, one being built on each.
-    return 3 * WorkerCount();
+    // Twice the run workers kept or in their build, one on each builder.
+    return 2 * WorkerCount() + BuilderCount();
 }
 
 COpenSpRunAhead::CCounts COpenSpRunAhead::GetCounts()

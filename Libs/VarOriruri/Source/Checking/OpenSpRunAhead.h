@@ -9,14 +9,16 @@
 // A replay gives the validator the same events, positions, column map and
 // end as the run.
 //
-// A worker may also build, right after a run, what the check will take from
-// its recording (the page's validator filled from it, PreparedParse.h); that
-// is kept with the recording and counts towards the bounds.
+// A builder may then make from the recording what the check will take (the
+// page's validator filled from it, PreparedParse.h) while the run workers go
+// on with the next runs; that is kept with the recording and counts towards
+// the bounds. The check waits for a build under way as for a run.
 //
-// At most a few recordings are kept at once (twice the workers, and bounds
-// on their size and on the size of what was built from them): a worker
-// starts the next run when the check has taken one, or when a run the check
-// needs sooner than a recording is queued. The workers exist between Begin
+// At most a few runs, builds and recordings are under way or kept at once
+// (twice the run workers, and bounds on the recordings' size and on the size
+// of what was built from them): a run worker starts the next run when the
+// check has taken one, or when a run the check needs sooner than a built
+// recording is queued. The workers exist between Begin
 // and End, which drops what was not taken, stops the runs under way at their
 // next event and joins them. Each run is made as RunOpenSp makes it: on a
 // thread without the network, in a private folder, bounded in expansion and
@@ -31,7 +33,7 @@
 
 class COpenSpRecording;
 
-// What a worker builds from a recording it made, for the check to take.
+// What a builder makes from a recording, for the check to take.
 class COpenSpRunAheadWork
 {
 public:
@@ -43,16 +45,16 @@ public:
 class COpenSpRunAhead
 {
 public:
-    // Foresees, on a worker, the file and the settings of a page's run;
+    // Foresees, on a run worker, the file and the settings of a page's run;
     // false when there is nothing to run.
     using Prepare = std::function<bool(std::string& file, COpenSpRunSettings& settings)>;
-    // Builds, on the worker, from the run's recording for that file and
+    // Builds, on a builder, from the run's recording for that file and
     // those settings; null when there is nothing to keep.
     using Build = std::function<std::unique_ptr<COpenSpRunAheadWork>(
         const COpenSpRecording& recording, const std::string& file, const COpenSpRunSettings& settings)>;
 
-    // Starts the workers (cores less one, at least one, at most four) when run-ahead is
-    // enabled; nothing when they run already.
+    // Starts the run workers (cores less one, at least one, at most four) and
+    // the builders when run-ahead is enabled; nothing when they run already.
     static void Begin();
     // Drops the queued work and the recordings, stops the runs under way and
     // joins the workers.

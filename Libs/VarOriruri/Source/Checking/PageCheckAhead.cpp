@@ -5,7 +5,7 @@
 // reads the file into a copy of the page's facts (its DOCTYPE, XML
 // declaration and the charset of a META), as it will read it into the page
 // itself before the check. A run foreseen wrongly is simply not taken.
-// Right after its run the worker parses the page into a page validator from
+// Once its run is recorded a builder parses the page into a page validator from
 // the recording (PreparedParse.h), with the facts of the page foreseen the
 // same way; the check adopts it only when the page gives the same facts.
 #include "Checking/HtmlPageFacts.h"
@@ -217,8 +217,8 @@ void PageDownloadedForCheck(CPage& page)
     CHtmlCompilerSettings compilerSettings = CHtmlCompilerSettings::FromPrefs(g_thePrefs);
     compilerSettings.parseJavaScript = false;
     compilerSettings.parseTimer = nullptr;
-    // Foreseen on the worker for its run, read by the parse that follows it
-    // on the same worker.
+    // Foreseen on the run worker for its run, read by the parse a builder
+    // makes once the run is recorded (the pool's lock orders the two).
     auto parse = std::make_shared<std::optional<CParseFacts>>();
     CPage* const owner = &page;
     COpenSpRunAhead::Submit(

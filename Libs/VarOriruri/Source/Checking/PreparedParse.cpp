@@ -1,5 +1,5 @@
 // The parse of a page made ahead of its visit (PreparedParse.h): built on an
-// OpenSP worker from the run's recording, adopted by the scan thread's check.
+// OpenSP builder from the run's recording, adopted by the scan thread's check.
 #include "Checking/PreparedParse.h"
 
 #include "Checking/HtmlSnapshot.h"

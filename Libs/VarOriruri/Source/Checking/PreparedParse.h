@@ -1,6 +1,6 @@
 #pragma once
 // A page's parse into its page validator made ahead of its visit, on the
-// OpenSP worker that recorded the page's run (OpenSpRunAhead.h): the copy
+// OpenSP builder from the recording of the page's run (OpenSpRunAhead.h): the copy
 // up to its frame's close, the issue map, page filter, text analysis and
 // anchor index, and the annotation passes. What the parse reads of the page
 // comes from the facts foreseen when the download finished (PageCheckAhead.cpp);
@@ -11,7 +11,7 @@
 // run read, and then does to the page what the parse did, at the same
 // point; otherwise it parses the page itself.
 //
-// Built on a worker, the validator reads no model state but the rule set,
+// Built on a builder, the validator reads no model state but the rule set,
 // under the web lock; it makes no link (a link is made from the address
 // resolved ahead when it is adopted).
 #include "Checking/HtmlPageFacts.h"
