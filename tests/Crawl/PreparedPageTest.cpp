@@ -50,8 +50,8 @@ TEST_F(PreparedPageTest, KeepsTheExtractorsCallsWithTheAddressesResolved)
     for (const CPreparedPage::CFact& fact : prepared->GetFacts())
         if (fact.kind == CPreparedPage::CFact::Kind::Link)
         {
-            ASSERT_TRUE(fact.resolvedAhead);
-            links.push_back(fact.resolved.url);
+            ASSERT_TRUE(fact.link && fact.link->resolvedAhead);
+            links.push_back(fact.link->resolved.url);
         }
     EXPECT_EQ(links, (std::vector<std::string>{"http://example.test/two.html",
                                                "http://example.test/three.html?a=1"}));

@@ -127,12 +127,17 @@ public:
     void AddLinkOut(const CHtmlFoundLink& found) override
     {
         CFact& fact = Add(CFact::Kind::Link);
-        fact.link = found;
-        fact.resolvedAhead = CLink::ResolvesAhead(found.type);
-        if (fact.resolvedAhead)
+        fact.link = std::make_unique<CPreparedPage::CLinkFact>();
+        CPreparedPage::CLinkFact& link = *fact.link;
+        link.link = found;
+        link.resolvedAhead = CLink::ResolvesAhead(found.type);
+        if (link.resolvedAhead)
         {
-            fact.resolved = ResolveAddressText(found.address.c_str(), found.type, m_state.base);
-            fact.parts = std::make_unique<CSite::AddressParts>(CSite::GetAddressParts(fact.resolved.url));
+            link.resolved = ResolveAddressText(found.address.c_str(), found.type, m_state.base);
+            link.parts.emplace(CSite::GetAddressParts(link.resolved.url));
+            link.rawIsAddress = link.resolved.raw == found.address;
+            if (link.rawIsAddress)
+                utfstring().swap(link.resolved.raw);
         }
     }
     // A base changes how the page's later links resolve, and resolving the
@@ -158,9 +163,8 @@ public:
 
     void EnterName(const OsString& key, const OsString& value) override
     {
-        CFact& fact = Add(CFact::Kind::Name);
-        fact.key = key;
-        fact.value = value;
+        Add(CFact::Kind::Name).name =
+            std::make_unique<CPreparedPage::CNameFact>(CPreparedPage::CNameFact{key, value});
     }
 
 private:
@@ -234,7 +238,19 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPage& page, const CHtmlCo
     }
     if (!sink.IsUsable())
         return nullptr;
+    // The record waits for the page's visit: without the room the vector
+    // grew into.
+    prepared->m_facts.shrink_to_fit();
     return prepared;
+}
+
+CResolvedAddress CPreparedPage::CLinkFact::Resolved() const
+{
+    if (!rawIsAddress)
+        return resolved;
+    CResolvedAddress whole = resolved;
+    whole.raw = link.address;
+    return whole;
 }
 
 bool CPreparedPage::IsCurrent(const CPage& page, const CHtmlCompilerSettings& settings,
@@ -282,16 +298,16 @@ void CPreparedPage::Replay(CPage& page, CHtmlNameIndex* names) const
             record->SetMeta(fact.first, fact.second);
             break;
         case CFact::Kind::Link:
-            if (fact.resolvedAhead)
+            if (fact.link->resolvedAhead)
             {
                 // The link's filing asks for these parts of its address;
                 // they were parsed with the record.
-                if (fact.parts)
-                    CSite::KeepAddressParts(fact.resolved.url, *fact.parts);
-                AddResolvedLinkOut(page, fact.link, fact.resolved);
+                if (fact.link->parts)
+                    CSite::KeepAddressParts(fact.link->resolved.url, *fact.link->parts);
+                AddResolvedLinkOut(page, fact.link->link, fact.link->Resolved());
             }
             else
-                record->AddLinkOut(fact.link);
+                record->AddLinkOut(fact.link->link);
             break;
         case CFact::Kind::Rule:
             record->NoteRule(fact.first.c_str(), static_cast<uint64_t>(fact.number));
@@ -300,7 +316,7 @@ void CPreparedPage::Replay(CPage& page, CHtmlNameIndex* names) const
             record->ParseFailed(fact.first.c_str());
             break;
         case CFact::Kind::Name:
-            record->EnterName(fact.key, fact.value);
+            record->EnterName(fact.name->key, fact.name->value);
             break;
         }
     }

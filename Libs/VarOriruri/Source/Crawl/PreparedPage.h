@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CPage;
@@ -63,7 +64,32 @@ public:
         bool operator==(const CState&) const = default;
     };
 
-    // One call of the extractor on the page.
+    // A found link of the record, with its address resolved ahead when its
+    // type resolves ahead.
+    struct CLinkFact
+    {
+        CHtmlFoundLink link;
+        bool resolvedAhead = false;
+        // The address as written is kept once: in the link, and in the
+        // resolved address only when it differs from that (see RawOf).
+        CResolvedAddress resolved;
+        bool rawIsAddress = false;
+        // The parts of the resolved address that decide its site.
+        std::optional<CSite::AddressParts> parts;
+
+        // The resolved address as ResolveAddressText gave it.
+        CResolvedAddress Resolved() const;
+    };
+    // A name the extractor entered into the name index.
+    struct CNameFact
+    {
+        OsString key;
+        OsString value;
+    };
+
+    // One call of the extractor on the page. Kept small: a record waits for
+    // its page's visit, and the download threads may run a whole site ahead
+    // of it, so most facts (no links, no names) carry texts only.
     struct CFact
     {
         enum class Kind : uint8_t
@@ -84,17 +110,11 @@ public:
             Name,
         };
         Kind kind = Kind::Rule;
+        int64_t number = 0;
         utfstring first;
         utfstring second;
-        OsString key;
-        OsString value;
-        int64_t number = 0;
-        CHtmlFoundLink link;
-        bool resolvedAhead = false;
-        CResolvedAddress resolved;
-        // The parts of the resolved address that decide its site (links
-        // resolved ahead only: most facts are no links).
-        std::unique_ptr<CSite::AddressParts> parts;
+        std::unique_ptr<CLinkFact> link; // Link facts only
+        std::unique_ptr<CNameFact> name; // Name facts only
     };
 
     const CState& GetState() const { return m_state; }
