@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class CPage;
@@ -74,8 +73,10 @@ public:
         // resolved address only when it differs from that (see RawOf).
         CResolvedAddress resolved;
         bool rawIsAddress = false;
-        // The parts of the resolved address that decide its site.
-        std::optional<CSite::AddressParts> parts;
+        // The parts of the resolved address that decide its site: an index
+        // into the record's parts (GetAddressParts), none when not resolved.
+        // A page's links have few hosts, so each is kept once.
+        int32_t partsIndex = -1;
 
         // The resolved address as ResolveAddressText gave it.
         CResolvedAddress Resolved() const;
@@ -119,8 +120,11 @@ public:
 
     const CState& GetState() const { return m_state; }
     const std::vector<CFact>& GetFacts() const { return m_facts; }
+    // The distinct address parts of the links resolved ahead.
+    const std::vector<CSite::AddressParts>& GetAddressParts() const { return m_addressParts; }
 
 private:
     CState m_state;
     std::vector<CFact> m_facts;
+    std::vector<CSite::AddressParts> m_addressParts;
 };
