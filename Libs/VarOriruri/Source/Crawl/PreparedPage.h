@@ -70,7 +70,8 @@ public:
         CHtmlFoundLink link;
         bool resolvedAhead = false;
         // The address as written is kept once: in the link, and in the
-        // resolved address only when it differs from that (see RawOf).
+        // resolved address only when it differs from that (Resolved gives
+        // it whole).
         CResolvedAddress resolved;
         bool rawIsAddress = false;
         // The parts of the resolved address that decide its site: an index
