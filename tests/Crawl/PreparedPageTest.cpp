@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -50,8 +51,8 @@ TEST_F(PreparedPageTest, KeepsTheExtractorsCallsWithTheAddressesResolved)
     for (const CPreparedPage::CFact& fact : prepared->GetFacts())
         if (fact.kind == CPreparedPage::CFact::Kind::Link)
         {
-            ASSERT_TRUE(fact.resolvedAhead);
-            links.push_back(fact.resolved.url);
+            ASSERT_TRUE(fact.link && fact.link->resolvedAhead);
+            links.push_back(fact.link->resolved.url);
         }
     EXPECT_EQ(links, (std::vector<std::string>{"http://example.test/two.html",
                                                "http://example.test/three.html?a=1"}));
@@ -61,6 +62,35 @@ TEST_F(PreparedPageTest, KeepsTheExtractorsCallsWithTheAddressesResolved)
     ASSERT_EQ(m_page->GetLinksOut().size(), 2u);
     EXPECT_EQ(m_page->GetLinksOut()[0]->Url(), "http://example.test/two.html");
     EXPECT_EQ(m_page->GetLinksOut()[1]->RawUrl(), "/three.html?a=1");
+}
+
+TEST_F(PreparedPageTest, KeepsEachHostsAddressPartsOnce)
+{
+    Write("<html><body><a href=\"two.html\">2</a><a href=\"http://other.test:8080/x\">x</a>"
+          "<a href=\"/three.html\">3</a></body></html>");
+    const std::unique_ptr<CPreparedPage> prepared = CPreparedPage::Prepare(*m_page, m_settings);
+    ASSERT_NE(prepared, nullptr);
+    const std::vector<CSite::AddressParts>& parts = prepared->GetAddressParts();
+    EXPECT_EQ(parts.size(), 2u);
+    std::vector<std::string> links;
+    for (const CPreparedPage::CFact& fact : prepared->GetFacts())
+        if (fact.kind == CPreparedPage::CFact::Kind::Link)
+        {
+            ASSERT_TRUE(fact.link && fact.link->resolvedAhead);
+            const int32_t index = fact.link->partsIndex;
+            ASSERT_TRUE(index >= 0 && static_cast<size_t>(index) < parts.size());
+            const CSite::AddressParts expected = CSite::GetAddressParts(fact.link->resolved.url);
+            EXPECT_EQ(parts[static_cast<size_t>(index)].hostAndPort, expected.hostAndPort);
+            EXPECT_EQ(parts[static_cast<size_t>(index)].host, expected.host);
+            links.push_back(fact.link->Resolved().raw);
+        }
+    // The addresses as written come back whole.
+    EXPECT_EQ(links, (std::vector<std::string>{"two.html", "http://other.test:8080/x", "/three.html"}));
+
+    prepared->Replay(*m_page, nullptr);
+    ASSERT_EQ(m_page->GetLinksOut().size(), 3u);
+    EXPECT_EQ(m_page->GetLinksOut()[1]->Url(), "http://other.test:8080/x");
+    EXPECT_EQ(m_page->GetLinksOut()[2]->RawUrl(), "/three.html");
 }
 
 TEST_F(PreparedPageTest, IsStaleOnceAnythingItsParseReadHasChanged)

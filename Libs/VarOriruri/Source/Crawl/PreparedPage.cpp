@@ -17,6 +17,7 @@
 
 #include <exception>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace
 {
@@ -70,9 +71,10 @@ bool ReadState(const CPage& page, const CHtmlCompilerSettings& settings, const O
 class CRecordingSink final : public CHtmlPageSink
 {
 public:
-    CRecordingSink(const CState& state, CPageHeaders headers, std::vector<CFact>& facts)
-        : m_state(state), m_headers(std::move(headers)), m_facts(facts), m_followsLinks(state.followsLinks),
-          m_hasTitle(state.hasTitle), m_hasDocType(state.hasDocType)
+    CRecordingSink(const CState& state, CPageHeaders headers, std::vector<CFact>& facts,
+                   std::vector<CSite::AddressParts>& addressParts)
+        : m_state(state), m_headers(std::move(headers)), m_facts(facts), m_addressParts(addressParts),
+          m_followsLinks(state.followsLinks), m_hasTitle(state.hasTitle), m_hasDocType(state.hasDocType)
     {
     }
 
@@ -127,12 +129,17 @@ public:
     void AddLinkOut(const CHtmlFoundLink& found) override
     {
         CFact& fact = Add(CFact::Kind::Link);
-        fact.link = found;
-        fact.resolvedAhead = CLink::ResolvesAhead(found.type);
-        if (fact.resolvedAhead)
+        fact.link = std::make_unique<CPreparedPage::CLinkFact>();
+        CPreparedPage::CLinkFact& link = *fact.link;
+        link.link = found;
+        link.resolvedAhead = CLink::ResolvesAhead(found.type);
+        if (link.resolvedAhead)
         {
-            fact.resolved = ResolveAddressText(found.address.c_str(), found.type, m_state.base);
-            fact.parts = std::make_unique<CSite::AddressParts>(CSite::GetAddressParts(fact.resolved.url));
+            link.resolved = ResolveAddressText(found.address.c_str(), found.type, m_state.base);
+            link.partsIndex = IndexOf(CSite::GetAddressParts(link.resolved.url));
+            link.rawIsAddress = link.resolved.raw == found.address;
+            if (link.rawIsAddress)
+                utfstring().swap(link.resolved.raw);
         }
     }
     // A base changes how the page's later links resolve, and resolving the
@@ -158,9 +165,8 @@ public:
 
     void EnterName(const OsString& key, const OsString& value) override
     {
-        CFact& fact = Add(CFact::Kind::Name);
-        fact.key = key;
-        fact.value = value;
+        Add(CFact::Kind::Name).name =
+            std::make_unique<CPreparedPage::CNameFact>(CPreparedPage::CNameFact{key, value});
     }
 
 private:
@@ -174,6 +180,21 @@ private:
         fact.number = number;
         return fact;
     }
+    // The index of the parts among the record's, entered when new.
+    int32_t IndexOf(CSite::AddressParts parts)
+    {
+        utfstring key = parts.hostAndPort;
+        key += '\0';
+        key += parts.host;
+        key += '\0';
+        key += parts.registrable;
+        key += parts.hasRegistrable ? '1' : '0';
+        const auto [found, added] =
+            m_partsIndex.try_emplace(std::move(key), static_cast<int32_t>(m_addressParts.size()));
+        if (added)
+            m_addressParts.push_back(std::move(parts));
+        return found->second;
+    }
     bool Unanswerable() const
     {
         m_usable = false;
@@ -183,6 +204,8 @@ private:
     const CState& m_state;
     CPageHeaders m_headers;
     std::vector<CFact>& m_facts;
+    std::vector<CSite::AddressParts>& m_addressParts;
+    std::unordered_map<utfstring, int32_t> m_partsIndex;
     bool m_followsLinks;
     bool m_hasTitle;
     bool m_hasDocType;
@@ -213,7 +236,7 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPage& page, const CHtmlCo
     untimed.parseTimer = nullptr;
     if (!ReadState(page, untimed, path, prepared->m_state, &headers))
         return nullptr;
-    CRecordingSink sink(prepared->m_state, std::move(headers), prepared->m_facts);
+    CRecordingSink sink(prepared->m_state, std::move(headers), prepared->m_facts, prepared->m_addressParts);
     try
     {
         CHtmlCompiler::ParseFile(sink, path, untimed, 0);
@@ -234,7 +257,20 @@ std::unique_ptr<CPreparedPage> CPreparedPage::Prepare(CPage& page, const CHtmlCo
     }
     if (!sink.IsUsable())
         return nullptr;
+    // The record waits for the page's visit: without the room the vector
+    // grew into.
+    prepared->m_facts.shrink_to_fit();
+    prepared->m_addressParts.shrink_to_fit();
     return prepared;
+}
+
+CResolvedAddress CPreparedPage::CLinkFact::Resolved() const
+{
+    if (!rawIsAddress)
+        return resolved;
+    CResolvedAddress whole = resolved;
+    whole.raw = link.address;
+    return whole;
 }
 
 bool CPreparedPage::IsCurrent(const CPage& page, const CHtmlCompilerSettings& settings,
@@ -282,16 +318,18 @@ void CPreparedPage::Replay(CPage& page, CHtmlNameIndex* names) const
             record->SetMeta(fact.first, fact.second);
             break;
         case CFact::Kind::Link:
-            if (fact.resolvedAhead)
+            if (fact.link->resolvedAhead)
             {
                 // The link's filing asks for these parts of its address;
                 // they were parsed with the record.
-                if (fact.parts)
-                    CSite::KeepAddressParts(fact.resolved.url, *fact.parts);
-                AddResolvedLinkOut(page, fact.link, fact.resolved);
+                const int32_t parts = fact.link->partsIndex;
+                if (parts >= 0 && static_cast<size_t>(parts) < m_addressParts.size())
+                    CSite::KeepAddressParts(fact.link->resolved.url,
+                                            m_addressParts[static_cast<size_t>(parts)]);
+                AddResolvedLinkOut(page, fact.link->link, fact.link->Resolved());
             }
             else
-                record->AddLinkOut(fact.link);
+                record->AddLinkOut(fact.link->link);
             break;
         case CFact::Kind::Rule:
             record->NoteRule(fact.first.c_str(), static_cast<uint64_t>(fact.number));
@@ -300,7 +338,7 @@ void CPreparedPage::Replay(CPage& page, CHtmlNameIndex* names) const
             record->ParseFailed(fact.first.c_str());
             break;
         case CFact::Kind::Name:
-            record->EnterName(fact.key, fact.value);
+            record->EnterName(fact.name->key, fact.name->value);
             break;
         }
     }

@@ -63,7 +63,35 @@ public:
         bool operator==(const CState&) const = default;
     };
 
-    // One call of the extractor on the page.
+    // A found link of the record, with its address resolved ahead when its
+    // type resolves ahead.
+    struct CLinkFact
+    {
+        CHtmlFoundLink link;
+        bool resolvedAhead = false;
+        // The address as written is kept once: in the link, and in the
+        // resolved address only when it differs from that (Resolved gives
+        // it whole).
+        CResolvedAddress resolved;
+        bool rawIsAddress = false;
+        // The parts of the resolved address that decide its site: an index
+        // into the record's parts (GetAddressParts), none when not resolved.
+        // A page's links have few hosts, so each is kept once.
+        int32_t partsIndex = -1;
+
+        // The resolved address as ResolveAddressText gave it.
+        CResolvedAddress Resolved() const;
+    };
+    // A name the extractor entered into the name index.
+    struct CNameFact
+    {
+        OsString key;
+        OsString value;
+    };
+
+    // One call of the extractor on the page. Kept small: a record waits for
+    // its page's visit, and the download threads may run a whole site ahead
+    // of it, so most facts (no links, no names) carry texts only.
     struct CFact
     {
         enum class Kind : uint8_t
@@ -84,23 +112,20 @@ public:
             Name,
         };
         Kind kind = Kind::Rule;
+        int64_t number = 0;
         utfstring first;
         utfstring second;
-        OsString key;
-        OsString value;
-        int64_t number = 0;
-        CHtmlFoundLink link;
-        bool resolvedAhead = false;
-        CResolvedAddress resolved;
-        // The parts of the resolved address that decide its site (links
-        // resolved ahead only: most facts are no links).
-        std::unique_ptr<CSite::AddressParts> parts;
+        std::unique_ptr<CLinkFact> link; // Link facts only
+        std::unique_ptr<CNameFact> name; // Name facts only
     };
 
     const CState& GetState() const { return m_state; }
     const std::vector<CFact>& GetFacts() const { return m_facts; }
+    // The distinct address parts of the links resolved ahead.
+    const std::vector<CSite::AddressParts>& GetAddressParts() const { return m_addressParts; }
 
 private:
     CState m_state;
     std::vector<CFact> m_facts;
+    std::vector<CSite::AddressParts> m_addressParts;
 };
