@@ -14,12 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -255,6 +257,47 @@ TEST_F(OpenSpRunAheadFixture, TheCheckTakesTheRunMadeForItsInputsAndRunsOtherwis
         // Taken or not, the run is gone: a second check runs OpenSP itself.
         (void)RunFor(&owner, path, checked, end);
         EXPECT_EQ(COpenSpRunAhead::GetCounts().m_replayed, after.m_replayed);
+    }
+}
+
+// A run made ahead is known by the bytes it read: a file written again in
+// place with as many other bytes and given back its change time is run
+// again, while the same bytes are replayed.
+TEST_F(OpenSpRunAheadFixture, ARunIsTakenOnlyForTheBytesItRead)
+{
+    const std::string original = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+                                 "<html><head><title>t</title></head><body><p>a<foo>b</p></body></html>\n";
+    std::string rewritten = original;
+    rewritten.replace(rewritten.find("<foo>"), 5, "<em>x");
+    ASSERT_EQ(rewritten.size(), original.size());
+    const COpenSpRunSettings settings = Settings(false);
+    for (const bool rewrite : {false, true})
+    {
+        SCOPED_TRACE(rewrite ? "rewritten" : "unchanged");
+        const std::string path = WritePage("bytes.html", original);
+        struct stat before = {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        int owner = 0;
+        SubmitAndWait(&owner, path, settings);
+        // Waits for the run to be recorded; it stays for the check (no
+        // build was asked for).
+        EXPECT_FALSE(COpenSpRunAhead::TakeWork(&owner, path, settings));
+        if (rewrite)
+        {
+            std::fstream(path, std::ios::binary | std::ios::in | std::ios::out) << rewritten;
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+            struct stat after = {};
+            ASSERT_EQ(stat(path.c_str(), &after), 0);
+            ASSERT_EQ(after.st_ino, before.st_ino);
+            ASSERT_EQ(after.st_size, before.st_size);
+        }
+        OpenSpRunEnd end = OpenSpRunEnd::NotRun;
+        const int64_t replayed = COpenSpRunAhead::GetCounts().m_replayed;
+        const std::string transcript = RunFor(&owner, path, settings, end);
+        EXPECT_EQ(end, OpenSpRunEnd::Finished);
+        EXPECT_EQ(COpenSpRunAhead::GetCounts().m_replayed - replayed, rewrite ? 0 : 1);
+        EXPECT_EQ(transcript, RunFor(nullptr, path, settings, end));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -80,9 +81,10 @@ bool IsWideEncoding(const std::string& encoding)
            encoding.find("UCS") != std::string::npos;
 }
 
-// Reads the page, converted to UTF-8 when asked.
+// Reads the page, converted to UTF-8 when asked; read (when given) receives
+// what was read before the conversion.
 bool ReadPage(const std::string& path, const std::string& convertFrom, std::string& content,
-              std::string& error)
+              std::string& error, COpenSpPageRead* read)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -91,6 +93,13 @@ bool ReadPage(const std::string& path, const std::string& convertFrom, std::stri
         return false;
     }
     content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A read that failed part way gives no bytes a run could be known by.
+    if (read && !in.bad())
+    {
+        read->m_read = true;
+        read->m_size = content.size();
+        read->m_hash = HashOpenSpPage(content);
+    }
     if (!convertFrom.empty())
     {
         const size_t unit = convertFrom.rfind("UTF-16", 0) == 0   ? 2
@@ -364,6 +373,11 @@ struct CRunState
 
 } // namespace
 
+size_t HashOpenSpPage(std::string_view bytes)
+{
+    return std::hash<std::string_view>()(bytes);
+}
+
 std::string MakeOpenSpInputSpec(const std::string& path, const std::string& encoding)
 {
     if (encoding.empty())
@@ -380,10 +394,10 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
 
 OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
                        SGMLApplication& application, CColumnMap& columns, std::string& error,
-                       const std::atomic<bool>* stop)
+                       const std::atomic<bool>* stop, COpenSpPageRead* read)
 {
     std::string content;
-    if (!ReadPage(pagePath, settings.m_encoding.m_convertFrom, content, error))
+    if (!ReadPage(pagePath, settings.m_encoding.m_convertFrom, content, error, read))
         return OpenSpRunEnd::NotRun;
     PrepareCopy(settings, content, columns);
     if (EstimateEntityExpansion(content) > settings.m_expansionLimit)

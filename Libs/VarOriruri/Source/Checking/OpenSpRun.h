@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct COpenSpRunSettings
 {
@@ -68,6 +69,19 @@ protected:
     ~COpenSpParseWatcher() = default;
 };
 
+// The page's bytes as a run read them from its file (before any conversion):
+// how many, and their hash (HashOpenSpPage).
+struct COpenSpPageRead
+{
+    bool m_read = false;
+    uint64_t m_size = 0;
+    size_t m_hash = 0;
+};
+
+// The hash that tells a page file's bytes apart from other bytes of the
+// same size (a run's key, Checking/OpenSpRunAhead.h).
+size_t HashOpenSpPage(std::string_view bytes);
+
 // The OpenSP input specification: "<OSFILE encoding='...'>" and the path, or
 // the path alone when the encoding is empty.
 std::string MakeOpenSpInputSpec(const std::string& path, const std::string& encoding);
@@ -78,9 +92,9 @@ std::string MakeOpenSpInputSpec(const std::string& path, const std::string& enco
 // out as m_prefix says): columns receives where the copy's columns differ
 // from the page's. Once the stop flag (when given) is set, the run halts at
 // its next event and passes no more on (it ends as past the expansion
-// limit).
+// limit). read (when given) receives what was read of the page file.
 OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
                        SGMLApplication& application, CColumnMap& columns, std::string& error,
-                       const std::atomic<bool>* stop = nullptr);
+                       const std::atomic<bool>* stop = nullptr, COpenSpPageRead* read = nullptr);
 OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
                        SGMLApplication& application, std::string& error);

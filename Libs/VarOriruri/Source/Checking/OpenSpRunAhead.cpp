@@ -41,8 +41,9 @@ struct CRunKey
     int64_t m_changed = 0;
     uint64_t m_inode = 0;
     uint64_t m_device = 0;
-    // Of the file's bytes: a file written again within the clock's step
-    // keeps its change time.
+    // Of the file's bytes (HashOpenSpPage): a file written again within the
+    // clock's step keeps its change time. A run ahead takes it from the bytes
+    // it read; the check hashes the file as it is then.
     size_t m_hash = 0;
     std::string m_catalog;
     bool m_xml = false;
@@ -68,10 +69,12 @@ std::optional<size_t> HashFileOfSize(const std::string& path, uint64_t size)
     const size_t filled = std::fread(bytes.get(), 1, wanted, file);
     if (std::ferror(file) || filled != size)
         return std::nullopt;
-    return std::hash<std::string_view>()(std::string_view(bytes.get(), filled));
+    return HashOpenSpPage(std::string_view(bytes.get(), filled));
 }
 
-std::optional<CRunKey> MakeRunKey(const std::string& path, const COpenSpRunSettings& settings)
+// The key without the hash of the file's bytes: the file as it stands, and
+// the settings.
+std::optional<CRunKey> MakeRunKeyUnhashed(const std::string& path, const COpenSpRunSettings& settings)
 {
     struct stat status = {};
     if (stat(path.c_str(), &status) != 0)
@@ -82,10 +85,6 @@ std::optional<CRunKey> MakeRunKey(const std::string& path, const COpenSpRunSetti
     key.m_changed = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
     key.m_inode = static_cast<uint64_t>(status.st_ino);
     key.m_device = static_cast<uint64_t>(status.st_dev);
-    const std::optional<size_t> hash = HashFileOfSize(path, key.m_size);
-    if (!hash)
-        return std::nullopt;
-    key.m_hash = *hash;
     key.m_catalog = settings.m_catalog;
     key.m_xml = settings.m_xml;
     key.m_encoding = settings.m_encoding.m_encoding;
@@ -94,6 +93,18 @@ std::optional<CRunKey> MakeRunKey(const std::string& path, const COpenSpRunSetti
     key.m_timeLimit = settings.m_timeLimit.count();
     key.m_expansionLimit = settings.m_expansionLimit;
     key.m_prefix = settings.m_prefix;
+    return key;
+}
+
+std::optional<CRunKey> MakeRunKey(const std::string& path, const COpenSpRunSettings& settings)
+{
+    std::optional<CRunKey> key = MakeRunKeyUnhashed(path, settings);
+    if (!key)
+        return std::nullopt;
+    const std::optional<size_t> hash = HashFileOfSize(path, key->m_size);
+    if (!hash)
+        return std::nullopt;
+    key->m_hash = *hash;
     return key;
 }
 
@@ -459,15 +470,20 @@ private:
             std::string path;
             if (!prepare || !prepare(path, settings))
                 return nullptr;
-            key = MakeRunKey(path, settings);
+            key = MakeRunKeyUnhashed(path, settings);
             if (!key)
                 return nullptr;
             CColumnMap columns;
             std::string error;
+            COpenSpPageRead read;
             const OpenSpRunEnd end =
-                RunOpenSp(path, settings, recorder, columns, error, &recorder.GetStopFlag());
-            if (recorder.IsCancelled() || MakeRunKey(path, settings) != key)
+                RunOpenSp(path, settings, recorder, columns, error, &recorder.GetStopFlag(), &read);
+            // The recording is known by the bytes the run read, from the
+            // file as it stood before and after the run.
+            if (recorder.IsCancelled() || !read.m_read || read.m_size != key->m_size ||
+                MakeRunKeyUnhashed(path, settings) != key)
                 return nullptr;
+            key->m_hash = read.m_hash;
             return recorder.Take(end, error, columns);
         }
         catch (...)
