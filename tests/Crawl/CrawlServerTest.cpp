@@ -1,6 +1,7 @@
 // Crawls of a small fixture site served on 127.0.0.1, through the crawl
 // driver and the headless host.
 #include "Crawl/FixtureSitePaths.h"
+#include "Crawl/WebPersistenceTestSupport.h"
 #include "CrawlTestSupport.h"
 #include "Engine/Crawler.h"
 #include "Foundation/LogTestSupport.h"
@@ -506,27 +507,52 @@ TEST_F(CrawlServer, StartLinksFiledAwayFromTheHomePageGoWithTheWeb)
     g_theWeb.Clear();
 }
 
-TEST_F(CrawlServer, TheRunningSizeEqualsAWalkAfterACrawlARescanAndAClear)
+// The site's running totals (its size estimate and its pages counted by
+// kind) equal a walk over every page after each step that grows, visits
+// again, reads or empties the web.
+TEST_F(CrawlServer, TheRunningTotalsEqualAWalkAfterACrawlARescanAReadAndAClear)
 {
-    const auto expectSame = [](const char* when)
+    const std::filesystem::path document = m_home.Root() / "totals.site";
+    const struct
+    {
+        const char* when;
+        std::function<void()> step;
+    } steps[] = {
+        {"after a crawl", [this] { Crawl("/index.html"); }},
+        {"after a re-scan", [this] { Crawl("/index.html", CrawlCommand::Rescan); }},
+        {"after a crawl of a real manual",
+         [this]
+         {
+             if (!std::filesystem::is_directory(kPostgresDocs))
+                 return;
+             g_thePrefs.m_maxPageCount.m_value = 120;
+             Crawl("/pg/index.html", CrawlCommand::Scoped);
+         }},
+        {"after reading a saved document",
+         [&document]
+         {
+             SaveWeb(document);
+             g_theWeb.Clear();
+             OpenWeb(document);
+         }},
+        {"after a clear", [] { g_theWeb.Clear(); }},
+    };
+    int64_t pagesSeen = 0;
+    for (const auto& [when, step] : steps)
     {
         SCOPED_TRACE(when);
+        step();
         CCriticalSectionLock hold(g_theWeb.GetLock());
         EXPECT_EQ(g_theWeb.Sizeof(), g_theWeb.MeasureSize());
-    };
-    Crawl("/index.html");
-    ASSERT_GT(g_theWeb.CountPagesAtDepth(-1), 5);
-    expectSame("after a crawl");
-    Crawl("/index.html", CrawlCommand::Rescan);
-    expectSame("after a re-scan");
-    if (std::filesystem::is_directory(kPostgresDocs))
-    {
-        g_thePrefs.m_maxPageCount.m_value = 120;
-        Crawl("/pg/index.html", CrawlCommand::Scoped);
-        expectSame("after a crawl of a real manual");
+        for (const auto& site : g_theWeb.GetSites())
+            for (int kind = CLink::typeUnknown; kind <= CLink::typeSrcDoc + 1; ++kind)
+            {
+                EXPECT_EQ(site->CountPagesByLinkKind(kind), site->WalkPagesByLinkKind(kind))
+                    << "kind " << kind;
+                pagesSeen += site->CountPagesByLinkKind(kind);
+            }
     }
-    g_theWeb.Clear();
-    expectSame("after a clear");
+    EXPECT_GT(pagesSeen, 5);
 }
 
 // Each limit that stops a crawl's growth says so in the status line and in

@@ -242,6 +242,7 @@ CPage* CSite::AddPage(CLink& link)
         m_downloadStack.push_back(page);
         if (page->TestFlag(PageFlag::Reexamine))
             ++m_flaggedCount;
+        CountKind(*page);
         RecountPage(*page);
         // The page's own link keeps the address once links to it go.
         g_theWeb.IndexLink(page->m_link.get());
@@ -406,7 +407,22 @@ int64_t CSite::CountPagesWithStatus(int32_t status) const
     return count;
 }
 
+void CSite::CountKind(const CPage& page)
+{
+    static_assert(kKindCount == CLink::typeSrcDoc + 1, "a count for every kind a link takes");
+    if (page.m_link && page.m_link->m_type < kKindCount)
+        ++m_kindCounts[page.m_link->m_type];
+}
+
 int64_t CSite::CountPagesByLinkKind(int type) const
+{
+    if (type < 0 || static_cast<size_t>(type) >= kKindCount)
+        return WalkPagesByLinkKind(type);
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    return m_kindCounts[static_cast<size_t>(type)];
+}
+
+int64_t CSite::WalkPagesByLinkKind(int type) const
 {
     CCriticalSectionLock hold(g_theWeb.GetLock());
     int64_t count = 0;
@@ -546,6 +562,7 @@ void CSite::RecountAll()
     CCriticalSectionLock hold(g_theWeb.GetLock());
     m_pageBytes = 0;
     m_flaggedCount = 0;
+    m_kindCounts.fill(0);
     for (CPage* page : m_pages)
         if (page)
         {
@@ -553,6 +570,7 @@ void CSite::RecountAll()
             RecountPage(*page);
             if (page->TestFlag(PageFlag::Reexamine))
                 ++m_flaggedCount;
+            CountKind(*page);
         }
     m_titleBytes = 0;
     for (const auto& [title, group] : m_titles)

@@ -11,6 +11,7 @@
 #include "WebAccess/Http/BrowserPage.h"
 #include "WebAccess/Robots/RobotsPattern.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -114,7 +115,12 @@ public:
     // Counts.
     int64_t CountPagesAtDepth(int64_t depth) const;
     int64_t CountPagesWithStatus(int32_t status) const;
+    // The pages whose own link is of the kind, kept as a running count
+    // (every page's kind is fixed when it joins the list or is read).
     int64_t CountPagesByLinkKind(int type) const;
+    // The same count walked over the page list (for checking the running
+    // count).
+    int64_t WalkPagesByLinkKind(int type) const;
     int64_t CountFoundPages() const;
     bool HomeLinksToOnePage() const;
 
@@ -145,7 +151,7 @@ public:
     // The same estimate walked over every page and title (for checking the
     // running total).
     size_t MeasureSize() const;
-    // Counts every page, title and flag again and restarts the pickers
+    // Counts every page, title, flag and kind again and restarts the pickers
     // (after reading).
     void RecountAll();
 
@@ -176,6 +182,8 @@ private:
     static bool TakesPartInTitles(CPage* page);
     // Whether a download thread may take the page now.
     static bool IsDownloadable(const CPage* page);
+    // Counts the page's kind in m_kindCounts.
+    void CountKind(const CPage& page);
 
     std::unique_ptr<CSiteStruct> m_siteStruct;
     std::unique_ptr<CLink> m_homeLink;
@@ -201,6 +209,10 @@ private:
     bool m_downloadStackStale = true;
     // Pages of the list flagged for re-examination.
     int64_t m_flaggedCount = 0;
+    // Pages of the list by the kind of their own link (CLink::LinkType);
+    // a kind outside the table is walked for.
+    static constexpr size_t kKindCount = 18;
+    std::array<int64_t, kKindCount> m_kindCounts{};
     // The counted estimates of the pages and of the title index.
     int64_t m_pageBytes = 0;
     int64_t m_titleBytes = 0;
