@@ -34,7 +34,8 @@ utfstring ByLibxml(xmlNodePtr node, const char* name)
 
 TEST(XmlTreeWalk, GetNodeAttributeGivesWhatXmlGetPropGives)
 {
-    const std::string plain = R"(<r xmlns:x="urn:x"><e a="one" b="" x:c="ns" c="second" d="t&amp;u"/><f/></r>)";
+    const std::string plain =
+        R"(<r xmlns:x="urn:x"><e a="one" b="" x:c="ns" c="second" d="t&amp;u"/><f/></r>)";
     const std::string typed = R"(<!DOCTYPE r [<!ATTLIST e k CDATA "kept"><!ENTITY w "word">]>)"
                               R"(<r><e a="&w; and more"/><g/></r>)";
     struct Case
