@@ -470,4 +470,17 @@ TEST_F(PageDownloadFixture, ADownloadInProgressIsNotStartedTwice)
     EXPECT_EQ(home->GetDownloadState(), DownloadState::Done);
 }
 
+TEST_F(PageDownloadFixture, ADownloadThreadLeavesAPageVisitedSinceItWasTaken)
+{
+    CPage* home = MakeSite("http://127.0.0.1:9/");
+    // Taken by a download thread, then visited, fetched and collected by the
+    // scan thread, whose dropped copy puts its state back to none.
+    home->SetFlags(PageFlag::Visited, true);
+    home->Download(false);
+    EXPECT_EQ(home->GetDownloadState(), DownloadState::None);
+    // The visit's own download still fetches it (here a refused connection).
+    home->Download(true);
+    EXPECT_EQ(home->GetDownloadState(), DownloadState::Done);
+}
+
 } // namespace

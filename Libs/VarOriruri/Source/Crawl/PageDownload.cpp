@@ -297,6 +297,16 @@ void CPage::Download(bool waitTillComplete)
             fetch = (state == kHostMapping || state == kHostBusy) && browser && m_link &&
                     m_link->HasFlag(CLink::flagExists) && m_link->m_dest != CLink::destBlockedBySite &&
                     m_link->m_dest != CLink::destExcluded && m_link->m_type != CLink::typeSrcDoc;
+            // A download thread took the page before its visit; when the scan
+            // thread has visited it since, the page is the visit's: fetched
+            // by it, or collected with its copy dropped (its state none again).
+            // Fetching it here would request it a second time.
+            if (fetch && !waitTillComplete && m_downloadState == DownloadState::None &&
+                TestFlag(PageFlag::Visited))
+            {
+                g_theLog.Log(kLogCrawl, "CPage::Download: visited meanwhile %hs\n", address.c_str());
+                return;
+            }
             if (fetch)
             {
                 was = m_downloadState;
