@@ -145,8 +145,7 @@ void CValidator::AnnotateDocument(CXmlElement& root)
     {
         if (filter)
             filter->EnterAttributeName(name);
-        xmlSetProp(element, reinterpret_cast<const xmlChar*>(name),
-                   reinterpret_cast<const xmlChar*>(std::to_string(value).c_str()));
+        root.SetAttributeLong(name, value);
     };
     // Addresses and the document type enter the filter and are set as they are.
     const auto setDirect = setText;

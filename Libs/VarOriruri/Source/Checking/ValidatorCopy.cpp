@@ -12,20 +12,13 @@
 namespace
 {
 
-// Sets a numeric attribute of the copy: every element gets several, so the
-// ASCII name and the digits go to libxml2 as they are, without wide texts.
-void SetNumberAttribute(const CXmlElement& element, const char* name, int64_t value)
-{
-    element.SetAttributeLong(name, value);
-}
-
 // A numeric attribute whose name enters the page filter.
 void SetFilteredNumberAttribute(CPageFilter* filter, const CXmlElement& element, const char* name,
                                 int64_t value)
 {
     if (filter)
         filter->EnterAttributeName(name);
-    SetNumberAttribute(element, name, value);
+    element.SetAttributeLong(name, value);
 }
 
 } // namespace
@@ -72,8 +65,8 @@ CXmlElement CValidator::StartNamedElement(const utfstring& xmlName, int line, in
     context.m_currentNode = attached;
     CXmlElement element = CXmlElement::FromNode(attached);
     // Positions are not entered into the page filter.
-    SetNumberAttribute(element, "qvx-line", line);
-    SetNumberAttribute(element, "qvx-col", column);
+    element.SetAttributeLong("qvx-line", line);
+    element.SetAttributeLong("qvx-col", column);
     ++context.m_openElements;
     context.m_textAnalysis.StartElement(PackPosition(line, column, context.m_scriptedPassFlag), elementCode);
     context.OutputSpellingErrors(spelling);
@@ -123,7 +116,7 @@ void CValidator::EndElement(int endLine, int endColumn, int spelling)
         {
             if (filter)
                 filter->EnterAttribute("qvx-text-type", {});
-            SetNumberAttribute(element, "qvx-text-type", statistics.GetTextType());
+            element.SetAttributeLong("qvx-text-type", statistics.GetTextType());
         }
         context.OutputSpellingErrors(spelling);
         if (context.m_pageFilter)
@@ -131,8 +124,8 @@ void CValidator::EndElement(int endLine, int endColumn, int spelling)
             context.m_pageFilter->EnterAttributeName("qvx-endtag-line");
             context.m_pageFilter->EnterAttributeName("qvx-endtag-col");
         }
-        SetNumberAttribute(element, "qvx-endtag-line", endLine);
-        SetNumberAttribute(element, "qvx-endtag-col", endColumn);
+        element.SetAttributeLong("qvx-endtag-line", endLine);
+        element.SetAttributeLong("qvx-endtag-col", endColumn);
     }
     context.m_currentNode = parent;
     context.m_openElements = remaining;
@@ -172,7 +165,7 @@ void CValidator::SetAttributeLong(const char* name, int64_t value)
         return;
     if (m_context->m_pageFilter)
         m_context->m_pageFilter->EnterAttributeName(name);
-    SetNumberAttribute(element, name, value);
+    element.SetAttributeLong(name, value);
 }
 
 void CValidator::SetPosition(int line, int column)
@@ -183,8 +176,8 @@ void CValidator::SetPosition(int line, int column)
     const CXmlElement element = CXmlElement::FromNode(context.m_currentNode);
     if (!element.IsElement())
         return;
-    SetNumberAttribute(element, "qvx-line", line);
-    SetNumberAttribute(element, "qvx-col", column);
+    element.SetAttributeLong("qvx-line", line);
+    element.SetAttributeLong("qvx-col", column);
 }
 
 ScriptBehaviourState* CValidator::GetScriptState()

@@ -9,7 +9,6 @@
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/Text/AsciiCase.h"
 #include "Foundation/Text/StringSearch.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Settings/Prefs.h"
@@ -214,12 +213,7 @@ void ResolveAgainstBaseUrlUtf8(utfstring& address, uint8_t& scheme, const CResol
     }
     address = parsed.m_href;
     if (parsed.m_scheme == "http" || parsed.m_scheme == "https")
-    {
-        CSite::AddressParts parts;
-        parts.hostAndPort = ToLowerAscii(parsed.GetHost());
-        parts.host = ToLowerAscii(parsed.HostText());
-        CSite::KeepAddressParts(address, parts);
-    }
+        CSite::KeepAddressParts(address, CSite::GetAddressParts(parsed));
 }
 } // namespace
 

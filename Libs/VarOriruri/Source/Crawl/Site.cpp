@@ -93,11 +93,16 @@ CSite::AddressParts CSite::GetAddressParts(const utfstring& url)
     CKeptAddressParts& kept = t_keptParts;
     if (kept.kept && kept.url == url)
         return kept.parts;
-    const CUrlParser address(url.c_str(), nullptr);
+    const AddressParts parts = GetAddressParts(CUrlParser(url.c_str(), nullptr));
+    KeepAddressParts(url, parts);
+    return parts;
+}
+
+CSite::AddressParts CSite::GetAddressParts(const CUrlParser& address)
+{
     AddressParts parts;
     parts.hostAndPort = ToLowerAscii(address.GetHost());
     parts.host = ToLowerAscii(address.HostText());
-    KeepAddressParts(url, parts);
     return parts;
 }
 

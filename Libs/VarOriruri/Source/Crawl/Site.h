@@ -23,6 +23,7 @@
 class CLink;
 class CPage;
 class CSiteStruct;
+class CUrlParser;
 class CObjIStream;
 class CObjOStream;
 
@@ -58,6 +59,8 @@ public:
     };
     static AddressParts GetAddressParts(const CLink& link);
     static AddressParts GetAddressParts(const utfstring& url);
+    // The parts of an address parsed already.
+    static AddressParts GetAddressParts(const CUrlParser& address);
     // Tells this thread's next GetAddressParts of the address what it
     // gives, as parsed ahead on another thread (by GetAddressParts too) or
     // by the resolution that made the address.
