@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -74,4 +75,36 @@ TEST(OpenSpRunner, KeepsOneThreadWithoutTheNetworkForEachCaller)
     EXPECT_GE(s, 0);
     if (s >= 0)
         close(s);
+}
+
+// The engine's shut-down ends its own runner before it takes down the
+// libraries the parses used: when EndThisThread returns, the runner's
+// thread has ended and its per-thread state has been given back.
+TEST(OpenSpRunner, EndThisThreadWaitsForTheRunnersEnd)
+{
+    static std::atomic<bool> s_stateFreed{false};
+    struct CThreadState
+    {
+        ~CThreadState() { s_stateFreed.store(true); }
+    };
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    COpenSpRunner::Start(
+        [&](const std::string&)
+        {
+            thread_local CThreadState state;
+            (void)state;
+            const std::lock_guard<std::mutex> hold(lock);
+            done = true;
+            changed.notify_all();
+        });
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return done; });
+    }
+    COpenSpRunner::EndThisThread();
+    EXPECT_TRUE(s_stateFreed.load());
+    // A later parse starts a fresh runner.
+    EXPECT_TRUE(RunJob().m_sandboxError.empty());
 }

@@ -94,3 +94,8 @@ void COpenSpRunner::Start(Job job)
     t_runner = std::make_unique<CRunnerThread>();
     t_runner->TryStart(job);
 }
+
+void COpenSpRunner::EndThisThread()
+{
+    t_runner.reset();
+}

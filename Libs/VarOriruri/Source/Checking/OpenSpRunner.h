@@ -23,4 +23,10 @@ public:
     // Hands job to the calling thread's runner (started when it has none or
     // it ended) and returns at once: the job signals its own end.
     static void Start(Job job);
+
+    // Ends the calling thread's runner, if it has one, and waits for it.
+    // The libraries the runner's parses used keep per-thread state that is
+    // only given back while they are set up: the engine's shut-down ends its
+    // own thread's runner before it takes them down.
+    static void EndThisThread();
 };

@@ -3,6 +3,7 @@
 // host's progress and status line.
 #include "Engine/VarOriruri.h"
 
+#include "Checking/OpenSpRunner.h"
 #include "Checking/TextAnalysis.h"
 #include "Crawl/PageRes.h"
 #include "Css/CssEngine.h"
@@ -76,6 +77,9 @@ void CVarOriruri::Term()
     CMapIconList::Term();
     g_theWeb.Clear();
     CPageRes::Term();
+    // A runner still alive when libxml2 is taken down would keep the
+    // per-thread state its parses made.
+    COpenSpRunner::EndThisThread();
     TermXmlLibraries();
     // The settings are written and the log closed after everything else has
     // stopped, so that the others' shut-down is still logged.
