@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace
 {
@@ -396,6 +397,77 @@ TEST_F(OpenSpRunAheadFixture, RunsGoOnWhileABuildIsUnderWay)
         const COpenSpRunAhead::CCounts after = COpenSpRunAhead::GetCounts();
         EXPECT_EQ(after.m_replayed - taken.m_replayed, dropped ? 0 : 1);
         EXPECT_EQ(after.m_live - taken.m_live, dropped ? 1 : 0);
+    }
+}
+
+// A recording that waits for a builder while every builder is busy is not
+// waited for: the check replays it into its own parse. The builds under way
+// are taken once they end.
+TEST_F(OpenSpRunAheadFixture, ARecordingNoBuilderIsFreeForIsReplayedIntoTheCheck)
+{
+    const std::string path = CheckingFixture("html401-invalid.html").string();
+    const COpenSpRunSettings settings = Settings(false);
+    const auto prepare = [path, settings](std::string& file, COpenSpRunSettings& out)
+    {
+        file = path;
+        out = settings;
+        return true;
+    };
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    const size_t builders = COpenSpRunAhead::CountBuilders();
+    ASSERT_GE(builders, 1u);
+    std::vector<int> held(builders);
+    std::vector<std::future<void>> begun;
+    for (size_t i = 0; i < builders; ++i)
+    {
+        auto building = std::make_shared<std::promise<void>>();
+        begun.push_back(building->get_future());
+        COpenSpRunAhead::Submit(
+            &held[i], static_cast<int64_t>(i), prepare,
+            [building, released](const COpenSpRecording& recording, const std::string&,
+                                 const COpenSpRunSettings&) -> std::unique_ptr<COpenSpRunAheadWork>
+            {
+                building->set_value();
+                released.wait();
+                return std::make_unique<CRecordingSizeWork>(recording.GetSize());
+            });
+    }
+    for (std::future<void>& each : begun)
+        each.wait();
+
+    // Every builder holds a build: the next page's recording, once its run
+    // has begun and ended, is the check's.
+    int next = 0;
+    auto started = std::make_shared<std::promise<void>>();
+    std::future<void> runBegun = started->get_future();
+    COpenSpRunAhead::Submit(
+        &next, static_cast<int64_t>(builders),
+        [started, prepare](std::string& file, COpenSpRunSettings& out)
+        {
+            started->set_value();
+            return prepare(file, out);
+        },
+        [](const COpenSpRecording& recording, const std::string&,
+           const COpenSpRunSettings&) -> std::unique_ptr<COpenSpRunAheadWork>
+        { return std::make_unique<CRecordingSizeWork>(recording.GetSize()); });
+    runBegun.wait();
+    EXPECT_FALSE(COpenSpRunAhead::TakeWork(&next, path, settings));
+    const COpenSpRunAhead::CCounts before = COpenSpRunAhead::GetCounts();
+    OpenSpRunEnd end = OpenSpRunEnd::NotRun;
+    const std::string transcript = RunFor(&next, path, settings, end);
+    EXPECT_EQ(end, OpenSpRunEnd::Finished);
+    const COpenSpRunAhead::CCounts after = COpenSpRunAhead::GetCounts();
+    EXPECT_EQ(after.m_replayed - before.m_replayed, 1);
+    EXPECT_EQ(after.m_live, before.m_live);
+    EXPECT_EQ(transcript, RunFor(nullptr, path, settings, end));
+
+    release.set_value();
+    for (int& each : held)
+    {
+        const std::unique_ptr<COpenSpRunAheadWork> work = COpenSpRunAhead::TakeWork(&each, path, settings);
+        ASSERT_TRUE(work);
+        EXPECT_GT(work->GetSize(), 0u);
     }
 }
 

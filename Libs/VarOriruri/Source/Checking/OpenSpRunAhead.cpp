@@ -118,13 +118,6 @@ enum class State
     Recorded,
 };
 
-// A run or a build for the entry is under way or still to come: the check
-// waits for it.
-bool IsUnderWay(State state)
-{
-    return state == State::Running || state == State::Unbuilt || state == State::Building;
-}
-
 struct CEntry
 {
     State m_state = State::Queued;
@@ -150,11 +143,17 @@ using CRanked = std::set<std::tuple<int64_t, uint64_t, const void*>>;
 // Two stages: run workers make the recordings in the check's order, each
 // waiting for its OpenSP runner; builders make what the check takes from a
 // recording, lowest rank first, while the run workers go on with the next
-// runs.
+// runs. Runs keep further ahead of the check than builds (each stage has a
+// window of its own), so the page the check reaches next has its recording
+// made early; when that recording still waits for a builder and none is
+// free, the check replays it into its own parse rather than wait.
 class CPool
 {
 public:
-    CPool(size_t runWorkers, size_t builders) : m_window(2 * runWorkers)
+    // Runs and recordings go further ahead than builds: a recording is a
+    // fraction of the page copy built from it.
+    CPool(size_t runWorkers, size_t builders)
+        : m_window(4 * runWorkers), m_buildWindow(2 * runWorkers), m_builders(builders)
     {
         for (size_t i = 0; i < runWorkers; ++i)
             m_threads.emplace_back([this] { RunLoop(); });
@@ -179,6 +178,7 @@ public:
             m_recorded.clear();
             m_recordedSize = 0;
             m_workSize = 0;
+            m_built = 0;
             m_changed.notify_all();
         }
         for (std::thread& thread : m_threads)
@@ -220,7 +220,8 @@ public:
         if (found == m_entries.end())
             return nullptr;
         std::unique_ptr<COpenSpRecording> recording;
-        if (found->second.m_state == State::Recorded && key && found->second.m_key == *key)
+        const State state = found->second.m_state;
+        if ((state == State::Recorded || state == State::Unbuilt) && key && found->second.m_key == *key)
             recording = std::move(found->second.m_recording);
         Forget(owner);
         m_changed.notify_all();
@@ -237,10 +238,21 @@ public:
         if (found == m_entries.end())
             return nullptr;
         CEntry& entry = found->second;
+        if (entry.m_state == State::Unbuilt)
+        {
+            // No builder has taken it: the check replays the recording
+            // into its own parse rather than wait for one.
+            const auto ranked = std::make_tuple(entry.m_rank, entry.m_serial, owner);
+            m_unbuilt.erase(ranked);
+            m_recorded.insert(ranked);
+            entry.m_state = State::Recorded;
+            return nullptr;
+        }
         if (entry.m_state != State::Recorded || !entry.m_work || !key || entry.m_key != *key)
             return nullptr;
         m_workSize -= entry.m_workSize;
         entry.m_workSize = 0;
+        --m_built;
         m_changed.notify_all();
         return std::move(entry.m_work);
     }
@@ -255,7 +267,7 @@ private:
                                   std::chrono::milliseconds wait)
     {
         auto found = m_entries.find(owner);
-        if (found == m_entries.end() || !IsUnderWay(found->second.m_state))
+        if (found == m_entries.end() || !IsBusy(found->second.m_state))
             return found;
         const uint64_t serial = found->second.m_serial;
         const bool ended = m_changed.wait_for(hold, wait,
@@ -264,7 +276,7 @@ private:
                                                   found = m_entries.find(owner);
                                                   return found == m_entries.end() ||
                                                          found->second.m_serial != serial ||
-                                                         !IsUnderWay(found->second.m_state);
+                                                         !IsBusy(found->second.m_state);
                                               });
         if (!ended)
         {
@@ -301,6 +313,8 @@ private:
             m_recorded.erase(ranked);
             m_recordedSize -= entry.m_size;
             m_workSize -= entry.m_workSize;
+            if (entry.m_work)
+                --m_built;
             break;
         }
         if (entry.m_recorder)
@@ -309,33 +323,61 @@ private:
     }
 
     // Runs under way, recordings waiting for or in their build (a forgotten
-    // one until its builder lets it go) and recordings kept.
+    // one until its builder lets it go) and recordings kept: the run window.
     bool HasRoom() const
     {
         return m_running + m_unbuilt.size() + m_building + m_recorded.size() < m_window &&
                m_recordedSize < kRecordingBudget && m_workSize < kWorkBudget;
     }
 
-    // A recording the check needs later than a queued run: it gives way.
-    bool CanEvict() const
+    // A run or a build for the entry is under way, or a builder is free to
+    // take its recording: the check waits for it. A recording no builder is
+    // free for is the check's to parse itself.
+    bool IsBusy(State state) const
     {
-        return !m_recorded.empty() && !m_queued.empty() && *m_queued.begin() < *m_recorded.rbegin();
+        return state == State::Running || state == State::Building ||
+               (state == State::Unbuilt && m_building < m_builders && HasBuildRoom());
+    }
+
+    // Builds under way and works kept, the page copies alive: the build
+    // window.
+    bool HasBuildRoom() const { return m_building + m_built < m_buildWindow && m_workSize < kWorkBudget; }
+
+    // The set that holds the recording the check needs last, built or not;
+    // null when no recording is kept.
+    CRanked* LastKept()
+    {
+        if (m_recorded.empty())
+            return m_unbuilt.empty() ? nullptr : &m_unbuilt;
+        if (m_unbuilt.empty())
+            return &m_recorded;
+        return *m_recorded.rbegin() < *m_unbuilt.rbegin() ? &m_unbuilt : &m_recorded;
+    }
+
+    // A recording the check needs later than a queued run: it gives way.
+    bool CanEvict()
+    {
+        const CRanked* const kept = LastKept();
+        return kept && !m_queued.empty() && *m_queued.begin() < *kept->rbegin();
     }
 
     // The recording needed last goes back to the queue.
     void Evict()
     {
-        const auto last = std::prev(m_recorded.end());
+        CRanked& kept = *LastKept();
+        const auto last = std::prev(kept.end());
         CEntry& entry = m_entries.at(std::get<2>(*last));
         m_recordedSize -= entry.m_size;
         m_workSize -= entry.m_workSize;
+        if (entry.m_work)
+            --m_built;
         entry.m_recording.reset();
         entry.m_size = 0;
         entry.m_work.reset();
         entry.m_workSize = 0;
         entry.m_state = State::Queued;
         m_queued.insert(*last);
-        m_recorded.erase(last);
+        kept.erase(last);
     }
 
     void RunLoop()
@@ -348,7 +390,11 @@ private:
             if (m_stopping)
                 return;
             if (!HasRoom())
+            {
                 Evict();
+                // A build may have room again.
+                m_changed.notify_all();
+            }
             const auto next = m_queued.begin();
             const void* const owner = std::get<2>(*next);
             m_queued.erase(next);
@@ -408,7 +454,7 @@ private:
         std::unique_lock<std::mutex> hold(m_lock);
         for (;;)
         {
-            m_changed.wait(hold, [this] { return m_stopping || !m_unbuilt.empty(); });
+            m_changed.wait(hold, [this] { return m_stopping || (!m_unbuilt.empty() && HasBuildRoom()); });
             if (m_stopping)
                 return;
             const auto next = m_unbuilt.begin();
@@ -422,6 +468,10 @@ private:
             const std::string path = entry.m_key.m_path;
             const COpenSpRunSettings settings = entry.m_settings;
             ++m_building;
+            // A check waiting for a recording still queued parses it itself
+            // once no builder is free.
+            if (!m_unbuilt.empty())
+                m_changed.notify_all();
             hold.unlock();
             std::unique_ptr<COpenSpRunAheadWork> work;
             try
@@ -444,6 +494,8 @@ private:
                 done.m_work = std::move(work);
                 done.m_workSize = workSize;
                 m_workSize += workSize;
+                if (done.m_work)
+                    ++m_built;
                 done.m_state = State::Recorded;
                 m_recorded.emplace(done.m_rank, done.m_serial, owner);
             }
@@ -494,6 +546,9 @@ private:
     }
 
     const size_t m_window;
+    const size_t m_buildWindow;
+    const size_t m_builders;
+    size_t m_built = 0;
     std::mutex m_lock;
     std::condition_variable m_changed;
     CEntries m_entries;
@@ -632,6 +687,11 @@ size_t COpenSpRunAhead::MostWorkAlive()
 {
     // Twice the run workers kept or in their build, one on each builder.
     return 2 * WorkerCount() + BuilderCount();
+}
+
+size_t COpenSpRunAhead::CountBuilders()
+{
+    return BuilderCount();
 }
 
 COpenSpRunAhead::CCounts COpenSpRunAhead::GetCounts()

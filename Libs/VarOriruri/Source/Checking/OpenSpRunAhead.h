@@ -12,15 +12,17 @@
 // A builder may then make from the recording what the check will take (the
 // page's validator filled from it, PreparedParse.h) while the run workers go
 // on with the next runs; that is kept with the recording and counts towards
-// the bounds. The check waits for a build under way as for a run.
+// the bounds. The check waits for a build under way as for a run; a
+// recording no free builder can take is replayed into the check's own parse
+// instead.
 //
-// At most a few runs, builds and recordings are under way or kept at once
-// (twice the run workers, and bounds on the recordings' size and on the size
-// of what was built from them): a run worker starts the next run when the
-// check has taken one, or when a run the check needs sooner than a built
-// recording is queued. The workers exist between Begin
-// and End, which drops what was not taken, stops the runs under way at their
-// next event and joins them. Each run is made as RunOpenSp makes it: on a
+// At most a few runs and recordings are under way or kept at once (four
+// times the run workers, and a bound on the recordings' size), and fewer
+// builds and what was built (twice the run workers, and a bound on its
+// size): a run worker starts the next run when the check has taken one, or
+// when a run the check needs sooner than a recording is queued. The workers
+// exist between Begin and End, which drops what was not taken, stops the
+// runs under way at their next event and joins them. Each run is made as RunOpenSp makes it: on a
 // thread without the network, in a private folder, bounded in expansion and
 // time.
 #include "Checking/OpenSpRun.h"
@@ -84,12 +86,16 @@ public:
 
     // What was built from the owner's recording, when that recording was
     // made for these inputs (a run under way for the owner is waited for,
-    // as Run waits); the recording itself stays for Run. Null otherwise.
+    // as Run waits); the recording itself stays for Run. Null otherwise, and
+    // when the recording waits for a builder and none is free to take it
+    // (Run then replays it).
     static std::unique_ptr<COpenSpRunAheadWork> TakeWork(const void* owner, const std::string& pagePath,
                                                          const COpenSpRunSettings& settings);
 
     // The most works that live at once: those kept and those being built.
     static size_t MostWorkAlive();
+    // The builders the workers have.
+    static size_t CountBuilders();
 
     // Recordings replayed and runs made by Run since the last Begin.
     struct CCounts
