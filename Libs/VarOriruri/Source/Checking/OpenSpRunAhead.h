@@ -22,9 +22,9 @@
 // size): a run worker starts the next run when the check has taken one, or
 // when a run the check needs sooner than a recording is queued. The workers
 // exist between Begin and End, which drops what was not taken, stops the
-// runs under way at their next event and joins them. Each run is made as RunOpenSp makes it: on a
-// thread without the network, in a private folder, bounded in expansion and
-// time.
+// runs under way at their next event and joins them. Each run is made as
+// RunOpenSp makes it: on a thread without the network, in a private folder,
+// bounded in expansion and time.
 #include "Checking/OpenSpRun.h"
 
 #include <cstddef>
