@@ -25,8 +25,9 @@ namespace
 {
 
 // Recordings kept at once besides the runs under way: their bytes, and the
-// bytes of what was built from them (a page's annotated copy is some ten
-// times its recording).
+// bytes of what was built from them (a page's annotated copy, as its size is
+// estimated, is about one and a half times its recording, at most some five
+// times; a recording is some thirty times the page's bytes).
 constexpr size_t kRecordingBudget = 8u * 1024 * 1024;
 constexpr size_t kWorkBudget = 24u * 1024 * 1024;
 // The run workers (each waiting for its OpenSP runner) keep ahead of the
