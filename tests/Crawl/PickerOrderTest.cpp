@@ -22,6 +22,7 @@ enum class Step
     Add,       // page: found through a link on `from`
     Exclude,   // page: its own link is excluded by the filters
     Visit,     // the page the scan thread visits next ("" none)
+    Peek,      // the page it would visit next, left unvisited ("" none)
     Download,  // the page a download thread takes next ("" none); it starts
     Done,      // page: its download ended
     Collected, // page: visited, its cache file gone (download state back to none)
@@ -87,6 +88,15 @@ protected:
             case Step::Visit:
                 EXPECT_EQ(Name(g_theWeb.GetNextPageToVisit()), step.page);
                 break;
+            case Step::Peek:
+            {
+                CPage* next = nullptr;
+                for (const auto& site : g_theWeb.GetSites())
+                    if ((next = site->PeekNextPageToVisit()) != nullptr)
+                        break;
+                EXPECT_EQ(Name(next), step.page);
+                break;
+            }
             case Step::Download:
             {
                 CPage* next = g_theWeb.DownloadNextPage(nullptr);
@@ -162,7 +172,12 @@ TEST_F(PickerOrder, OneSite)
         {Step::Download, "f.html"},
         {Step::Download, "e.html"},
         {Step::Done, "f.html"},
+        // The look at the next visit leaves it to the visit; a page taken
+        // by a thread is visited all the same.
+        {Step::Peek, "b.html"},
+        {Step::Peek, "b.html"},
         {Step::Visit, "b.html"},
+        {Step::Peek, "d.html"},
         // A page the scan thread started itself is not taken again.
         {Step::Visit, "d.html"},
         {Step::Download, ""},
@@ -175,6 +190,7 @@ TEST_F(PickerOrder, OneSite)
         {Step::Visit, "f.html"},
         {Step::Visit, "g.html"},
         {Step::Visit, "h.html"},
+        {Step::Peek, ""},
         {Step::Visit, ""},
         {Step::Download, ""},
         // Pages found after the scan ran dry are taken as before.

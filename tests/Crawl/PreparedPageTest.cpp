@@ -2,6 +2,7 @@
 // read is as it was: the page's file, headers, title and base, and the
 // extractor's settings; a parse that asks about the web is not kept.
 #include "Crawl/PreparedPage.h"
+#include "Crawl/PreparedPages.h"
 #include "CrawlTestSupport.h"
 #include "Foundation/Text/TextConversion.h"
 #include "Support/TestHome.h"
@@ -150,3 +151,54 @@ TEST_F(PreparedPageTest, AParseThatAsksAboutTheWebIsNotKept)
 }
 
 } // namespace
+
+// The scan thread asks the visit parser to parse the page it visits: the
+// record the parse keeps is the visit's, an ask no thread took is withdrawn,
+// and nothing is asked while a record waits or parsing ahead is off.
+TEST_F(PreparedPageTest, APageTheVisitAsksForIsParsedByTheThreadThatTakesIt)
+{
+    CPreparedPages pages;
+    ASSERT_TRUE(pages.AskForParse(*m_page));
+    ASSERT_TRUE(pages.ParseAskedPage());
+    EXPECT_FALSE(pages.ParseAskedPage()) << "taken once";
+    EXPECT_FALSE(pages.AskForParse(*m_page)) << "a record waits";
+    const std::unique_ptr<CPreparedPage> taken = pages.TakeWhenParsed(*m_page);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_TRUE(taken->IsCurrent(*m_page, GetPageExtractorSettings(true), m_page->m_localFile));
+    EXPECT_EQ(pages.Take(*m_page), nullptr);
+
+    // No thread took it: the visit parses the page itself.
+    ASSERT_TRUE(pages.AskForParse(*m_page));
+    EXPECT_EQ(pages.TakeWhenParsed(*m_page), nullptr);
+    EXPECT_FALSE(pages.ParseAskedPage());
+    EXPECT_EQ(pages.Take(*m_page), nullptr);
+
+    pages.SetEnabled(false);
+    EXPECT_FALSE(pages.AskForParse(*m_page));
+    EXPECT_FALSE(pages.ParseAskedPage());
+}
+
+// The visit parser takes asks from its start to its stop, which waits for a
+// parse under way; an ask made while it is stopped is left to the visit. It
+// starts once however often it is started, and again after a stop.
+TEST_F(PreparedPageTest, TheVisitParserTakesAsksFromItsStartToItsStop)
+{
+    CPreparedPages pages;
+    pages.StopVisitParser();
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        pages.StartVisitParser();
+        pages.StartVisitParser();
+        ASSERT_TRUE(pages.AskForParse(*m_page));
+        pages.StopVisitParser();
+        // Taken before the stop: the record is there; else the ask goes now.
+        if (const std::unique_ptr<CPreparedPage> taken = pages.TakeWhenParsed(*m_page))
+            EXPECT_TRUE(taken->IsCurrent(*m_page, GetPageExtractorSettings(true), m_page->m_localFile));
+        EXPECT_EQ(pages.Take(*m_page), nullptr);
+
+        ASSERT_TRUE(pages.AskForParse(*m_page));
+        EXPECT_EQ(pages.TakeWhenParsed(*m_page), nullptr) << "no parser takes it";
+        EXPECT_EQ(pages.Take(*m_page), nullptr);
+    }
+}

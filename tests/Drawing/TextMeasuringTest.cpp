@@ -6,6 +6,9 @@
 
 #include <pango/pangocairo.h>
 
+#include <string>
+#include <vector>
+
 namespace
 {
 CFontRecord Record(const std::wstring& face, int64_t points)
@@ -215,5 +218,73 @@ TEST_F(TextMeasuringTest, WrapsAtWordsBeforeBreakingOne)
         EXPECT_NEAR(static_cast<double>(rect.bottom), height, 1.0);
     }
     context->End();
+}
+
+bool SameLines(const std::vector<TextLine>& a, const std::vector<TextLine>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].text != b[i].text || a[i].ascent != b[i].ascent || a[i].descent != b[i].descent ||
+            a[i].leading != b[i].leading)
+            return false;
+    return true;
+}
+
+// Texts broken ahead (on threads of their own when there are enough) give
+// the lines a context breaking them at the draw gives, in every case the
+// draw meets: words that wrap, words too wide, paragraphs, invalid UTF-8,
+// empty texts, several widths and flags; a text asked for in another font,
+// width or flags than the one broken ahead is broken afresh.
+TEST_F(TextMeasuringTest, LinesBrokenAheadAreTheLinesBrokenAtTheDraw)
+{
+    const char* const texts[] = {
+        "Chapter 48. Background",
+        "Supercalifragilisticexpialidocious",
+        "one two\nthree",
+        "ok\xFF\xFEok",
+        "",
+        "a bb ccc dddd eeeee",
+        "Appendix F. Additional Supplied Modules and Extensions",
+        "9.7.3. POSIX",
+    };
+    const double widths[] = {20, 60, 95.5, 400};
+    const int flags[] = {0, kTextCentre};
+    std::vector<CTextMeasuringContext::LineBreakRequest> requests;
+    for (int repeat = 0; repeat < 4; ++repeat)
+        for (const char* text : texts)
+            for (const double width : widths)
+                requests.push_back({std::string(text) + (repeat > 0 ? " " + std::to_string(repeat) : ""),
+                                    flags[requests.size() % 2], width});
+    ASSERT_GE(requests.size(), 64u) << "enough for the threads";
+
+    auto reference = Begin(1.0);
+    auto ahead = Begin(1.0);
+    ahead->BreakLinesAhead(requests);
+    for (const auto& request : requests)
+    {
+        SCOPED_TRACE(request.text + " at " + std::to_string(request.width));
+        const auto expected = reference->BreakLines(request.text.c_str(), request.flags, request.width);
+        EXPECT_TRUE(
+            SameLines(ahead->BreakLines(request.text.c_str(), request.flags, request.width), expected));
+    }
+
+    // Other flags, widths and fonts than those asked for ahead.
+    const auto& first = requests.front();
+    EXPECT_TRUE(SameLines(ahead->BreakLines(first.text.c_str(), first.flags ^ kTextRight, first.width),
+                          reference->BreakLines(first.text.c_str(), first.flags ^ kTextRight, first.width)));
+    EXPECT_TRUE(SameLines(ahead->BreakLines(first.text.c_str(), first.flags, 33),
+                          reference->BreakLines(first.text.c_str(), first.flags, 33)));
+    const CDrawFont large(Record(L"Liberation Serif", 30));
+    ahead->SelectFont(large);
+    reference->SelectFont(large);
+    for (const auto& request : requests)
+    {
+        SCOPED_TRACE(request.text + " larger at " + std::to_string(request.width));
+        EXPECT_TRUE(SameLines(ahead->BreakLines(request.text.c_str(), request.flags, request.width),
+                              reference->BreakLines(request.text.c_str(), request.flags, request.width)));
+    }
+    ahead->End();
+    reference->End();
 }
 } // namespace

@@ -290,6 +290,20 @@ CPage* CSite::GetNextPageToVisit()
     return nullptr;
 }
 
+CPage* CSite::PeekNextPageToVisit() const
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (AppGetState() == kHostTerminating || m_blocked)
+        return nullptr;
+    for (size_t index = m_visitCursor; index < m_pages.size(); ++index)
+    {
+        CPage* page = m_pages[index];
+        if (page && !page->TestFlag(PageFlag::Visited) && !IsExcludedDestination(page))
+            return page;
+    }
+    return nullptr;
+}
+
 bool CSite::IsDownloadable(const CPage* page)
 {
     return page && !page->TestFlag(PageFlag::Visited) && !IsExcludedDestination(page) &&

@@ -104,6 +104,8 @@ public:
     // Pickers. Each resumes where the last one stopped, so a crawl walks the
     // page list once for its visits and once for its downloads.
     CPage* GetNextPageToVisit();
+    // The page GetNextPageToVisit would give now, left as it is.
+    CPage* PeekNextPageToVisit() const;
     CPage* GetNextPageToDownload();
     CPage* GetNextFlaggedPage();
     void ResetVisitFlags();

@@ -224,6 +224,13 @@ public:
     // The page a download thread fetches next (the newest not yet taken), or
     // none.
     CPage* DownloadNextPage(CDownloadThread* thread);
+    // On the scan thread while the visit parser parses the page it visits
+    // (no politeness delay, download threads running): fetches the page the
+    // visit after it will take, as that visit would, when no thread has
+    // taken it; not while the home page is visited, whose parse may end the
+    // crawl.
+    void FetchNextVisitAhead(const CPage& visiting);
+    bool IsVisitingAhead() const { return m_visitAhead; }
 
     // The pages the download threads parsed ahead of their visits.
     CPreparedPages& GetPreparedPages() { return m_preparedPages; }
@@ -308,6 +315,8 @@ private:
     // Made on first use; each keeps its queue slot for the life of the
     // process.
     std::array<std::unique_ptr<CDownloadThread>, kWebDownloadThreads> m_downloadThreads;
+    // Set while the download threads run without a politeness delay.
+    std::atomic<bool> m_visitAhead{false};
     CPreparedPages m_preparedPages;
     CCacheFileRemover m_cacheFileRemover;
 };

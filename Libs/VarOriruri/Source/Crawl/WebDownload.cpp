@@ -28,6 +28,9 @@ namespace
 // resumed or cancelled, or the thread is told to stop; this bounds a wait
 // whose wake-up went missing.
 constexpr std::chrono::milliseconds kIdleGuard{1000};
+// The scan thread has the page it visits parsed by the visit parser, and
+// fetches the next one meanwhile, when at least this many threads download.
+constexpr int kVisitAheadThreads = 2;
 // Waits longer than this show no countdown.
 constexpr int64_t kLongestCountdownMs = 10999999;
 
@@ -111,6 +114,11 @@ void CWeb::StartDownloadThreads(int count)
 {
     // The download threads remove the cache files of collected pages.
     m_cacheFileRemover.SetDeferring(count > 0);
+    // Without a politeness delay the scan thread fetches the page it visits
+    // next while the visit parser parses the one it visits now.
+    m_visitAhead = count >= kVisitAheadThreads && g_thePrefs.m_pageDelay.m_value <= 0;
+    if (m_visitAhead)
+        m_preparedPages.StartVisitParser();
     for (int i = 0; i < count && i < kWebDownloadThreads; ++i)
     {
         std::unique_ptr<CDownloadThread>& thread = m_downloadThreads[static_cast<size_t>(i)];
@@ -123,6 +131,8 @@ void CWeb::StartDownloadThreads(int count)
 
 void CWeb::StopDownloadThreads(int count)
 {
+    m_visitAhead = false;
+    m_preparedPages.StopVisitParser();
     for (int i = 0; i < count && i < kWebDownloadThreads; ++i)
     {
         // Not only a running loop: one still queued has not marked itself
@@ -229,6 +239,34 @@ CPage* CWeb::DownloadNextPage(CDownloadThread* /*thread*/)
         CError::Release(error);
     }
     return nullptr;
+}
+
+void CWeb::FetchNextVisitAhead(const CPage& visiting)
+{
+    if (!m_visitAhead || AppGetState() != kHostMapping)
+        return;
+    CPage* next = nullptr;
+    {
+        CCriticalSectionLock hold(m_lock);
+        if (!visiting.m_site || visiting.m_site->GetHomePage() == &visiting)
+            return;
+        if (m_scope == CrawlScope::AllSites)
+        {
+            for (const auto& site : m_sites)
+                if ((next = site->PeekNextPageToVisit()) != nullptr)
+                    break;
+        }
+        else if (m_startSite)
+            next = m_startSite->PeekNextPageToVisit();
+        // The visit leaves these pages unread, or fetches them itself.
+        if (!next || next->GetDownloadState() != DownloadState::None ||
+            next->GetStatus() == kStatusUserPage || !next->m_link || next->m_link->m_dest == CLink::destHome)
+            return;
+    }
+    g_theLog.Log(kLogCrawl, "CWeb::FetchNextVisitAhead: downloading %hs\n", next->Url().c_str());
+    // Without a delay the request is the one the visit would make; a
+    // download a thread started meanwhile is left to the visit to wait for.
+    next->Download(false);
 }
 
 void CWeb::WaitBetweenPages(const CLink& link, int countdown)

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
+#include <vector>
 
 class CDrawBitmap;
 class CDrawFont;
@@ -74,6 +76,15 @@ public:
     virtual void FillRectWithShadow(const RECT& rect, int64_t shadowSize) = 0;
     virtual void DrawText(const char* text, const RECT& rect, int flags) = 0;
     virtual void DrawTextWithHalo(const char* text, const RECT& rect, int flags) = 0;
+    // Texts DrawText or DrawTextWithHalo will draw next, each in its
+    // rectangle with the flags, in the current font: a context that lays
+    // text out may do so ahead for all of them at once. The drawing is the
+    // same either way; by default nothing is done ahead.
+    virtual void PrepareTexts(const std::vector<std::pair<utfstring, RECT>>& texts, int flags)
+    {
+        (void)texts;
+        (void)flags;
+    }
     // Moves the bottom (and, without wrap, the right) of the rectangle to
     // fit the text.
     virtual void CalcTextRect(const char* text, RECT& rect, bool wrap) = 0;

@@ -83,6 +83,12 @@ utfstring ImageDataUri(const CDrawBitmap& image)
                                                      : "";
     return EncodePng(image.m_image, bytes) ? "data:image/png;base64," + EncodeBase64(bytes) : "";
 }
+
+// The width in points that a text drawn in the rectangle breaks at.
+double TextWidthInPoints(const RECT& rect)
+{
+    return static_cast<double>(rect.right - rect.left) * 72.0 / 96.0;
+}
 } // namespace
 
 CSvgDrawingContext::CSvgDrawingContext(CXmlDoc& document) : m_document(document)
@@ -262,13 +268,24 @@ void CSvgDrawingContext::DrawTextWithHalo(const char* text, const RECT& rect, in
     DrawTextLines(text, rect, flags, m_state.haloColour);
 }
 
+void CSvgDrawingContext::PrepareTexts(const std::vector<std::pair<utfstring, RECT>>& texts, int flags)
+{
+    if (!m_current || !m_measure)
+        return;
+    std::vector<CTextMeasuringContext::LineBreakRequest> requests;
+    requests.reserve(texts.size());
+    for (const auto& [text, rect] : texts)
+        requests.push_back({MakeXmlText(text.c_str()), flags, TextWidthInPoints(rect)});
+    m_measure->BreakLinesAhead(requests);
+}
+
 void CSvgDrawingContext::DrawTextLines(const char* text, const RECT& rect, int flags, DrawColour halo)
 {
     if (!m_current || !m_measure)
         return;
     // 1. The lines as the text engine breaks them within the width in points.
     const utfstring clean = MakeXmlText(text);
-    const double width = static_cast<double>(rect.right - rect.left) * 72.0 / 96.0;
+    const double width = TextWidthInPoints(rect);
     struct Line
     {
         utfstring text;

@@ -32,6 +32,7 @@ public:
     void FillRectWithShadow(const RECT& rect, int64_t shadowSize) override;
     void DrawText(const char* text, const RECT& rect, int flags) override;
     void DrawTextWithHalo(const char* text, const RECT& rect, int flags) override;
+    void PrepareTexts(const std::vector<std::pair<utfstring, RECT>>& texts, int flags) override;
     void CalcTextRect(const char* text, RECT& rect, bool wrap) override;
     TextExtent MeasureText(const char* text) override;
     void FillRect(const RECT& rect, DrawColour colour) override;

@@ -30,4 +30,17 @@ public:
     // without one), broken within the width (points) between words, or
     // inside a word too long for the width; no lines for empty text.
     virtual std::vector<TextLine> BreakLines(const char* text, int flags, double width) = 0;
+
+    // A text BreakLines is about to be asked for, with its flags and width.
+    struct LineBreakRequest
+    {
+        utfstring text;
+        int flags = 0;
+        double width = 0;
+    };
+    // Breaks the texts in the current font ahead, where it can on threads
+    // of its own, so that BreakLines gives their lines at once while that
+    // font is current; this context keeps them until it goes. By default
+    // nothing is done ahead.
+    virtual void BreakLinesAhead(const std::vector<LineBreakRequest>& requests) { (void)requests; }
 };

@@ -138,9 +138,23 @@ void CGridMap::LayoutNode(CTreePageStruct* treeNode, int64_t parent, int64_t col
     }
 }
 
+RECT CGridMap::GetLabelRect(const GridMapNode& node, int64_t lineHeight) const
+{
+    const int64_t labelTop = node.box.top + m_thumbHeight + 4;
+    return RECT{node.box.left + 2, labelTop, node.box.right - 2, labelTop + 2 * lineHeight};
+}
+
 void CGridMap::Draw(CDrawingContext& dc)
 {
     OnBeginDraw();
+    // The labels are laid out at once, in the font they are drawn in.
+    std::vector<std::pair<utfstring, RECT>> labels;
+    const int64_t lineHeight = dc.MeasureText("M").height;
+    for (const GridMapNode& node : m_nodes)
+        if (node.page && node.visible)
+            labels.emplace_back(GetPageLabel(node.page), GetLabelRect(node, lineHeight));
+    dc.PrepareTexts(labels, kTextCentre);
+    labels.clear();
     for (const GridMapNode& node : m_nodes)
         DrawNode(dc, node);
     OnEndDraw();
@@ -158,9 +172,7 @@ void CGridMap::DrawNode(CDrawingContext& dc, const GridMapNode& node)
     dc.DrawImageFlags(GetPageMapImage(*this, node.page, style.showErrors.m_value != 0), picture,
                       style.border.m_value);
     const int64_t lineHeight = dc.MeasureText("M").height;
-    const int64_t labelTop = node.box.top + m_thumbHeight + 4;
-    DrawText(dc, GetPageLabel(node.page).c_str(),
-             RECT{node.box.left + 2, labelTop, node.box.right - 2, labelTop + 2 * lineHeight}, kTextCentre);
+    DrawText(dc, GetPageLabel(node.page).c_str(), GetLabelRect(node, lineHeight), kTextCentre);
     EndPageLink(dc);
 
     dc.SelectPen(kPenDotted, 1, 0xDDDDDD);

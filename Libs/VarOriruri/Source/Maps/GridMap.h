@@ -60,6 +60,8 @@ private:
     void LayoutNode(CTreePageStruct* treeNode, int64_t parent, int64_t column, int64_t row, int64_t depth);
     void ExtendByNode(const GridMapNode& node);
     void DrawNode(CDrawingContext& dc, const GridMapNode& node);
+    // Where the node's label is drawn, two lines of the height high.
+    RECT GetLabelRect(const GridMapNode& node, int64_t lineHeight) const;
 
     std::vector<GridMapNode> m_nodes;
     // The measures of the last layout: thumbnail size, pitches and drop.

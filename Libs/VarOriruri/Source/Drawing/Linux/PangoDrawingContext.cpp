@@ -7,7 +7,22 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+namespace
+{
+// Texts broken ahead on threads when at least this many are asked for at
+// once (fewer are not worth the threads), by at most this many threads
+// besides the asking one.
+constexpr size_t kFewestTextsAhead = 64;
+constexpr unsigned kMostAheadThreads = 3;
+constexpr size_t kTextsTakenAtOnce = 8;
+} // namespace
 
 std::unique_ptr<CTextMeasuringContext> CTextMeasuringContext::Create(double scale)
 {
@@ -68,7 +83,16 @@ CDrawState CPangoDrawingContext::SelectFont(const CDrawFont& font)
     const auto* before = m_font ? m_font->GetDescription() : nullptr;
     const auto* after = font.GetDescription();
     if (before != after && !(before && after && pango_font_description_equal(before, after)))
+    {
         m_lastMeasure.reset();
+        m_fontKey.clear();
+        if (after)
+        {
+            char* described = pango_font_description_to_string(after);
+            m_fontKey = described ? described : "";
+            g_free(described);
+        }
+    }
     m_font.emplace(font);
     return {};
 }
@@ -198,6 +222,84 @@ TextExtent CPangoDrawingContext::MeasureText(const char* text)
     return extent;
 }
 
+std::string CPangoDrawingContext::AheadKey(const utfstring& text, int flags, double width) const
+{
+    std::string key = m_fontKey;
+    key += '\0';
+    char numbers[sizeof flags + sizeof width];
+    std::memcpy(numbers, &flags, sizeof flags);
+    std::memcpy(numbers + sizeof flags, &width, sizeof width);
+    key.append(numbers, sizeof numbers);
+    key += text;
+    return key;
+}
+
+void CPangoDrawingContext::BreakLinesAhead(const std::vector<LineBreakRequest>& requests)
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned helpers = std::min(kMostAheadThreads, cores > 1 ? cores - 1 : 0u);
+    if (requests.size() < kFewestTextsAhead || helpers == 0)
+        return;
+    // The threads take the texts a few at a time, this one in its own
+    // context, until none is left.
+    std::atomic<size_t> next{0};
+    std::vector<std::optional<std::vector<TextLine>>> broken(requests.size());
+    const auto breakShare = [&](CPangoDrawingContext& context)
+    {
+        for (;;)
+        {
+            const size_t first = next.fetch_add(kTextsTakenAtOnce);
+            if (first >= requests.size())
+                return;
+            const size_t end = std::min(requests.size(), first + kTextsTakenAtOnce);
+            for (size_t index = first; index < end; ++index)
+            {
+                const LineBreakRequest& request = requests[index];
+                broken[index] = context.BreakLines(request.text.c_str(), request.flags, request.width);
+            }
+        }
+    };
+    std::vector<std::jthread> threads;
+    threads.reserve(helpers);
+    for (unsigned helper = 0; helper < helpers; ++helper)
+    {
+        try
+        {
+            threads.emplace_back(
+                [&]
+                {
+                    // A failure leaves the texts it took to the drawing.
+                    try
+                    {
+                        CPangoDrawingContext context(m_scale);
+                        if (m_font)
+                            context.SelectFont(*m_font);
+                        breakShare(context);
+                    }
+                    catch (...)
+                    {
+                    }
+                });
+        }
+        catch (const std::system_error&)
+        {
+            break;
+        }
+    }
+    // The helpers are joined however this share ends.
+    breakShare(*this);
+    threads.clear();
+    for (size_t index = 0; index < requests.size(); ++index)
+    {
+        if (!broken[index])
+            continue;
+        utfstring clean = requests[index].text;
+        SanitizeUtf8(clean);
+        m_aheadLines.insert_or_assign(AheadKey(clean, requests[index].flags, requests[index].width),
+                                      std::move(*broken[index]));
+    }
+}
+
 std::vector<TextLine> CPangoDrawingContext::BreakLines(const char* text, int flags, double width)
 {
     utfstring clean = text ? text : "";
@@ -205,6 +307,12 @@ std::vector<TextLine> CPangoDrawingContext::BreakLines(const char* text, int fla
     std::vector<TextLine> lines;
     if (clean.empty())
         return lines;
+    if (!m_aheadLines.empty())
+    {
+        const auto found = m_aheadLines.find(AheadKey(clean, flags, width));
+        if (found != m_aheadLines.end())
+            return found->second;
+    }
     const Layout layout = MakeLayout(clean, flags, std::max(0.0, width));
     // The laid-out text, with the breaks written into words too wide.
     const std::string_view laidText = pango_layout_get_text(layout.get());

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 struct _cairo;
@@ -31,6 +33,10 @@ public:
     CDrawState SetTextColour(DrawColour colour) override;
     CDrawState SelectFont(const CDrawFont& font) override;
     std::vector<TextLine> BreakLines(const char* text, int flags, double width) override;
+    // A few threads, each with a context of its own in this context's font,
+    // share the texts with this one; a thread that cannot be made leaves
+    // its share to the drawing.
+    void BreakLinesAhead(const std::vector<LineBreakRequest>& requests) override;
 
     // This context only measures: the drawing operations draw nothing.
     void BeginLink(const char*, const char*, const LinkAttributes&) override {}
@@ -69,6 +75,9 @@ private:
     utfstring BreakWideWords(_PangoLayout* layout, const utfstring& text) const;
     // The layout's suggested size in points.
     static void GetLayoutSize(_PangoLayout* layout, double& width, double& height);
+    // What the lines of a sanitised text broken ahead are kept under: the
+    // current font, the flags, the width and the text.
+    std::string AheadKey(const utfstring& text, int flags, double width) const;
 
     _cairo_surface* m_surface = nullptr;
     _cairo* m_cairo = nullptr;
@@ -77,6 +86,10 @@ private:
     // The last text measured and its size, while the font stays (a map
     // measures the same line height for every node it draws).
     std::optional<std::pair<utfstring, TextExtent>> m_lastMeasure;
+    // The current font's description as text (empty without a font).
+    std::string m_fontKey;
+    // The lines broken ahead (BreakLinesAhead), by AheadKey.
+    std::unordered_map<std::string, std::vector<TextLine>> m_aheadLines;
     DrawColour m_textColour = 0x000000;
     double m_scale;
 };
