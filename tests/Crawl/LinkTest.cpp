@@ -110,6 +110,39 @@ TEST_F(LinkTest, IndexFindsByAddressOrAliasAndDestructorUnindexes)
     CrawlerHostState = state;
 }
 
+// A document's pages are freed in their order, so a page's link may go
+// after the page it was found on: while the web's index holds other links,
+// a link the index never held (or held before its last clear) goes without
+// a look-up that would read its source page. The sanitizer run catches a
+// read of the freed page.
+TEST_F(LinkTest, ALinkTheIndexDoesNotHoldGoesWithoutReadingItsSourcePage)
+{
+    const int32_t state = AppGetState();
+    AppSetStateIdle();
+    MakeSite("http://example.com/");
+    auto indexed = RawLink("http://example.com/kept.html");
+    g_theWeb.IndexLink(indexed.get());
+    ASSERT_GT(g_theWeb.GetIndexSize(), 0u);
+
+    auto source = std::make_unique<CPage>();
+    auto found = std::make_unique<CLink>(source.get(), "http://elsewhere.org/a.html", CLink::typeLink);
+    source.reset();
+    found.reset();
+
+    auto cleared = std::make_unique<CPage>();
+    auto before = std::make_unique<CLink>(cleared.get(), "http://elsewhere.org/b.html", CLink::typeLink);
+    g_theWeb.IndexLink(before.get());
+    g_theWeb.ClearLinkIndex();
+    g_theWeb.IndexLink(indexed.get());
+    cleared.reset();
+    before.reset();
+
+    EXPECT_EQ(g_theWeb.FindLink(*RawLink("http://example.com/kept.html")), indexed.get());
+    indexed.reset();
+    EXPECT_EQ(g_theWeb.GetIndexSize(), 0u);
+    CrawlerHostState = state;
+}
+
 TEST_F(LinkTest, PageAndMapLinks)
 {
     struct PageCase

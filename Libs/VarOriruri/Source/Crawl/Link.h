@@ -196,6 +196,12 @@ public:
     uint8_t m_dest = destNone;
     uint8_t m_scheme = schemeOther;
     uint8_t m_flags = flagExists;
+    // The web's link index generation in which CWeb::IndexLink last stored
+    // this link (0: never); guarded by the web lock. A link not stored in
+    // the index as it is now is not looked up there when it goes: the look-up
+    // reads its source page, which a whole document freed at once (a site's
+    // pages in their order) may already have let go.
+    uint32_t m_indexGeneration = 0;
 
 private:
     void ReleaseStrings();

@@ -293,7 +293,10 @@ void CWeb::IndexLink(CLink* link)
             continue;
         CLink*& entry = m_linkIndex[key];
         if (!entry || !entry->m_target)
+        {
             entry = link;
+            link->m_indexGeneration = m_linkIndexGeneration;
+        }
     }
 }
 
@@ -302,7 +305,7 @@ void CWeb::UnindexLink(CLink* link)
     if (!link)
         return;
     CCriticalSectionLock hold(m_lock);
-    if (m_linkIndex.empty())
+    if (m_linkIndex.empty() || link->m_indexGeneration != m_linkIndexGeneration)
         return;
     for (const utfstring* address : {&link->Url(), &link->AliasUrl()})
     {
@@ -344,6 +347,9 @@ void CWeb::ClearLinkIndex()
 {
     CCriticalSectionLock hold(m_lock);
     m_linkIndex.clear();
+    // The links stored so far are no longer there; their entries are not
+    // read (one may have gone while the host was not running).
+    ++m_linkIndexGeneration;
 }
 
 size_t CWeb::GetIndexSize()

@@ -293,6 +293,8 @@ private:
     // Every link is looked up here while it is filed; nothing walks it in
     // order.
     std::unordered_map<utfstring, CLink*> m_linkIndex;
+    // Raised each time the index is cleared (CLink::m_indexGeneration).
+    uint32_t m_linkIndexGeneration = 1;
     // The links without a source page that crawls started from.
     COwningVector<CLink> m_startLinks;
     COwningVector<CLink> m_blockPatterns;
