@@ -265,6 +265,17 @@ public:
     std::time_t m_startTime = 0;
 
 private:
+    // The first page pick gives among the sites a crawl visits, in their
+    // order: every site, or the start site alone (under the web lock).
+    template <class Pick> CPage* PickFromVisitedSites(Pick pick)
+    {
+        if (m_scope != CrawlScope::AllSites)
+            return m_startSite ? pick(*m_startSite) : nullptr;
+        for (const auto& site : m_sites)
+            if (CPage* page = pick(*site))
+                return page;
+        return nullptr;
+    }
     // Makes sure the start site's robots.txt was read before a page is added
     // for the link: the site is created under the lock, the fetch runs
     // without it.

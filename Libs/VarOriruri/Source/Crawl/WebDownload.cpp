@@ -250,14 +250,7 @@ void CWeb::FetchNextVisitAhead(const CPage& visiting)
         CCriticalSectionLock hold(m_lock);
         if (!visiting.m_site || visiting.m_site->GetHomePage() == &visiting)
             return;
-        if (m_scope == CrawlScope::AllSites)
-        {
-            for (const auto& site : m_sites)
-                if ((next = site->PeekNextPageToVisit()) != nullptr)
-                    break;
-        }
-        else if (m_startSite)
-            next = m_startSite->PeekNextPageToVisit();
+        next = PickFromVisitedSites([](const CSite& site) { return site.PeekNextPageToVisit(); });
         // The visit leaves these pages unread, or fetches them itself.
         if (!next || next->GetDownloadState() != DownloadState::None ||
             next->GetStatus() == kStatusUserPage || !next->m_link || next->m_link->m_dest == CLink::destHome)

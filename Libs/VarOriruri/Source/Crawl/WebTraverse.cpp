@@ -295,15 +295,7 @@ CPage* CWeb::GetNextPageToVisit()
     CCriticalSectionLock hold(m_lock);
     const int code = InFlightCheck(1);
     m_memoryLow = false;
-    CPage* page = nullptr;
-    if (m_scope == CrawlScope::AllSites)
-    {
-        for (const auto& site : m_sites)
-            if ((page = site->GetNextPageToVisit()) != nullptr)
-                break;
-    }
-    else if (m_startSite)
-        page = m_startSite->GetNextPageToVisit();
+    CPage* page = PickFromVisitedSites([](CSite& site) { return site.GetNextPageToVisit(); });
     if (code != 0)
     {
         NoteLimitHit(Limit::Memory, code);
