@@ -1,6 +1,7 @@
 // Crawls of the loopback fixture site with page checking: one page
 // validator per checked page, each copy rooted at "doc", none left after the
 // crawl, and a crawl with the default script settings still spreading.
+#include "Checking/CheckFinisher.h"
 #include "Checking/OpenSpRunAhead.h"
 #include "Checking/PageCheckWatch.h"
 #include "Checking/PageIssues.h"
@@ -56,6 +57,13 @@ protected:
         int64_t mostAlive = 0;
     };
 
+    // The most page validators a crawl keeps alive besides those before it.
+    static int64_t MostAlive()
+    {
+        return 2 + static_cast<int64_t>(CCheckFinisher::MostHeld()) +
+               2 * static_cast<int64_t>(COpenSpRunAhead::MostWorkAlive());
+    }
+
     Seen CrawlWatched(const std::string& path, int32_t command = CrawlCommand::EntireSite)
     {
         Seen seen;
@@ -108,11 +116,12 @@ TEST_F(PageCheckCrawl, EachCheckedPageHasItsOwnValidatorAndCopy)
     EXPECT_EQ(seen.rootedAtDoc, seen.checks);
     EXPECT_FALSE(seen.addresses.count(m_server.Url("/missing.html")));
     // The page validator of the page being checked, at most one whose check
-    // finishes later (its predicates still running), the few the OpenSP
-    // workers parse pages into ahead (a page validator and the HTML validator
-    // while one is built), and none left over.
+    // ends later (its predicates still running), the few whose copies the
+    // check finisher still writes, the few the OpenSP workers parse pages
+    // into ahead (a page validator and the HTML validator while one is
+    // built), and none left over.
     EXPECT_GE(seen.mostAlive, before + 1);
-    EXPECT_LE(seen.mostAlive, before + 2 + 2 * static_cast<int64_t>(COpenSpRunAhead::MostWorkAlive()));
+    EXPECT_LE(seen.mostAlive, before + MostAlive());
     EXPECT_EQ(CValidator::CountLive(), before);
 }
 
@@ -152,7 +161,7 @@ TEST_F(PageCheckCrawl, ManualPagesAreCheckedWithoutValidatorsPilingUp)
     EXPECT_GE(seen.checks, 200u);
     EXPECT_EQ(seen.rootedAtDoc, seen.checks);
     EXPECT_GE(seen.mostAlive, before + 1);
-    EXPECT_LE(seen.mostAlive, before + 2 + 2 * static_cast<int64_t>(COpenSpRunAhead::MostWorkAlive()));
+    EXPECT_LE(seen.mostAlive, before + MostAlive());
     EXPECT_EQ(CValidator::CountLive(), before);
     // With scripts parsed the crawl reaches what the links-only crawl does,
     // and the style sheet, images and objects the pages use besides.

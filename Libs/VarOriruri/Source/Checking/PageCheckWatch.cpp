@@ -1,11 +1,13 @@
 #include "Checking/PageCheckWatch.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace
 {
 
 std::atomic<CPageCheckWatch*> s_current{nullptr};
+std::mutex s_calls;
 
 } // namespace
 
@@ -21,8 +23,13 @@ CPageCheckWatch::~CPageCheckWatch()
 
 void CPageCheckWatch::Notify(const CValidator& validator)
 {
-    // Page checks run on the scan thread only, which the watch's owner
-    // waits for before it goes.
+    // Page checks finish on the scan thread or on the thread that finishes
+    // their copies, which the crawl joins before it returns; the watch's
+    // owner waits for the crawl before it goes. The callback is called once
+    // at a time.
     if (CPageCheckWatch* watch = s_current.load(); watch && watch->m_callback)
+    {
+        const std::lock_guard<std::mutex> hold(s_calls);
         watch->m_callback(validator);
+    }
 }

@@ -1,12 +1,13 @@
 #include "Checking/PendingPageCheck.h"
 
+#include "Checking/CheckFinisher.h"
 #include "Checking/RuleExpressionScope.h"
 #include "Checking/Validator.h"
 #include "Crawl/Page.h"
 #include "Crawl/PageChecker.h"
+#include "Crawl/Web.h"
 #include "Foundation/Error.h"
 #include "Foundation/LogContext.h"
-#include "Foundation/Threads/BackgroundRelease.h"
 
 #include <mutex>
 #include <utility>
@@ -20,9 +21,9 @@ std::mutex s_lock;
 bool s_allowed = false;
 bool s_enabled = true;
 std::unique_ptr<CValidator> s_waiting;
-// While a scope lives: frees the copies of finished checks off the scan
-// thread (a page's copy is freed node by node).
-std::unique_ptr<CBackgroundRelease> s_release;
+// While a scope lives: finishes the copies of ended checks off the scan
+// thread and frees them.
+std::unique_ptr<CCheckFinisher> s_finisher;
 
 std::unique_ptr<CValidator> TakeWaiting()
 {
@@ -31,15 +32,17 @@ std::unique_ptr<CValidator> TakeWaiting()
 }
 
 // Ends the kept check as the page's collection would have: a fault is
-// logged as a failed collection of that page.
+// logged as a failed collection of that page. What is left of it once it
+// has ended in the crawl's order goes to the scope's finisher.
 void FinishKept(std::unique_ptr<CValidator> validator)
 {
     if (!validator)
         return;
     CPage* const page = validator->GetPage();
+    bool copyLeft = false;
     try
     {
-        validator->FinishCheck();
+        copyLeft = validator->EndCheck();
     }
     catch (CError* error)
     {
@@ -50,19 +53,38 @@ void FinishKept(std::unique_ptr<CValidator> validator)
     {
         g_theLog.Log(kLogError, "CPage::Collect failed: %hs\n", text ? text : "");
     }
-    // The scope, and with it the releaser, ends on the scan thread after the
-    // last check has finished.
-    CBackgroundRelease* release = nullptr;
-    {
-        const std::lock_guard<std::mutex> hold(s_lock);
-        release = s_release.get();
-    }
-    if (release)
-        release->Release(validator->ReleaseCopy());
-    validator.reset();
     // Its issues have changed.
     if (page)
         page->RecountMemory();
+    // The scope, and with it the finisher, ends on the scan thread after the
+    // last check has ended.
+    CCheckFinisher* finisher = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(s_lock);
+        finisher = s_finisher.get();
+    }
+    if (copyLeft && finisher)
+    {
+        finisher->Finish(std::move(validator));
+        return;
+    }
+    if (copyLeft)
+    {
+        try
+        {
+            validator->FinishCopy(g_theWeb.GetTimer(WebTimer::CheckRules),
+                                  g_theWeb.GetTimer(WebTimer::Stats));
+        }
+        catch (CError* error)
+        {
+            g_theLog.Log(kLogError, "CPage::Collect failed\n");
+            CError::Release(error);
+        }
+        catch (const char* text)
+        {
+            g_theLog.Log(kLogError, "CPage::Collect failed: %hs\n", text ? text : "");
+        }
+    }
 }
 
 } // namespace
@@ -71,7 +93,7 @@ CPendingPageCheckScope::CPendingPageCheckScope() : m_ruleExpressions(std::make_u
 {
     const std::lock_guard<std::mutex> hold(s_lock);
     s_allowed = true;
-    s_release = std::make_unique<CBackgroundRelease>();
+    s_finisher = std::make_unique<CCheckFinisher>();
 }
 
 CPendingPageCheckScope::~CPendingPageCheckScope()
@@ -88,11 +110,12 @@ CPendingPageCheckScope::~CPendingPageCheckScope()
     {
         // Already logged where it could be; the crawl is ending anyway.
     }
-    // Frees the copies still waiting and ends the releasing thread.
-    std::unique_ptr<CBackgroundRelease> release;
+    // Finishes and frees the copies still waiting and ends the finisher's
+    // threads.
+    std::unique_ptr<CCheckFinisher> finisher;
     {
         const std::lock_guard<std::mutex> hold(s_lock);
-        release = std::move(s_release);
+        finisher = std::move(s_finisher);
     }
 }
 

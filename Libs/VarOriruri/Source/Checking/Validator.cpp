@@ -414,16 +414,31 @@ void CValidator::CheckPage(CPage* page)
 
 void CValidator::FinishCheck()
 {
+    if (EndCheck())
+        FinishCopy(g_theWeb.GetTimer(WebTimer::CheckRules), g_theWeb.GetTimer(WebTimer::Stats));
+}
+
+bool CValidator::EndCheck()
+{
     if (!m_checkPending)
-        return;
+        return false;
     m_checkPending = false;
     {
         CTimedScope timed(WebTimer::CheckRules);
         FinishPredicateRules();
-        RunRuleGuarded("links", [&] { WriteLinkRecords(); });
     }
     TakeCheckIssues();
     if (m_showIssues)
-        OutputIssues();
+        TakeIssueOutput();
+    return true;
+}
+
+void CValidator::FinishCopy(CLogTimer& rulesTime, CLogTimer& statsTime)
+{
+    {
+        CTimedScope timed(rulesTime);
+        RunRuleGuarded("links", [&] { WriteLinkRecords(); });
+    }
+    OutputIssues(statsTime);
     CPageCheckWatch::Notify(*this);
 }

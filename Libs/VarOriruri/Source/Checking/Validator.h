@@ -43,6 +43,7 @@
 #include <vector>
 
 class CLink;
+struct CLogTimer;
 class CPage;
 class CParseLinkRule;
 class CPreparedParse;
@@ -149,6 +150,16 @@ public:
     // the rule set's order, the link records, the page's issues taken and
     // written, and the page check watch told.
     void FinishCheck();
+    // FinishCheck in its two steps. EndCheck does what must be done in the
+    // crawl's order: the predicates' findings filed and the page's issues
+    // taken, with what the copy's issue output needs of them kept; it
+    // returns whether FinishCopy is still to come. FinishCopy touches the
+    // copy and the validator alone (it may run on another thread once the
+    // scan thread has let the validator go): the link records and the
+    // issues written into the copy, the statistics rules summed over it,
+    // and the page check watch told; its times go to the timers given.
+    bool EndCheck();
+    void FinishCopy(CLogTimer& rulesTime, CLogTimer& statsTime);
     // Hands over the copy once the check has ended (the predicates no longer
     // read it), for the caller to free where it costs least; the validator is
     // left with an empty one.
@@ -259,7 +270,11 @@ public:
     // Issues: empties the page's stored issues before a re-check, and writes
     // the issue map into the copy and onto the page (ValidatorIssues.cpp).
     void ClearPageIssues();
-    void OutputIssues();
+    // The page's issues as the copy shows them, taken on the scan thread
+    // (TakeIssueOutput) and written later (OutputIssues, which then sums
+    // the statistics rules over the copy).
+    void TakeIssueOutput();
+    void OutputIssues(CLogTimer& statsTime);
     // After a second pass over the page: one issue per rule, by rule id.
     void RegroupIssues(CPage* page);
     // The issues collected in this check become the page's (merged with the
@@ -432,6 +447,14 @@ private:
     // FinishCheck is still to come.
     std::unique_ptr<CPredicateRun, CPredicateRunEnd> m_predicateRun;
     std::unique_ptr<CLinkRecords, CLinkRecordsEnd> m_linkRecords;
+    struct CIssueOutput
+    {
+        utfstring m_ruleId;
+        int64_t m_priority = 0;
+        int64_t m_count = 0;
+        std::vector<utfstring> m_categoryIds;
+    };
+    std::optional<std::vector<CIssueOutput>> m_issueOutput;
     bool m_showIssues = false;
     bool m_checkPending = false;
     std::optional<bool> m_copyHasScripts;
