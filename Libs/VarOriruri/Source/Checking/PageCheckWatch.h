@@ -1,7 +1,8 @@
 #pragma once
 // Sees the page checks of the process while it lives: the callback runs at
-// the end of every CValidator::CheckPage with the page validator, its copy
-// still in place. For tests and diagnostics; watches nest, the newest one
+// the end of every page check with the page validator, its copy still in
+// place (in a crawl on the thread that finishes the copies, one call at a
+// time). For tests and diagnostics; watches nest, the newest one
 // seeing the checks, and each restores the one before it when it goes.
 #include <functional>
 

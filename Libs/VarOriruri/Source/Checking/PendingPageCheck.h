@@ -2,12 +2,12 @@
 // The page check whose end is still to come. While a crawl's visit loop
 // holds a CPendingPageCheckScope (Crawl/PageChecker.h), a page's check returns with the page's predicates
 // still running on the predicate threads; the crawl keeps the page's validator here and the scan thread goes
-// on with the next page. The check is finished (its findings filed in the rule set's order, its link records
-// written, its issues taken onto the page and into the copy, the page check
-// watch told) once the next page's predicates have started (before that
-// page's link records are taken), before the same page is checked again,
-// when the crawl pauses and when the scope ends, however it ends. At most
-// one check waits.
+// on with the next page. The check is ended (its findings filed in the rule set's order, its issues taken
+// onto the page) once the next page's predicates have started (before that page's link records are taken),
+// before the same page is checked again, when the crawl pauses and when the scope ends, however it ends; the
+// rest (its link records and issues written into the copy, the statistics rules summed, the page check watch
+// told, the copy freed) goes to the scope's check finisher thread (CCheckFinisher). At most one check waits
+// here.
 #include <memory>
 
 class CPage;
