@@ -62,6 +62,13 @@ TEST_F(LinkLabels, SameNamesToDifferentPagesAreMarked)
         "<tr><td><a href=\"g.html\">Go</a></td><td>y</td></tr></table>\n"
         // Names of one link only.
         "<p><a href=\"h.html\">Alone</a> <a href=\"i.html\"><img src=\"i.png\" alt=\"\"></a></p>\n"
+        // Items of one text in the sub-lists of two menu items: the parent
+        // items' labels tell their contexts apart.
+        "<ul><li><a href=\"m1.html\">Cats</a><ul><li><a href=\"j.html\">Overview</a></li></ul></li>\n"
+        "<li><a href=\"m2.html\">Dogs</a><ul><li><a href=\"k.html\">Overview</a></li></ul></li></ul>\n"
+        // The same under one parent item: one context.
+        "<ul><li><a href=\"m3.html\">Birds</a><ul><li><a href=\"n.html\">Index</a></li>\n"
+        "<li><a href=\"o.html\">Index</a></li></ul></li></ul>\n"
         "</body></html>\n");
     // A crawl of every site the start site links to: the other host's page
     // is a page of the crawl.
@@ -96,6 +103,10 @@ TEST_F(LinkLabels, SameNamesToDifferentPagesAreMarked)
         {"g.html", std::to_string(kSame | kContext) + " "},
         {"h.html", "0 "},
         {"i.html", "0 "},
+        {"j.html", std::to_string(kSame) + " "},
+        {"k.html", std::to_string(kSame) + " "},
+        {"n.html", std::to_string(kSame | kContext) + " "},
+        {"o.html", std::to_string(kSame | kContext) + " "},
     };
     for (const Case& test : cases)
         EXPECT_EQ(flagsOf(test.address), test.flags) << test.address;
@@ -109,8 +120,8 @@ TEST_F(LinkLabels, SameNamesToDifferentPagesAreMarked)
     const auto records = [&copy](const std::wstring& test)
     { return copy.SelectNodes(L"/doc/qvx-linksout/qvx-link[not(@ignored)]" + test).GetCount(); };
     EXPECT_EQ(records(L"[@dupe-link-label='1']"), 2);
-    EXPECT_EQ(records(L"[@dupe-link-context='1']"), 4);
-    EXPECT_EQ(copy.SelectNodes(L"//a[@qvx-href-pageid]").GetCount(), 10);
+    EXPECT_EQ(records(L"[@dupe-link-context='1']"), 6);
+    EXPECT_EQ(copy.SelectNodes(L"//a[@qvx-href-pageid]").GetCount(), 17);
     // A link without a name gets no page id.
     EXPECT_EQ(copy.SelectNodes(L"//a[@href='i.html'][@qvx-href-pageid]").GetCount(), 0);
     // After the check only the marked links keep their label texts.

@@ -2,7 +2,6 @@
 // links of one page with the same label that lead to different pages are
 // marked, and the links between a nested menu item's page and its parent
 // item's page are marked as the menu's tree.
-#include "Checking/RuleExpressionScope.h"
 #include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/LinkText.h"
@@ -13,7 +12,10 @@
 #include "Foundation/Xml/XmlNodeList.h"
 #include "WebAccess/Url/UrlParser.h"
 
+#include <libxml/tree.h>
+
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -27,20 +29,58 @@ bool OnOtherHosts(const CLink& first, const CLink& second)
     return first.GetHost() != second.GetHost();
 }
 
-// The first node the expression finds from the element, through the
-// expressions the thread keeps compiled when it keeps them.
-CXmlNode SelectFrom(const CXmlNode& element, const wchar_t* xpath)
+// An element named so with no namespace, as an XPath name test without a
+// prefix reads it.
+bool IsNamed(const xmlNode* node, const char* name)
 {
-    if (CXPathExpressionCache* const compiled = CRuleExpressionScope::Current())
-        return element.SelectSingleNode(compiled->Get(xpath));
-    return element.SelectSingleNode(xpath);
+    return node && node->type == XML_ELEMENT_NODE && !node->ns &&
+           xmlStrEqual(node->name, reinterpret_cast<const xmlChar*>(name));
+}
+
+// The element's attribute of that name with no namespace (XPath's @name).
+std::optional<utfstring> AttributeOf(xmlNode* element, const char* name)
+{
+    xmlChar* value = xmlGetNoNsProp(element, reinterpret_cast<const xmlChar*>(name));
+    if (!value)
+        return std::nullopt;
+    utfstring text(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text;
+}
+
+// parent::li/parent::ul/parent::li/*[not(self::ul)], its first node: the
+// first child element other than a ul of the menu item whose sub-list holds
+// the link's item.
+xmlNode* ParentItemLabel(const xmlNode* element)
+{
+    const xmlNode* item = element->parent;
+    if (!IsNamed(item, "li") || !IsNamed(item->parent, "ul") || !IsNamed(item->parent->parent, "li"))
+        return nullptr;
+    for (xmlNode* child = item->parent->parent->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && !IsNamed(child, "ul"))
+            return child;
+    return nullptr;
+}
+
+// ancestor::td/@qvx-acc-cell-headers, its first node in document order:
+// that of the outermost table cell around the element that has one.
+std::optional<utfstring> CellHeaders(const xmlNode* element)
+{
+    std::optional<utfstring> outermost;
+    for (xmlNode* up = element->parent; up && up->type == XML_ELEMENT_NODE; up = up->parent)
+        if (IsNamed(up, "td"))
+            if (std::optional<utfstring> headers = AttributeOf(up, "qvx-acc-cell-headers"))
+                outermost = std::move(headers);
+    return outermost;
 }
 
 } // namespace
 
 void CValidator::ComputeAccessibleName(const CXmlNode& element, CLink* link)
 {
-    if (!link || element.IsEmpty() || SelectFrom(element, L"self::*[ @qvx-acc-role='link']").IsEmpty())
+    // Only an element whose role is a link has a label (self::*[@qvx-acc-role='link']).
+    xmlNode* const node = element.GetNode();
+    if (!link || !node || node->type != XML_ELEMENT_NODE || AttributeOf(node, "qvx-acc-role") != "link")
         return;
     const CXmlNode parent = element.GetParent();
     uint64_t hash = 0;
@@ -50,9 +90,8 @@ void CValidator::ComputeAccessibleName(const CXmlNode& element, CLink* link)
     else
     {
         utfstring text = parent.IsEmpty() ? utfstring() : parent.GetText();
-        const CXmlNode item = SelectFrom(element, L"parent::li/parent::ul/parent::li/*[ not(self::ul) ]");
-        if (!item.IsEmpty())
-            text += " " + item.GetText();
+        if (xmlNode* const item = ParentItemLabel(node))
+            text += " " + CXmlNode(item).GetText();
         hash = HashText(text);
         cache.emplace(parent.GetNode(), hash);
     }
@@ -60,9 +99,8 @@ void CValidator::ComputeAccessibleName(const CXmlNode& element, CLink* link)
     utfstring description;
     if (self.GetAttribute(L"qvx-acc-description", description))
         hash = HashTextContinue(hash, description);
-    const CXmlNode headers = SelectFrom(element, L"ancestor::td/@qvx-acc-cell-headers");
-    if (!headers.IsEmpty())
-        hash = HashTextContinue(hash, headers.GetText());
+    if (const std::optional<utfstring> headers = CellHeaders(node))
+        hash = HashTextContinue(hash, *headers);
     utfstring name;
     if (!self.GetAttribute(L"qvx-acc-name", name) || name.empty())
         return;

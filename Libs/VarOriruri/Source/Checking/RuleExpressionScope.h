@@ -1,7 +1,7 @@
 #pragma once
 // The fixed expressions a page's check evaluates node by node (the link
-// rules' node paths, value and context expressions, the link labels' tests,
-// the statistics rules), compiled once for a crawl's visit loop rather than
+// rules' node paths, value and context expressions, the statistics rules),
+// compiled once for a crawl's visit loop rather than
 // once per page and node. While a scope lives, the check run on its thread
 // takes its compiled expressions from it; elsewhere (a thread with no scope)
 // the expressions are compiled as before. The cache is the thread's alone
