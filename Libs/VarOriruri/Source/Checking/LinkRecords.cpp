@@ -151,6 +151,7 @@ void CValidator::TakeLinkRecords()
         return;
     std::unique_ptr<CLinkRecords, CLinkRecordsEnd> records(new CLinkRecords);
     CCriticalSectionLock hold(g_theWeb.GetLock());
+    // The texts' length first, so that the store is allocated once.
     size_t textBytes = 0;
     for (const CLink* link : page->m_linksIn)
         if (link)
