@@ -8,6 +8,8 @@
 #include "Crawl/Page.h"
 #include "Crawl/Site.h"
 #include "Crawl/WebPersistenceTestSupport.h"
+#include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XmlDoc.h"
 #include "Foundation/Xml/XmlNodeList.h"
 #include "Settings/RuleSet.h"
 #include "Settings/RuleTestSupport.h"
@@ -16,6 +18,7 @@
 
 #include <map>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -172,6 +175,47 @@ TEST_F(LinkRulesCrawl, LinkRecordsMarkBrokenAnchors)
     EXPECT_EQ(count(L"//qvx-link[not(@ignored)][@anchor='nowhere'][@broken-anchor='nowhere']"), 1);
     EXPECT_EQ(count(L"//qvx-link[not(@ignored)][not(@anchor)][@referrer-pageid]"), 1);
     EXPECT_EQ(count(L"//qvx-link[@ignored]"), 4);
+}
+
+// A link record holds, in a fixed order, the link's address (escaped for a
+// link in), the page across the link, its marks, its anchor and how the
+// anchor checks against the page's, and its label.
+TEST_F(LinkRulesCrawl, LinkRecordsKeepTheirForm)
+{
+    const std::map<std::string, std::string> expected = {
+        {"/doc/qvx-linksin/qvx-link[not(@ignored)][@anchor='part']",
+         R"(<qvx-link qvx-line="10" qvx-col="1" full-url="SITE/two.html" referrer-url="SITE/index.html" )"
+         R"(referrer-pageid="2" referrer-type="html" anchor="part" broken-anchor-case="part" )"
+         R"(qvx-endtag-line="0" qvx-endtag-col="0"/>)"},
+        {"/doc/qvx-linksin/qvx-link[not(@ignored)][@anchor='nowhere']",
+         R"(<qvx-link qvx-line="10" qvx-col="46" full-url="SITE/two.html" referrer-url="SITE/index.html" )"
+         R"(referrer-pageid="2" referrer-type="html" anchor="nowhere" broken-anchor="nowhere" )"
+         R"(qvx-endtag-line="0" qvx-endtag-col="0"/>)"},
+        {"/doc/qvx-linksout/qvx-link[not(@ignored)][@anchor='Top']",
+         R"(<qvx-link qvx-line="9" qvx-col="68" full-url="SITE/index.html" pageid="2" expected-mime-type="*/*" )"
+         R"(content-length="N" uncompressed-length="598" link-type="1" link-scheme="1" anchor="Top" )"
+         R"(qvx-text-type="0" qvx-endtag-line="0" qvx-endtag-col="0">Home</qvx-link>)"},
+    };
+    std::map<std::string, std::string> records;
+    const CPageCheckWatch watch(
+        [&](const CValidator& validator)
+        {
+            if (validator.GetPage()->Url() != m_server.Url("/ck/two.html"))
+                return;
+            for (const auto& [path, xml] : expected)
+                records[path] = validator.GetDocument().SelectSingleNode(Utf8ToOs(path)).GetXml();
+        });
+    Crawl("/ck/index.html");
+    const std::string site = m_server.Url("/ck/");
+    // The compressed length is zlib's.
+    static const std::regex compressed(R"( content-length="\d+")");
+    for (auto& [path, xml] : records)
+    {
+        for (size_t at = 0; (at = xml.find(site, at)) != std::string::npos;)
+            xml.replace(at, site.size(), "SITE/");
+        xml = std::regex_replace(xml, compressed, R"( content-length="N")");
+    }
+    EXPECT_EQ(records, expected);
 }
 
 // The start site's robots.txt names a site map; its last Sitemap line

@@ -1,9 +1,10 @@
 // The link records of a page check: one qvx-link per link into and out of
 // the page under qvx-linksin and qvx-linksout, with the marks the checks
-// gave it; links into the page are checked against its anchors. They are
-// taken as the page's check finds the links and written into the copy once
-// the page's predicates (which must not see them) have finished, maybe
-// after the next page has added links into this one.
+// gave it; links into the page are checked against its anchors. The facts
+// they are made of are taken under the web lock as the page's check finds
+// the links; they are formatted and written into the copy once the page's
+// predicates (which must not see them) have finished, maybe after the next
+// page has added links into this one, and off the scan thread.
 #include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/LinkText.h"
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -33,10 +36,11 @@ enum class AnchorState
 // Whether the fragment names an anchor of the page: exactly, only after
 // normalisation, or not at all. Script routes and special fragments are
 // not anchors.
-AnchorState CheckAnchor(const CLink& link, const utfstring& fragment, const CAnchorIndex& anchors)
+AnchorState CheckAnchor(std::string_view address, int scheme, const utfstring& fragment,
+                        const CAnchorIndex& anchors)
 {
-    if (fragment.empty() || fragment[0] == '!' || IsJavaScriptRoutingUrl(link.Url()) ||
-        link.m_scheme == CLink::schemeUpload)
+    if (fragment.empty() || fragment[0] == '!' || IsJavaScriptRoutingUrl(address) ||
+        scheme == CLink::schemeUpload)
         return AnchorState::Unchecked;
     const OsString written = Utf8ToOs(fragment);
     const auto found = anchors.find(NormaliseLabelText(written));
@@ -45,66 +49,99 @@ AnchorState CheckAnchor(const CLink& link, const utfstring& fragment, const CAnc
     return found->second == written ? AnchorState::Found : AnchorState::CaseBroken;
 }
 
-// One attribute of a qvx-link, in the order it is written; its name is
-// ASCII, written into the copy as it is.
-struct CLinkAttribute
+// A text of the records' store: where it starts and how long it is.
+struct CTextSpan
 {
-    enum class Kind
-    {
-        Text,
-        Number,
-        Flag
-    };
-    const char* m_name = nullptr;
-    Kind m_kind = Kind::Text;
-    utfstring m_text;
-    int64_t m_number = 0;
+    size_t m_offset = 0;
+    size_t m_length = 0;
 };
 
-// The most attributes a qvx-link into and out of the page has (the address,
-// referrer or target facts, marks and anchor): each record's are reserved at
-// once rather than grown attribute by attribute.
-constexpr size_t kMostInAttributes = 9;
-constexpr size_t kMostOutAttributes = 11;
-
-// One qvx-link as the check found the link.
-struct CLinkRecord
+// One link into or out of the page as the check found it: the facts its
+// qvx-link is made of, as the web held them, its texts in the records'
+// store. The page across the link is the referrer of a link in and the
+// target of a link out.
+struct CLinkFacts
 {
     uint64_t m_position = 0;
-    std::vector<CLinkAttribute> m_attributes;
-    utfstring m_label;
-
-    void Text(const char* name, utfstring text)
-    {
-        m_attributes.push_back({name, CLinkAttribute::Kind::Text, std::move(text), 0});
-    }
-    void Number(const char* name, int64_t number)
-    {
-        m_attributes.push_back({name, CLinkAttribute::Kind::Number, {}, number});
-    }
-    void Flag(const char* name) { m_attributes.push_back({name, CLinkAttribute::Kind::Flag, {}, 1}); }
-    void Marks(const CLink& link)
-    {
-        if (link.HasFlag(CLink::flagDupeLabel))
-            Flag("dupe-link-label");
-        if (link.HasFlag(CLink::flagDupeContext))
-            Flag("dupe-link-context");
-    }
+    CTextSpan m_url;
+    // Only when it holds a '#': the fragment comes from it.
+    CTextSpan m_rawUrl;
+    CTextSpan m_label;
+    // The referrer's address (in) and MIME type, or the target's expected
+    // MIME type (out).
+    CTextSpan m_pageUrl;
+    CTextSpan m_mimeType;
+    int64_t m_pageId = 0;
+    int64_t m_contentLength = 0;
+    int64_t m_bytesReceived = 0;
+    uint8_t m_scheme = 0;
+    uint8_t m_type = 0;
+    uint8_t m_flags = 0;
+    uint8_t m_pageScheme = 0;
+    bool m_hasPage = false;
 };
 
 } // namespace
 
-// The page's links into and out of it as its check found them.
+// The page's links into and out of it as its check found them: the links
+// in, then the links out, their texts one after the other in one store, so
+// that taking them costs the scan thread a few allocations a page.
 struct CLinkRecords
 {
-    std::vector<CLinkRecord> m_in;
-    std::vector<CLinkRecord> m_out;
+    std::vector<CLinkFacts> m_links;
+    size_t m_inCount = 0;
+    utfstring m_text;
+
+    CTextSpan Keep(const utfstring& text)
+    {
+        const CTextSpan span{m_text.size(), text.size()};
+        m_text.append(text);
+        return span;
+    }
+    // The span's text, copied into the caller's string (one string for
+    // each text in use at once).
+    const utfstring& Text(const CTextSpan& span, utfstring& scratch) const
+    {
+        scratch.assign(m_text, span.m_offset, span.m_length);
+        return scratch;
+    }
 };
 
 void CLinkRecordsEnd::operator()(CLinkRecords* records) const
 {
     delete records;
 }
+
+namespace
+{
+
+// The texts a link's facts keep (at most: the raw address counts whole).
+size_t CountTextBytes(const CLink& link)
+{
+    return link.Url().size() + link.RawUrl().size() + link.Label().size();
+}
+
+void KeepLinkTexts(CLinkRecords& records, CLinkFacts& facts, const CLink& link)
+{
+    facts.m_position = link.m_position;
+    facts.m_url = records.Keep(link.Url());
+    if (link.RawUrl().find('#') != utfstring::npos)
+        facts.m_rawUrl = records.Keep(link.RawUrl());
+    facts.m_label = records.Keep(link.Label());
+    facts.m_scheme = link.m_scheme;
+    facts.m_type = link.m_type;
+    facts.m_flags = link.m_flags;
+}
+
+// The page whose facts a link in keeps: its source page, when that has its
+// own link.
+const CPage* GetReferrer(const CLink& link)
+{
+    const CPage* referrer = link.m_source;
+    return referrer && referrer->m_link ? referrer : nullptr;
+}
+
+} // namespace
 
 void CValidator::TakeLinkRecords()
 {
@@ -114,62 +151,54 @@ void CValidator::TakeLinkRecords()
         return;
     std::unique_ptr<CLinkRecords, CLinkRecordsEnd> records(new CLinkRecords);
     CCriticalSectionLock hold(g_theWeb.GetLock());
-    records->m_in.reserve(page->m_linksIn.size());
+    // The texts' length first, so that the store is allocated once.
+    size_t textBytes = 0;
+    for (const CLink* link : page->m_linksIn)
+        if (link)
+        {
+            textBytes += CountTextBytes(*link);
+            if (const CPage* referrer = GetReferrer(*link))
+                textBytes += referrer->m_link->Url().size() + referrer->m_headers.m_mimeType.size();
+        }
+    for (const CLink* link : page->m_linksOut)
+        if (link)
+        {
+            textBytes += CountTextBytes(*link);
+            if (const CPage* target = link->m_target)
+                textBytes += target->m_expectedMimeType->size();
+        }
+    records->m_text.reserve(textBytes);
+    records->m_links.reserve(page->m_linksIn.size() + page->m_linksOut.size());
     for (const CLink* link : page->m_linksIn)
     {
         if (!link)
             continue;
-        CLinkRecord& record = records->m_in.emplace_back();
-        record.m_attributes.reserve(kMostInAttributes);
-        const utfstring fragment = GetUrlFragment(*link);
-        const AnchorState anchor = CheckAnchor(*link, fragment, m_anchorIndex);
-        record.m_position = link->m_position;
-        record.Text("full-url", HtmlEscapeUrl(link->Url().c_str(), link->m_scheme));
-        if (const CPage* referrer = link->m_source; referrer && referrer->m_link)
+        CLinkFacts& facts = records->m_links.emplace_back();
+        KeepLinkTexts(*records, facts, *link);
+        if (const CPage* referrer = GetReferrer(*link))
         {
-            record.Text("referrer-url",
-                        HtmlEscapeUrl(referrer->m_link->Url().c_str(), referrer->m_link->m_scheme));
-            record.Number("referrer-pageid", referrer->m_id);
-            record.Text("referrer-type", GetMimeTypeKind(referrer->m_headers.m_mimeType));
+            facts.m_hasPage = true;
+            facts.m_pageUrl = records->Keep(referrer->m_link->Url());
+            facts.m_pageScheme = referrer->m_link->m_scheme;
+            facts.m_pageId = referrer->m_id;
+            facts.m_mimeType = records->Keep(referrer->m_headers.m_mimeType);
         }
-        if (link->HasFlag(CLink::flagIgnored))
-            record.Flag("ignored");
-        if (!fragment.empty())
-            record.Text("anchor", fragment);
-        if (anchor == AnchorState::Broken)
-            record.Text("broken-anchor", fragment);
-        else if (anchor == AnchorState::CaseBroken)
-            record.Text("broken-anchor-case", fragment);
-        record.Marks(*link);
-        record.m_label = link->Label();
     }
-    records->m_out.reserve(page->m_linksOut.size());
+    records->m_inCount = records->m_links.size();
     for (const CLink* link : page->m_linksOut)
     {
         if (!link)
             continue;
-        CLinkRecord& record = records->m_out.emplace_back();
-        record.m_attributes.reserve(kMostOutAttributes);
-        record.m_position = link->m_position;
-        record.Text("full-url", link->Url());
+        CLinkFacts& facts = records->m_links.emplace_back();
+        KeepLinkTexts(*records, facts, *link);
         if (const CPage* target = link->m_target)
         {
-            record.Number("pageid", target->m_id);
-            record.Text("expected-mime-type",
-                        target->m_expectedMimeType->empty() ? utfstring("*/*") : *target->m_expectedMimeType);
-            const int64_t contentLength = target->m_headers.m_contentLength;
-            record.Number("content-length",
-                          contentLength != 0 ? contentLength : target->m_headers.m_bytesReceived);
-            record.Number("uncompressed-length", target->m_headers.m_bytesReceived);
+            facts.m_hasPage = true;
+            facts.m_pageId = target->m_id;
+            facts.m_mimeType = records->Keep(*target->m_expectedMimeType);
+            facts.m_contentLength = target->m_headers.m_contentLength;
+            facts.m_bytesReceived = target->m_headers.m_bytesReceived;
         }
-        record.Number("link-type", link->m_type);
-        record.Number("link-scheme", link->m_scheme);
-        if (link->HasFlag(CLink::flagIgnored))
-            record.Flag("ignored");
-        if (const utfstring fragment = GetUrlFragment(*link); !fragment.empty())
-            record.Text("anchor", fragment);
-        record.Marks(*link);
-        record.m_label = link->Label();
     }
     m_linkRecords = std::move(records);
 }
@@ -181,33 +210,80 @@ void CValidator::WriteLinkRecords()
     if (!records || !root.IsElement())
         return;
     const utfstring linkName = MakeElementName(L"qvx-link");
-    const auto write = [this, &linkName](const OsString& name, const std::vector<CLinkRecord>& list)
+    // The anchors are this validator's: the parses filled them in before the
+    // rules ran, and nothing changes them after the records were taken.
+    // The texts of the link at hand, in strings reused link after link.
+    utfstring url;
+    utfstring rawUrl;
+    utfstring text;
+    const auto flag = [this](const CLinkFacts& facts, uint8_t bit, const char* name)
     {
-        StartElement(name, 1, 1, 0, 0);
-        for (const CLinkRecord& record : list)
-        {
-            StartNamedElement(linkName, static_cast<int>(record.m_position & 0xFFFFFFFFu),
-                              static_cast<int>(record.m_position >> 32), 0, 0);
-            for (const CLinkAttribute& attribute : record.m_attributes)
-                switch (attribute.m_kind)
-                {
-                case CLinkAttribute::Kind::Text:
-                    SetAttributeUtf8(attribute.m_name, attribute.m_text);
-                    break;
-                case CLinkAttribute::Kind::Number:
-                case CLinkAttribute::Kind::Flag:
-                    SetAttributeLong(attribute.m_name, attribute.m_number);
-                    break;
-                }
-            if (!record.m_label.empty())
-                AppendText(Utf8ToOs(record.m_label));
-            EndElement(0, 0, 0);
-        }
+        if ((facts.m_flags & bit) != 0)
+            SetAttributeLong(name, 1);
+    };
+    const auto startLink = [&](const CLinkFacts& facts)
+    {
+        StartNamedElement(linkName, static_cast<int>(facts.m_position & 0xFFFFFFFFu),
+                          static_cast<int>(facts.m_position >> 32), 0, 0);
+        records->Text(facts.m_url, url);
+        records->Text(facts.m_rawUrl, rawUrl);
+    };
+    const auto endLink = [&](const CLinkFacts& facts)
+    {
+        flag(facts, CLink::flagDupeLabel, "dupe-link-label");
+        flag(facts, CLink::flagDupeContext, "dupe-link-context");
+        if (facts.m_label.m_length != 0)
+            AppendText(Utf8ToOs(records->Text(facts.m_label, text)));
         EndElement(0, 0, 0);
     };
+    const auto links = std::span<const CLinkFacts>(records->m_links);
     SetCurrentXmlNode(root);
-    write(L"qvx-linksin", records->m_in);
-    write(L"qvx-linksout", records->m_out);
+    StartElement(L"qvx-linksin", 1, 1, 0, 0);
+    for (const CLinkFacts& facts : links.first(records->m_inCount))
+    {
+        startLink(facts);
+        const utfstring fragment = GetUrlFragment(rawUrl, url);
+        const AnchorState anchor = CheckAnchor(url, facts.m_scheme, fragment, m_anchorIndex);
+        SetAttributeUtf8("full-url", HtmlEscapeUrl(url.c_str(), facts.m_scheme));
+        if (facts.m_hasPage)
+        {
+            SetAttributeUtf8("referrer-url",
+                             HtmlEscapeUrl(records->Text(facts.m_pageUrl, text).c_str(), facts.m_pageScheme));
+            SetAttributeLong("referrer-pageid", facts.m_pageId);
+            SetAttributeUtf8("referrer-type", GetMimeTypeKind(records->Text(facts.m_mimeType, text)));
+        }
+        flag(facts, CLink::flagIgnored, "ignored");
+        if (!fragment.empty())
+            SetAttributeUtf8("anchor", fragment);
+        if (anchor == AnchorState::Broken)
+            SetAttributeUtf8("broken-anchor", fragment);
+        else if (anchor == AnchorState::CaseBroken)
+            SetAttributeUtf8("broken-anchor-case", fragment);
+        endLink(facts);
+    }
+    EndElement(0, 0, 0);
+    StartElement(L"qvx-linksout", 1, 1, 0, 0);
+    for (const CLinkFacts& facts : links.subspan(records->m_inCount))
+    {
+        startLink(facts);
+        SetAttributeUtf8("full-url", url);
+        if (facts.m_hasPage)
+        {
+            SetAttributeLong("pageid", facts.m_pageId);
+            records->Text(facts.m_mimeType, text);
+            SetAttributeUtf8("expected-mime-type", text.empty() ? utfstring("*/*") : text);
+            SetAttributeLong("content-length",
+                             facts.m_contentLength != 0 ? facts.m_contentLength : facts.m_bytesReceived);
+            SetAttributeLong("uncompressed-length", facts.m_bytesReceived);
+        }
+        SetAttributeLong("link-type", facts.m_type);
+        SetAttributeLong("link-scheme", facts.m_scheme);
+        flag(facts, CLink::flagIgnored, "ignored");
+        if (const utfstring fragment = GetUrlFragment(rawUrl, url); !fragment.empty())
+            SetAttributeUtf8("anchor", fragment);
+        endLink(facts);
+    }
+    EndElement(0, 0, 0);
     SetCurrentXmlNode(CXmlNode());
 }
 

@@ -317,8 +317,9 @@ public:
     void ComputeAccessibleName(const CXmlNode& element, CLink* link);
     void CheckMenuStructure();
     // qvx-linksin and qvx-linksout under the root (LinkRecords.cpp): the
-    // page's links as they are now are taken (TakeLinkRecords) and written
-    // into the copy (WriteLinkRecords), which may be later.
+    // facts of the page's links as they are now are taken under the web
+    // lock (TakeLinkRecords) and formatted and written into the copy
+    // (WriteLinkRecords), which may be later and on another thread.
     void TakeLinkRecords();
     void WriteLinkRecords();
     // Page facts on the root element.

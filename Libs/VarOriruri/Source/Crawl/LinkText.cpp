@@ -51,14 +51,19 @@ uint64_t HashText(std::string_view text)
     return HashTextContinue(5381, text);
 }
 
-utfstring GetUrlFragment(const CLink& link)
+utfstring GetUrlFragment(const utfstring& rawUrl, const utfstring& url)
 {
     // A fragment only ever comes from a "#" of the address as written (a
     // base lends none), so most links need no parse.
-    if (link.RawUrl().find('#') == utfstring::npos)
+    if (rawUrl.find('#') == utfstring::npos)
         return {};
-    const CUrlParser parsed(link.RawUrl().c_str(), link.Url().empty() ? nullptr : link.Url().c_str());
+    const CUrlParser parsed(rawUrl.c_str(), url.empty() ? nullptr : url.c_str());
     if (!parsed.IsValid() || parsed.m_fragment.size() < 2)
         return {};
     return PercentDecode(std::string_view(parsed.m_fragment).substr(1));
+}
+
+utfstring GetUrlFragment(const CLink& link)
+{
+    return GetUrlFragment(link.RawUrl(), link.Url());
 }

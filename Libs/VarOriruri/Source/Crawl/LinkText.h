@@ -21,6 +21,9 @@ int ReplaceAll(utfstring& text, std::string_view search, std::string_view replac
 // passing over space, tab, CR and LF.
 uint64_t HashText(std::string_view text);
 uint64_t HashTextContinue(uint64_t hash, std::string_view text);
-// The fragment of the link's raw address parsed against its address, without
-// its '#' and percent-decoded; empty when there is none.
+// The fragment of a raw address parsed against the address it resolved to
+// (none when empty), without its '#' and percent-decoded; empty when there
+// is none.
+utfstring GetUrlFragment(const utfstring& rawUrl, const utfstring& url);
+// The same for the link's raw address and address.
 utfstring GetUrlFragment(const CLink& link);
