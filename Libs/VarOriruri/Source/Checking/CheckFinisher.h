@@ -37,12 +37,15 @@ public:
     // one it finishes.
     static constexpr size_t MostHeld() { return kMostWaiting + 1; }
 
+    // CValidator::FinishCopy, a fault logged as a failed collection of its
+    // page; for a finisher's thread and for a check finished where no
+    // finisher is.
+    static void FinishCopy(CValidator& validator, CLogTimer& rulesTime, CLogTimer& statsTime);
+
 private:
     static constexpr size_t kMostWaiting = 2;
 
     void Work();
-    // FinishCopy, a fault logged as a failed collection of its page.
-    static void FinishCopy(CValidator& validator, CLogTimer& rulesTime, CLogTimer& statsTime);
 
     const size_t m_mostWaiting;
     std::mutex m_lock;

@@ -69,22 +69,8 @@ void FinishKept(std::unique_ptr<CValidator> validator)
         return;
     }
     if (copyLeft)
-    {
-        try
-        {
-            validator->FinishCopy(g_theWeb.GetTimer(WebTimer::CheckRules),
-                                  g_theWeb.GetTimer(WebTimer::Stats));
-        }
-        catch (CError* error)
-        {
-            g_theLog.Log(kLogError, "CPage::Collect failed\n");
-            CError::Release(error);
-        }
-        catch (const char* text)
-        {
-            g_theLog.Log(kLogError, "CPage::Collect failed: %hs\n", text ? text : "");
-        }
-    }
+        CCheckFinisher::FinishCopy(*validator, g_theWeb.GetTimer(WebTimer::CheckRules),
+                                   g_theWeb.GetTimer(WebTimer::Stats));
 }
 
 } // namespace
