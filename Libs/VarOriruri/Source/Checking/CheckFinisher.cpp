@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-CCheckFinisher::CCheckFinisher(size_t mostWaiting) : m_mostWaiting(mostWaiting == 0 ? 1 : mostWaiting) {}
+CCheckFinisher::CCheckFinisher() = default;
 
 CCheckFinisher::~CCheckFinisher()
 {
@@ -51,7 +51,7 @@ void CCheckFinisher::Finish(std::unique_ptr<CValidator> validator)
         }
         if (!m_noThread)
         {
-            m_changed.wait(hold, [this] { return m_waiting.size() < m_mostWaiting; });
+            m_changed.wait(hold, [this] { return m_waiting.size() < kMostWaiting; });
             m_waiting.push_back(std::move(validator));
             m_changed.notify_all();
             return;

@@ -24,7 +24,7 @@ class CValidator;
 class CCheckFinisher
 {
 public:
-    explicit CCheckFinisher(size_t mostWaiting = kMostWaiting);
+    CCheckFinisher();
     ~CCheckFinisher();
     CCheckFinisher(const CCheckFinisher&) = delete;
     CCheckFinisher& operator=(const CCheckFinisher&) = delete;
@@ -47,7 +47,6 @@ private:
 
     void Work();
 
-    const size_t m_mostWaiting;
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<std::unique_ptr<CValidator>> m_waiting;
