@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -469,6 +471,65 @@ TEST_F(OpenSpRunAheadFixture, ARecordingNoBuilderIsFreeForIsReplayedIntoTheCheck
         ASSERT_TRUE(work);
         EXPECT_GT(work->GetSize(), 0u);
     }
+}
+
+// A page whose run ends after the pages the check needs after it have filled
+// the build window (a large page, say) is built all the same: the last of
+// them gives its work way and is built again when the check asks for it.
+TEST_F(OpenSpRunAheadFixture, APageRecordedLateIsBuiltBeforeThePagesAfterIt)
+{
+    const std::string path = CheckingFixture("html401-invalid.html").string();
+    const COpenSpRunSettings settings = Settings(false);
+    const auto prepare = [path, settings](std::string& file, COpenSpRunSettings& out)
+    {
+        file = path;
+        out = settings;
+        return true;
+    };
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t builds = 0;
+    const auto build = [&](const COpenSpRecording& recording, const std::string&,
+                           const COpenSpRunSettings&) -> std::unique_ptr<COpenSpRunAheadWork>
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            ++builds;
+        }
+        changed.notify_all();
+        return std::make_unique<CRecordingSizeWork>(recording.GetSize());
+    };
+    // The works kept at once, besides the one on each builder.
+    const size_t window = COpenSpRunAhead::MostWorkAlive() - COpenSpRunAhead::CountBuilders();
+    std::vector<int> later(window);
+    for (size_t i = 0; i < window; ++i)
+        COpenSpRunAhead::Submit(&later[i], static_cast<int64_t>(i + 1), prepare, build);
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return builds == window; });
+    }
+
+    // Once its run is under way, the check waits for it and for its build.
+    int first = 0;
+    auto started = std::make_shared<std::promise<void>>();
+    std::future<void> runBegun = started->get_future();
+    COpenSpRunAhead::Submit(
+        &first, 0,
+        [started, prepare](std::string& file, COpenSpRunSettings& out)
+        {
+            started->set_value();
+            return prepare(file, out);
+        },
+        build);
+    runBegun.wait();
+    EXPECT_TRUE(COpenSpRunAhead::TakeWork(&first, path, settings));
+    for (int& each : later)
+    {
+        SCOPED_TRACE(&each - later.data());
+        EXPECT_TRUE(COpenSpRunAhead::TakeWork(&each, path, settings));
+    }
+    const std::lock_guard<std::mutex> hold(lock);
+    EXPECT_EQ(builds, window + 2);
 }
 
 } // namespace

@@ -337,12 +337,49 @@ private:
     bool IsBusy(State state) const
     {
         return state == State::Running || state == State::Building ||
-               (state == State::Unbuilt && m_building < m_builders && HasBuildRoom());
+               (state == State::Unbuilt && m_building < m_builders && (HasBuildRoom() || CanDisplaceBuilt()));
     }
 
     // Builds under way and works kept, the page copies alive: the build
     // window.
     bool HasBuildRoom() const { return m_building + m_built < m_buildWindow && m_workSize < kWorkBudget; }
+
+    // The kept work the check needs last, when the first recording waiting
+    // for a build is needed before it; the end when there is none.
+    CRanked::const_iterator LastBuiltAfterFirstUnbuilt() const
+    {
+        if (m_unbuilt.empty())
+            return m_recorded.end();
+        for (auto it = m_recorded.end(); it != m_recorded.begin();)
+        {
+            --it;
+            if (*it < *m_unbuilt.begin())
+                break;
+            if (m_entries.at(std::get<2>(*it)).m_work)
+                return it;
+        }
+        return m_recorded.end();
+    }
+
+    // A page whose run ended late (a large one) finds the build window full
+    // of pages the check needs after it: the last of them gives way.
+    bool CanDisplaceBuilt() const { return LastBuiltAfterFirstUnbuilt() != m_recorded.end(); }
+
+    // Drops that work, its recording waiting for a build again; the work
+    // goes to the caller, to be freed outside the lock.
+    std::unique_ptr<COpenSpRunAheadWork> DisplaceBuilt()
+    {
+        const auto last = LastBuiltAfterFirstUnbuilt();
+        CEntry& entry = m_entries.at(std::get<2>(*last));
+        std::unique_ptr<COpenSpRunAheadWork> work = std::move(entry.m_work);
+        m_workSize -= entry.m_workSize;
+        entry.m_workSize = 0;
+        --m_built;
+        entry.m_state = State::Unbuilt;
+        m_unbuilt.insert(*last);
+        m_recorded.erase(last);
+        return work;
+    }
 
     // The set that holds the recording the check needs last, built or not;
     // null when no recording is kept.
@@ -455,9 +492,19 @@ private:
         std::unique_lock<std::mutex> hold(m_lock);
         for (;;)
         {
-            m_changed.wait(hold, [this] { return m_stopping || (!m_unbuilt.empty() && HasBuildRoom()); });
+            m_changed.wait(
+                hold, [this]
+                { return m_stopping || (!m_unbuilt.empty() && (HasBuildRoom() || CanDisplaceBuilt())); });
             if (m_stopping)
                 return;
+            if (!HasBuildRoom())
+            {
+                std::unique_ptr<COpenSpRunAheadWork> displaced = DisplaceBuilt();
+                hold.unlock();
+                displaced.reset();
+                hold.lock();
+                continue;
+            }
             const auto next = m_unbuilt.begin();
             const void* const owner = std::get<2>(*next);
             m_unbuilt.erase(next);

@@ -20,7 +20,10 @@
 // times the run workers, and a bound on the recordings' size), and fewer
 // builds and what was built (twice the run workers, and a bound on its
 // size): a run worker starts the next run when the check has taken one, or
-// when a run the check needs sooner than a recording is queued. The workers
+// when a run the check needs sooner than a recording is queued. Likewise a
+// recording the check needs sooner than a kept work is built when the build
+// window is full: the work needed last gives way, its recording kept for a
+// build again. The workers
 // exist between Begin and End, which drops what was not taken, stops the
 // runs under way at their next event and joins them. Each run is made as
 // RunOpenSp makes it: on a thread without the network, in a private folder,
