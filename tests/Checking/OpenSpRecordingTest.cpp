@@ -189,20 +189,30 @@ protected:
         EXPECT_FALSE(COpenSpRunAhead::IsActive());
     }
 
+    // The preparation of a run over the file with the settings.
+    static COpenSpRunAhead::Prepare RunOver(const std::string& path, const COpenSpRunSettings& settings)
+    {
+        return [path, settings](std::string& file, COpenSpRunSettings& out)
+        {
+            file = path;
+            out = settings;
+            return true;
+        };
+    }
+
     // Queues the owner's run over the file with the settings, and returns
     // once a worker has begun it.
     void SubmitAndWait(const void* owner, const std::string& path, const COpenSpRunSettings& settings)
     {
         auto started = std::make_shared<std::promise<void>>();
         std::future<void> begun = started->get_future();
-        COpenSpRunAhead::Submit(owner, 0,
-                                [started, path, settings](std::string& file, COpenSpRunSettings& out)
-                                {
-                                    file = path;
-                                    out = settings;
-                                    started->set_value();
-                                    return true;
-                                });
+        COpenSpRunAhead::Submit(
+            owner, 0,
+            [started, prepare = RunOver(path, settings)](std::string& file, COpenSpRunSettings& out)
+            {
+                started->set_value();
+                return prepare(file, out);
+            });
         begun.wait();
     }
 
@@ -321,13 +331,7 @@ TEST_F(OpenSpRunAheadFixture, ADroppedOrEndedRunIsNotTaken)
     // the check then runs OpenSP itself.
     int owners[12] = {};
     for (int& each : owners)
-        COpenSpRunAhead::Submit(&each, &each - owners,
-                                [path, settings](std::string& file, COpenSpRunSettings& out)
-                                {
-                                    file = path;
-                                    out = settings;
-                                    return true;
-                                });
+        COpenSpRunAhead::Submit(&each, &each - owners, RunOver(path, settings));
     COpenSpRunAhead::End();
     EXPECT_FALSE(COpenSpRunAhead::IsActive());
     (void)RunFor(&owners[0], path, settings, end);
@@ -362,13 +366,7 @@ TEST_F(OpenSpRunAheadFixture, RunsGoOnWhileABuildIsUnderWay)
         std::shared_future<void> released = release.get_future().share();
         int held = 0;
         COpenSpRunAhead::Submit(
-            &held, 0,
-            [path, settings](std::string& file, COpenSpRunSettings& out)
-            {
-                file = path;
-                out = settings;
-                return true;
-            },
+            &held, 0, RunOver(path, settings),
             [building, released](const COpenSpRecording& recording, const std::string&,
                                  const COpenSpRunSettings&) -> std::unique_ptr<COpenSpRunAheadWork>
             {
@@ -409,12 +407,7 @@ TEST_F(OpenSpRunAheadFixture, ARecordingNoBuilderIsFreeForIsReplayedIntoTheCheck
 {
     const std::string path = CheckingFixture("html401-invalid.html").string();
     const COpenSpRunSettings settings = Settings(false);
-    const auto prepare = [path, settings](std::string& file, COpenSpRunSettings& out)
-    {
-        file = path;
-        out = settings;
-        return true;
-    };
+    const COpenSpRunAhead::Prepare prepare = RunOver(path, settings);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     const size_t builders = COpenSpRunAhead::CountBuilders();
@@ -480,12 +473,7 @@ TEST_F(OpenSpRunAheadFixture, APageRecordedLateIsBuiltBeforeThePagesAfterIt)
 {
     const std::string path = CheckingFixture("html401-invalid.html").string();
     const COpenSpRunSettings settings = Settings(false);
-    const auto prepare = [path, settings](std::string& file, COpenSpRunSettings& out)
-    {
-        file = path;
-        out = settings;
-        return true;
-    };
+    const COpenSpRunAhead::Prepare prepare = RunOver(path, settings);
     std::mutex lock;
     std::condition_variable changed;
     size_t builds = 0;
