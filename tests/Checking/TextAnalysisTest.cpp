@@ -18,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -498,6 +499,39 @@ TEST(TextAnalysis, ADictionaryGivesTheSameVerdictsPastTheOnesItRemembers)
         checker->Check(L"zq" + std::to_wstring(i * 7919));
     EXPECT_EQ(verdicts(), "10");
     EXPECT_EQ(verdicts(), "10");
+}
+
+// The threads that check pages ask one dictionary at once: each gets the
+// dictionary's verdicts while the others' words fill and empty what it
+// remembers.
+TEST(TextAnalysis, ADictionaryAskedByThreadsAtOnceGivesEachItsVerdicts)
+{
+    const CloseDictionaries closing;
+    const std::shared_ptr<CSpellChecker> checker = CSpellChecker::ForLanguage(L"en-us");
+    ASSERT_NE(checker, nullptr) << "the en-us dictionary is missing";
+    constexpr size_t kThreads = 4;
+    const size_t wordsEach = CSpellChecker::kMaxVerdicts / kThreads + 1;
+    std::vector<std::string> verdicts(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (size_t t = 0; t < kThreads; ++t)
+            threads.emplace_back(
+                [&, t]
+                {
+                    for (size_t i = 0; i < wordsEach; ++i)
+                    {
+                        checker->Check(L"zq" + std::to_wstring(t) + L"x" + std::to_wstring(i * 7919));
+                        if (i % 1024 == 0)
+                            verdicts[t] += std::to_string(checker->Check(L"garden")) +
+                                           std::to_string(checker->Check(L"gardn"));
+                    }
+                });
+    }
+    std::string expected;
+    for (size_t i = 0; i < wordsEach; i += 1024)
+        expected += "10";
+    for (const std::string& each : verdicts)
+        EXPECT_EQ(each, expected);
 }
 
 } // namespace

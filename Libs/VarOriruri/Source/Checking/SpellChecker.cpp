@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 
 namespace
 {
@@ -97,10 +98,17 @@ bool CSpellChecker::Check(const OsString& word) const
 {
     if (!m_handle || word.empty() || word.size() > kMaxWordLength)
         return true;
-    const std::lock_guard<std::mutex> hold(m_lock);
-    if (const auto known = m_verdicts.find(word); known != m_verdicts.end())
-        return known->second;
-    const bool verdict = Spell(word);
+    {
+        const std::shared_lock<std::shared_mutex> reading(m_verdictsLock);
+        if (const auto known = m_verdicts.find(word); known != m_verdicts.end())
+            return known->second;
+    }
+    bool verdict = true;
+    {
+        const std::lock_guard<std::mutex> hold(m_spellLock);
+        verdict = Spell(word);
+    }
+    const std::lock_guard<std::shared_mutex> writing(m_verdictsLock);
     if (m_verdicts.size() >= kMaxVerdicts)
         m_verdicts.clear();
     m_verdicts.emplace(word, verdict);

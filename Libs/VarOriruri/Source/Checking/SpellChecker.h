@@ -5,13 +5,15 @@
 // names); the process keeps each dictionary it opened until shut-down, so
 // that every page of a crawl does not read it again.
 //
-// Used on the scan thread; the dictionary cache and each dictionary's
-// verdicts are guarded for the rare second user.
+// Used by the threads that check pages at once: the dictionary cache is
+// guarded, each dictionary's remembered verdicts are read side by side, and
+// hunspell itself is asked by one thread at a time.
 #include "Platform/StringTypes.h"
 
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +54,7 @@ private:
     };
     std::unique_ptr<Hunhandle, HandleFree> m_handle;
     bool m_utf8 = true;
-    mutable std::mutex m_lock;
+    mutable std::mutex m_spellLock;
+    mutable std::shared_mutex m_verdictsLock;
     mutable std::unordered_map<OsString, bool> m_verdicts;
 };
