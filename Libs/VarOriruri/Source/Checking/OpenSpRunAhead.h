@@ -23,9 +23,8 @@
 // when a run the check needs sooner than a recording is queued. Likewise a
 // recording the check needs sooner than a kept work is built when the build
 // window is full: the work needed last gives way, its recording kept for a
-// build again. The workers
-// exist between Begin and End, which drops what was not taken, stops the
-// runs under way at their next event and joins them. Each run is made as
+// build again. The workers exist between Begin and End, which drops what was
+// not taken, stops the runs under way at their next event and joins them. Each run is made as
 // RunOpenSp makes it: on a thread without the network, in a private folder,
 // bounded in expansion and time.
 #include "Checking/OpenSpRun.h"
