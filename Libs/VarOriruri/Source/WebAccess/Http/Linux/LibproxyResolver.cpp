@@ -2,6 +2,7 @@
 // settings and the *_proxy environment variables. One factory serves the
 // process; its calls are serialised.
 #include "WebAccess/Http/ProxySettings.h"
+#include "WebAccess/Http/RememberedProxies.h"
 
 #include <mutex>
 #include <proxy.h>
@@ -45,5 +46,8 @@ private:
 
 std::unique_ptr<CProxyResolver> MakeSystemProxyResolver()
 {
-    return std::make_unique<CLibproxyResolver>();
+    // The settings are read again for an origin after a few seconds, so a
+    // change made during a crawl reaches it.
+    constexpr std::chrono::seconds kLifetime{5};
+    return std::make_unique<CRememberedProxies>(std::make_unique<CLibproxyResolver>(), kLifetime);
 }
