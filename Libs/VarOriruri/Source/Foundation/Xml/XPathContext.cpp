@@ -1,6 +1,7 @@
 #include "Foundation/Xml/XPathContext.h"
 
 #include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XPathDescendantSteps.h"
 #include "Foundation/Xml/XmlDoc.h"
 #include "Foundation/Xml/XmlErrorCapture.h"
 
@@ -33,8 +34,7 @@ CXmlNodeList CXPathContext::SelectNodes(const OsString& xpath) const
         return CXmlNodeList();
     m_context->node = reinterpret_cast<xmlNodePtr>(m_context->doc);
     CXmlErrorCapture quiet;
-    const utfstring text = OsToUtf8(xpath);
-    return CXmlNodeList(xmlXPathEval(reinterpret_cast<const xmlChar*>(text.c_str()), m_context.get()));
+    return CXmlNodeList(EvalWithDescendantSteps(OsToUtf8(xpath), m_context.get()));
 }
 
 CXmlNodeList CXPathContext::SelectNodes(xmlXPathCompExprPtr compiled) const

@@ -1,6 +1,7 @@
 #include "Foundation/Xml/XPathExpressionCache.h"
 
 #include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XPathDescendantSteps.h"
 #include "Foundation/Xml/XmlErrorCapture.h"
 
 #include <cwctype>
@@ -38,9 +39,8 @@ std::unique_ptr<xmlXPathCompExpr, CXPathExpressionCache::Free>
 CXPathExpressionCache::Compile(const OsString& xpath)
 {
     // Compiled without a context: the steps keep names and prefixes, which
-    // each evaluation resolves against the context it runs in.
+    // each evaluation resolves against the context it runs in. Its "//"
+    // steps take the descendant walk where that selects the same nodes.
     const CXmlErrorCapture quiet;
-    const utfstring text = OsToUtf8(xpath);
-    return std::unique_ptr<xmlXPathCompExpr, Free>(
-        xmlXPathCompile(reinterpret_cast<const xmlChar*>(text.c_str())));
+    return std::unique_ptr<xmlXPathCompExpr, Free>(CompileWithDescendantSteps(OsToUtf8(xpath), nullptr));
 }

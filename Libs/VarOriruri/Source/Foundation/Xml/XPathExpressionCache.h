@@ -1,6 +1,9 @@
 #pragma once
 // XPath expressions compiled once and kept, for a thread that evaluates the
-// same expressions on one document after another. libxml2 writes into a
+// same expressions on one document after another. Each is compiled with its
+// "//" steps taken as descendant walks where that selects the same nodes
+// (XPathDescendantSteps.h), which libxml2 evaluates much faster; its step
+// counts are those of the rewritten text. libxml2 writes into a
 // compiled expression while it evaluates it (it keeps the functions it
 // looked up in its steps), so a cache serves one thread at a time.
 //

@@ -4,6 +4,7 @@
 #include "Foundation/Files/FileHandle.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XPathDescendantSteps.h"
 #include "Foundation/Xml/XmlElement.h"
 #include "Foundation/Xml/XmlErrorCapture.h"
 
@@ -286,7 +287,7 @@ CXmlNode CXmlDoc::SelectSingleNode(const OsString& xpath) const
     // context's current node does not steer document queries.
     m_context->node = reinterpret_cast<xmlNodePtr>(m_doc);
     CXmlErrorCapture errors;
-    const XPathObject result(xmlXPathEval(Xml(OsToUtf8(xpath)), m_context));
+    const XPathObject result(EvalWithDescendantSteps(OsToUtf8(xpath), m_context));
     if (!result)
         ThrowXPathError(xpath, errors.FirstMessage());
     if (result->type != XPATH_NODESET || !result->nodesetval || result->nodesetval->nodeNr == 0)
@@ -300,7 +301,7 @@ CXmlNodeList CXmlDoc::SelectNodes(const OsString& xpath) const
         return CXmlNodeList();
     m_context->node = reinterpret_cast<xmlNodePtr>(m_doc);
     CXmlErrorCapture quiet;
-    return CXmlNodeList(xmlXPathEval(Xml(OsToUtf8(xpath)), m_context));
+    return CXmlNodeList(EvalWithDescendantSteps(OsToUtf8(xpath), m_context));
 }
 
 CXmlNodeList CXmlDoc::SelectNodes(xmlXPathCompExprPtr compiled) const

@@ -1,6 +1,7 @@
 #include "Foundation/Xml/XmlNode.h"
 
 #include "Foundation/Text/TextConversion.h"
+#include "Foundation/Xml/XPathDescendantSteps.h"
 #include "Foundation/Xml/XmlDoc.h"
 #include "Foundation/Xml/XmlErrorCapture.h"
 #include "Foundation/Xml/XmlNodeList.h"
@@ -61,7 +62,7 @@ XPathObject EvaluateOnDocContext(xmlNodePtr node, const OsString& xpath)
         return nullptr;
     context->node = node;
     CXmlErrorCapture quiet;
-    return XPathObject(xmlXPathEval(Xml(OsToUtf8(xpath)), context));
+    return XPathObject(EvalWithDescendantSteps(OsToUtf8(xpath), context));
 }
 
 XPathObject EvaluateOnDocContext(xmlNodePtr node, xmlXPathCompExprPtr compiled)
@@ -242,7 +243,7 @@ CXmlNodeList CXmlNode::SelectNodes(const OsString& xpath) const
         return CXmlNodeList();
     context->node = m_node;
     CXmlErrorCapture quiet;
-    return CXmlNodeList(xmlXPathEval(Xml(OsToUtf8(xpath)), context.get()));
+    return CXmlNodeList(EvalWithDescendantSteps(OsToUtf8(xpath), context.get()));
 }
 
 int CXmlNode::RemoveNodes(const OsString& xpath) const
