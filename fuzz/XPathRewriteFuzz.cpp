@@ -2,6 +2,7 @@
 // it must neither crash nor hang, and a rewritten expression must give on a
 // small page exactly what the text gives (the same nodes, in the same order,
 // or the same value).
+#include "Foundation/XPathResultText.h"
 #include "Foundation/Xml/XPathDescendantSteps.h"
 #include "Foundation/Xml/XmlErrorCapture.h"
 
@@ -23,26 +24,6 @@ const char kPage[] =
     "<doc><a n='1'><b/><a n='2'><b n='3'/><b/></a><c>t</c></a><b n='4'><a/><c><a n='5'/></c></b>"
     "<c n='6'>u<b/>v</c></doc>";
 
-// The result as text: a node-set's nodes by address, another value as its
-// string; empty when the evaluation failed (a step budget reached, an error).
-std::string Describe(xmlXPathObjectPtr result)
-{
-    if (!result)
-        return {};
-    std::string text = std::to_string(static_cast<int>(result->type)) + ":";
-    if (result->type == XPATH_NODESET)
-        for (int i = 0; result->nodesetval && i < result->nodesetval->nodeNr; ++i)
-            text += std::to_string(reinterpret_cast<uintptr_t>(result->nodesetval->nodeTab[i])) + " ";
-    else
-    {
-        xmlChar* value = xmlXPathCastToString(result);
-        text += value ? reinterpret_cast<const char*>(value) : "";
-        xmlFree(value);
-    }
-    xmlXPathFreeObject(result);
-    return text;
-}
-
 std::string Evaluate(xmlXPathCompExprPtr compiled, xmlXPathContextPtr context)
 {
     if (!compiled)
@@ -51,7 +32,7 @@ std::string Evaluate(xmlXPathCompExprPtr compiled, xmlXPathContextPtr context)
     context->opCount = 0;
     context->depth = 0;
     context->node = reinterpret_cast<xmlNodePtr>(context->doc);
-    std::string result = Describe(xmlXPathCompiledEval(compiled, context));
+    std::string result = XPathResultText(xmlXPathCompiledEval(compiled, context));
     xmlXPathFreeCompExpr(compiled);
     return result;
 }

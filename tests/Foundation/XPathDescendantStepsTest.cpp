@@ -3,8 +3,10 @@
 // every expression of the rule set the build packs.
 #include "Foundation/Xml/XPathDescendantSteps.h"
 #include "Foundation/Text/TextConversion.h"
+#include "Foundation/XPathResultText.h"
 #include "Foundation/Xml/XPathContext.h"
 #include "Foundation/Xml/XmlDoc.h"
+#include "Foundation/Xml/XmlErrorCapture.h"
 #include "Settings/ParseLinkRule.h"
 #include "Settings/RuleSet.h"
 #include "Settings/RuleTestSupport.h"
@@ -94,29 +96,6 @@ const char* const kPage = R"(<doc qvx-word-count="12"><html lang="en"><head><tit
 <div role="menuitem" qvx-acc-role="menuitem"><span lang="de">Wort</span></div><video src="v" poster="p"/>
 <qvx-linksin><qvx-link broken-anchor="1"/></qvx-linksin><qvx-spelling-error/></body></html></doc>)";
 
-// The value as text that tells the results apart: the nodes of a node-set
-// (by address), else the value cast to a string; a failed evaluation (an
-// unbound prefix) fails alike either way.
-std::string Describe(xmlXPathObjectPtr result)
-{
-    if (!result)
-        return "(no result)";
-    std::string text = std::to_string(static_cast<int>(result->type)) + ":";
-    if (result->type == XPATH_NODESET)
-    {
-        for (int i = 0; result->nodesetval && i < result->nodesetval->nodeNr; ++i)
-            text += std::to_string(reinterpret_cast<uintptr_t>(result->nodesetval->nodeTab[i])) + " ";
-    }
-    else
-    {
-        xmlChar* value = xmlXPathCastToString(result);
-        text += reinterpret_cast<const char*>(value);
-        xmlFree(value);
-    }
-    xmlXPathFreeObject(result);
-    return text;
-}
-
 class XPathDescendantStepsRules : public ::testing::Test
 {
 protected:
@@ -140,6 +119,8 @@ TEST_F(XPathDescendantStepsRules, EveryRewrittenExpressionSelectsWhatItsTextSele
     document.LoadXML(kPage);
     ASSERT_NE(document.GetDoc(), nullptr);
     const CXPathContext context(document);
+    // "h:a" has no namespace bound: both sides fail alike, quietly.
+    const CXmlErrorCapture quiet;
     size_t rewritten = 0;
     for (const std::string& xpath : expressions)
     {
@@ -150,8 +131,8 @@ TEST_F(XPathDescendantStepsRules, EveryRewrittenExpressionSelectsWhatItsTextSele
         xmlXPathCompExprPtr compiled = xmlXPathCompile(reinterpret_cast<const xmlChar*>(faster.c_str()));
         ASSERT_NE(compiled, nullptr) << faster;
         const std::string expected =
-            Describe(xmlXPathEval(reinterpret_cast<const xmlChar*>(xpath.c_str()), context.Get()));
-        EXPECT_EQ(Describe(xmlXPathCompiledEval(compiled, context.Get())), expected) << xpath;
+            XPathResultText(xmlXPathEval(reinterpret_cast<const xmlChar*>(xpath.c_str()), context.Get()));
+        EXPECT_EQ(XPathResultText(xmlXPathCompiledEval(compiled, context.Get())), expected) << xpath;
         xmlXPathFreeCompExpr(compiled);
     }
     // The rule set's link paths and most of its predicates are rewritten.
