@@ -40,6 +40,7 @@ const RewriteCase kRewrites[] = {
     {"//a[@n > 1 or @m]", "/descendant::a[@n > 1 or @m]"},
     {"//a[count(b) = 2]", "/descendant::a[count(b) = 2]"},
     {"//a[normalize-space(.)]", "/descendant::a[normalize-space(.)]"},
+    {"//a[not(b)]", "/descendant::a[not(b)]"},
     {"//a[id('x')/b]", "/descendant::a[id('x')/b]"},
     {"//a[.//b[1]]", "/descendant::a[.//b[1]]"},
     {"//a[.//b[@c]]", "/descendant::a[./descendant::b[@c]]"},
@@ -65,6 +66,8 @@ const RewriteCase kRewrites[] = {
     {"//a[(b)]", nullptr},
     {"//a[$v]", nullptr},
     {"//a[unknown(b)]", nullptr},
+    {"//a[ns:count(b)]", nullptr},
+    {"//a[ns:count(b) | c]", nullptr},
     {"//a[or + 1]", nullptr},
     // Not a name test.
     {"//@x[.='a']", nullptr},

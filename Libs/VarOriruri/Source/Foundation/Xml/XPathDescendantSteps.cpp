@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace
@@ -99,22 +100,18 @@ size_t NameTestEnd(std::string_view text, size_t at)
     return end;
 }
 
-// The predicate's text with each string literal emptied; empty when a
+// The predicate's text with each string literal emptied; none when a
 // literal never closes.
-std::string WithoutLiterals(std::string_view predicate, bool& ok)
+std::optional<std::string> WithoutLiterals(std::string_view predicate)
 {
     std::string text;
-    ok = true;
     for (size_t i = 0; i < predicate.size();)
     {
         if (predicate[i] == '\'' || predicate[i] == '"')
         {
             const size_t end = LiteralEnd(predicate, i);
             if (end == npos)
-            {
-                ok = false;
-                return {};
-            }
+                return std::nullopt;
             text += "''";
             i = end;
             continue;
@@ -204,9 +201,41 @@ bool HasLogicalOperator(std::string_view top)
     return false;
 }
 
+// The functions (and node type tests) whose value is not a number.
+constexpr std::array<std::string_view, 21> kNotNumbers = {"not",
+                                                          "contains",
+                                                          "starts-with",
+                                                          "boolean",
+                                                          "true",
+                                                          "false",
+                                                          "lang",
+                                                          "string",
+                                                          "concat",
+                                                          "substring",
+                                                          "substring-before",
+                                                          "substring-after",
+                                                          "translate",
+                                                          "normalize-space",
+                                                          "name",
+                                                          "local-name",
+                                                          "namespace-uri",
+                                                          "id",
+                                                          "text",
+                                                          "node",
+                                                          "comment"};
+
+bool IsNotNumberCall(std::string_view name)
+{
+    for (const std::string_view notNumber : kNotNumbers)
+        if (name == notNumber)
+            return true;
+    return false;
+}
+
 // Whether the top level is nothing but a location path, or a union of
 // them: names, "@", "/", ".", ":", "*" as a name test, "|" with the spaces
-// around it, predicates and the parentheses of calls.
+// around it, predicates, and calls of functions that give no number (the
+// whole predicate "not(@a)" among them).
 bool IsPathOnly(std::string_view top)
 {
     bool inName = false;
@@ -233,8 +262,13 @@ bool IsPathOnly(std::string_view top)
             inName = false;
             if (c == '(')
             {
-                if (!afterName)
-                    return false; // a parenthesised expression, which may be a number
+                // A parenthesised expression or a call of another function
+                // (a prefixed one included) may be a number.
+                size_t name = i;
+                while (name > 0 && (IsNameChar(top[name - 1]) || top[name - 1] == ':'))
+                    --name;
+                if (!afterName || !IsNotNumberCall(top.substr(name, i - name)))
+                    return false;
             }
             else if (c == '.')
             {
@@ -254,72 +288,24 @@ bool IsPathOnly(std::string_view top)
     return true;
 }
 
-// The functions whose value is not a number: a call of one of them as the
-// whole predicate keeps no position test.
-constexpr std::array<std::string_view, 21> kNotNumbers = {"not",
-                                                          "contains",
-                                                          "starts-with",
-                                                          "boolean",
-                                                          "true",
-                                                          "false",
-                                                          "lang",
-                                                          "string",
-                                                          "concat",
-                                                          "substring",
-                                                          "substring-before",
-                                                          "substring-after",
-                                                          "translate",
-                                                          "normalize-space",
-                                                          "name",
-                                                          "local-name",
-                                                          "namespace-uri",
-                                                          "id",
-                                                          "text",
-                                                          "node",
-                                                          "comment"};
-
 // Whether a predicate selects the same nodes whatever the position and size
 // of its context (XPath 1.0, section 2.4): it calls neither position() nor
 // last(), uses no variable, and its value is a boolean, a string or a
 // node-set, never a number.
 bool IsNonPositional(std::string_view predicate)
 {
-    bool ok = false;
-    const std::string text = WithoutLiterals(predicate, ok);
-    if (!ok || text.find('$') != npos)
+    const std::optional<std::string> text = WithoutLiterals(predicate);
+    if (!text || text->find('$') != npos)
         return false;
     bool asksPosition = false;
-    ForEachCall(text, [&asksPosition](std::string_view name)
+    ForEachCall(*text, [&asksPosition](std::string_view name)
                 { asksPosition |= name == "position" || name == "last"; });
     if (asksPosition)
         return false;
-    const std::string top = TopLevel(text);
+    const std::string top = TopLevel(*text);
     // A comparison or a logical operator at the top makes a boolean.
     if (top.find_first_of("=<>") != npos || HasLogicalOperator(top))
         return true;
-    const std::string_view whole = Trimmed(text);
-    if (whole.empty())
-        return false;
-    // One call as the whole predicate.
-    if (IsNameStart(whole.front()))
-    {
-        size_t end = 0;
-        while (end < whole.size() && IsNameChar(whole[end]))
-            ++end;
-        size_t open = end;
-        while (open < whole.size() && IsSpace(whole[open]))
-            ++open;
-        if (open < whole.size() && whole[open] == '(')
-        {
-            if (GroupEnd(whole, open) != whole.size())
-                return IsPathOnly(Trimmed(top)); // a call in a path ("id('a')/b")
-            const std::string_view name = whole.substr(0, end);
-            for (const std::string_view notNumber : kNotNumbers)
-                if (name == notNumber)
-                    return true;
-            return false;
-        }
-    }
     return IsPathOnly(Trimmed(top));
 }
 
