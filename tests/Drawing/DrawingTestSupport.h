@@ -3,12 +3,14 @@
 // drawing on its own document, the text of its elements, and the outside
 // tools that check what was written (xmllint, rsvg-convert, pngfix).
 #include "Drawing/DrawingStyle.h"
+#include "Drawing/SvgDocument.h"
 #include "Drawing/SvgDrawingContext.h"
 #include "Foundation/Xml/XmlDoc.h"
 #include "Support/TestHome.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <cstdio>
@@ -35,15 +37,26 @@ struct TestStyle : CDrawingStyle
     DrawColour colour = kNoColour;
 };
 
-// One SVG drawing on a document of its own.
+// One SVG drawing on a document of its own, read back through libxml2 to
+// be looked at.
 class SvgDrawing
 {
 public:
     SvgDrawing() { m_document.NewDoc(); }
 
-    CXmlDoc& Document() { return m_document; }
+    CSvgDocument& Document() { return m_document; }
     CSvgDrawingContext& Context() { return m_context; }
-    xmlNodePtr Root() const { return xmlDocGetRootElement(m_document.GetDoc()); }
+    // The root element of the drawing so far, as libxml2 reads its text
+    // (null while nothing is drawn); valid until the next call.
+    xmlNodePtr Root()
+    {
+        utfstring xml;
+        m_document.GetXml(xml);
+        m_read.reset(xml.empty() ? nullptr
+                                 : xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                                                 XML_PARSE_NOBLANKS | XML_PARSE_NONET));
+        return m_read ? xmlDocGetRootElement(m_read.get()) : nullptr;
+    }
 
     // The element and its content as one line, without namespace
     // declarations it inherits.
@@ -56,22 +69,29 @@ public:
         return text;
     }
     // The root element's children, each as text.
-    std::vector<std::string> Children() const
+    std::vector<std::string> Children()
     {
         std::vector<std::string> texts;
-        for (xmlNodePtr child = Root() ? Root()->children : nullptr; child; child = child->next)
+        const xmlNodePtr root = Root();
+        for (xmlNodePtr child = root ? root->children : nullptr; child; child = child->next)
             texts.push_back(Text(child));
         return texts;
     }
-    std::string LastChild() const
+    std::string LastChild()
     {
         const auto children = Children();
         return children.empty() ? std::string() : children.back();
     }
 
 private:
-    CXmlDoc m_document;
+    struct DocFree
+    {
+        void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+    };
+
+    CSvgDocument m_document;
     CSvgDrawingContext m_context{m_document};
+    std::unique_ptr<xmlDoc, DocFree> m_read;
 };
 
 // The exit status of a shell command.
@@ -104,7 +124,7 @@ inline bool PngHasInk(const std::filesystem::path& png)
 
 // Saves the drawing, checks that xmllint finds it well-formed and that
 // rsvg-convert renders it to a PNG with something drawn on it.
-inline void ExpectRenderableSvg(CXmlDoc& document, const std::filesystem::path& folder,
+inline void ExpectRenderableSvg(const CSvgDocument& document, const std::filesystem::path& folder,
                                 const std::string& name)
 {
     const auto svg = folder / (name + ".svg");

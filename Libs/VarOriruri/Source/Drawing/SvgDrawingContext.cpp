@@ -5,11 +5,13 @@
 #include "Drawing/DrawBitmap.h"
 #include "Drawing/DrawFont.h"
 #include "Drawing/DrawingStyle.h"
+#include "Drawing/SvgDocument.h"
 #include "Foundation/Text/Base64.h"
 #include "Foundation/Text/Escaping.h"
 #include "Foundation/Text/FormatString.h"
 #include "Foundation/Text/TextConversion.h"
-#include "Foundation/Xml/XmlDoc.h"
+
+#include <libxml/tree.h>
 
 #include <charconv>
 #include <cmath>
@@ -22,11 +24,6 @@ namespace
 {
 constexpr const char* kSvgNamespace = "http://www.w3.org/2000/svg";
 constexpr const char* kXlinkNamespace = "http://www.w3.org/1999/xlink";
-
-const xmlChar* Xml(const char* text)
-{
-    return reinterpret_cast<const xmlChar*>(text);
-}
 
 // A map writes numbers for every node it draws: they are spelt as printf's
 // "%ld" and "%f" spell them, without its formatting machinery.
@@ -91,58 +88,64 @@ double TextWidthInPoints(const RECT& rect)
 }
 } // namespace
 
-CSvgDrawingContext::CSvgDrawingContext(CXmlDoc& document) : m_document(document)
+CSvgDrawingContext::CSvgDrawingContext(CSvgDocument& document) : m_document(document)
 {
     m_root.textColour = 0;
 }
 
 CSvgDrawingContext::~CSvgDrawingContext() = default;
 
-xmlNodePtr CSvgDrawingContext::AddElement(const char* name)
+void CSvgDrawingContext::AddElement(const char* name)
 {
-    xmlNodePtr element = xmlNewDocNode(m_document.GetDoc(), m_namespace, Xml(name), nullptr);
-    xmlAddChild(m_current, element);
-    return element;
+    // The elements added under the current one since are complete.
+    while (m_document.Depth() > m_current)
+        m_document.CloseElement();
+    m_document.OpenElement(name);
 }
 
-void CSvgDrawingContext::SetAttribute(xmlNodePtr element, const char* name, const utfstring& value)
+void CSvgDrawingContext::EnterElement()
 {
-    xmlSetProp(element, Xml(name), Xml(value.c_str()));
+    m_current = m_document.Depth();
 }
 
-void CSvgDrawingContext::SetFill(xmlNodePtr element, DrawColour colour) const
+void CSvgDrawingContext::SetAttribute(const char* name, const utfstring& value)
+{
+    m_document.SetAttribute(name, value);
+}
+
+void CSvgDrawingContext::SetFill(DrawColour colour)
 {
     if (colour == m_root.textColour)
         return;
-    SetAttribute(element, "fill", colour == kNoColour ? "none" : ColourText(colour));
+    SetAttribute("fill", colour == kNoColour ? "none" : ColourText(colour));
 }
 
-void CSvgDrawingContext::SetStroke(xmlNodePtr element, DrawColour colour, int64_t width, int style)
+void CSvgDrawingContext::SetStroke(DrawColour colour, int64_t width, int style)
 {
     if (style == kPenNone)
         return;
-    SetAttribute(element, "stroke", ColourText(colour));
-    SetAttribute(element, "stroke-width", Decimal(width));
+    SetAttribute("stroke", ColourText(colour));
+    SetAttribute("stroke-width", Decimal(width));
     if (style == kPenDashed)
-        SetAttribute(element, "stroke-dasharray", "2, 2");
+        SetAttribute("stroke-dasharray", "2, 2");
     else if (style == kPenDotted)
-        SetAttribute(element, "stroke-dasharray", "1, 1");
+        SetAttribute("stroke-dasharray", "1, 1");
 }
 
-void CSvgDrawingContext::SetBox(xmlNodePtr element, const RECT& rect)
+void CSvgDrawingContext::SetBox(const RECT& rect)
 {
-    SetAttribute(element, "x", Fixed(static_cast<double>(rect.left) + 0.5));
-    SetAttribute(element, "y", Fixed(static_cast<double>(rect.top) + 0.5));
-    SetAttribute(element, "width", Fixed(static_cast<double>(rect.right - rect.left)));
-    SetAttribute(element, "height", Fixed(static_cast<double>(rect.bottom - rect.top)));
+    SetAttribute("x", Fixed(static_cast<double>(rect.left) + 0.5));
+    SetAttribute("y", Fixed(static_cast<double>(rect.top) + 0.5));
+    SetAttribute("width", Fixed(static_cast<double>(rect.right - rect.left)));
+    SetAttribute("height", Fixed(static_cast<double>(rect.bottom - rect.top)));
 }
 
-void CSvgDrawingContext::SetFont(xmlNodePtr element, const utfstring& family, double size) const
+void CSvgDrawingContext::SetFont(const utfstring& family, double size)
 {
     if (size > 0 && size != m_root.fontSize)
-        SetAttribute(element, "font-size", FormatString("%fpt", size));
+        SetAttribute("font-size", FormatString("%fpt", size));
     if (!family.empty() && family != m_root.fontFamily)
-        SetAttribute(element, "font-family", FormatCssFontFamily(family.c_str()));
+        SetAttribute("font-family", FormatCssFontFamily(family.c_str()));
 }
 
 void CSvgDrawingContext::Begin(const CDrawingStyle* style, const RECT& bounds)
@@ -150,19 +153,13 @@ void CSvgDrawingContext::Begin(const CDrawingStyle* style, const RECT& bounds)
     m_measure = CTextMeasuringContext::Create(CTextMeasuringContext::kPixelScale);
     m_measure->Begin(style, bounds);
 
-    xmlDocPtr doc = m_document.GetDoc();
-    xmlNodePtr svg = xmlNewDocNode(doc, nullptr, Xml("svg"), nullptr);
-    m_namespace = xmlNewNs(svg, Xml(kSvgNamespace), nullptr);
-    xmlSetNs(svg, m_namespace);
-    if (xmlNodePtr root = xmlDocGetRootElement(doc))
-        xmlAddChild(root, svg);
-    else
-        xmlDocSetRootElement(doc, svg);
-    m_current = svg;
-
-    xmlNewNs(svg, Xml(kXlinkNamespace), Xml("xlink"));
-    SetAttribute(svg, "width", Fixed(static_cast<double>(bounds.right - bounds.left)));
-    SetAttribute(svg, "height", Fixed(static_cast<double>(bounds.bottom - bounds.top)));
+    // A drawing after the first goes inside the document's root.
+    while (m_document.Depth() > 1)
+        m_document.CloseElement();
+    m_document.OpenElement("svg", {{"", kSvgNamespace}, {"xlink", kXlinkNamespace}});
+    m_current = m_document.Depth();
+    SetAttribute("width", Fixed(static_cast<double>(bounds.right - bounds.left)));
+    SetAttribute("height", Fixed(static_cast<double>(bounds.bottom - bounds.top)));
     if (!style)
         return;
 
@@ -174,8 +171,8 @@ void CSvgDrawingContext::Begin(const CDrawingStyle* style, const RECT& bounds)
     m_root.fontSize = 0;
     m_root.fontFamily.clear();
     m_root.textColour = kNoColour;
-    SetFont(svg, m_state.fontFamily, m_state.fontSize);
-    SetFill(svg, m_state.textColour);
+    SetFont(m_state.fontFamily, m_state.fontSize);
+    SetFill(m_state.textColour);
     m_root = m_state;
 }
 
@@ -184,49 +181,51 @@ void CSvgDrawingContext::End()
     if (m_measure)
         m_measure->End();
     m_measure.reset();
-    m_current = nullptr;
+    while (m_document.Depth() > 1)
+        m_document.CloseElement();
+    m_current = 0;
 }
 
 void CSvgDrawingContext::BeginLink(const char* href, const char* label, const LinkAttributes& attributes)
 {
     if (!m_current)
         return;
-    xmlNodePtr link = AddElement("a");
-    SetAttribute(link, "href", MakeXmlText(href));
+    AddElement("a");
+    SetAttribute("href", MakeXmlText(href));
     if (label && *label)
-        SetAttribute(link, "aria-label", MakeXmlText(label));
+        SetAttribute("aria-label", MakeXmlText(label));
     for (const auto& [name, value] : attributes)
     {
         // Attribute names come from the maps; one that is no XML name is
         // left out rather than written broken.
         const utfstring attribute = OsToUtf8(name);
-        if (xmlValidateQName(Xml(attribute.c_str()), 0) == 0)
-            SetAttribute(link, attribute.c_str(), MakeXmlText(value.c_str()));
+        if (xmlValidateQName(reinterpret_cast<const xmlChar*>(attribute.c_str()), 0) == 0)
+            SetAttribute(attribute.c_str(), MakeXmlText(value.c_str()));
     }
-    m_current = link;
+    EnterElement();
 }
 
 void CSvgDrawingContext::EndLink()
 {
-    if (m_current && m_current->parent && m_current->parent->type == XML_ELEMENT_NODE)
-        m_current = m_current->parent;
+    if (m_current > 1)
+        --m_current;
 }
 
 void CSvgDrawingContext::AddImage(const CDrawBitmap& image, const RECT& rect, const int* alpha)
 {
-    xmlNodePtr element = AddElement("image");
+    AddElement("image");
     if (image.m_svgPath.empty())
-        SetAttribute(element, "href", ImageDataUri(image));
+        SetAttribute("href", ImageDataUri(image));
     else
     {
         auto found = m_svgImageUris.find(image.m_svgPath);
         if (found == m_svgImageUris.end())
             found = m_svgImageUris.emplace(image.m_svgPath, ImageDataUri(image)).first;
-        SetAttribute(element, "href", found->second);
+        SetAttribute("href", found->second);
     }
-    SetBox(element, rect);
+    SetBox(rect);
     if (alpha)
-        SetAttribute(element, "opacity", Fixed(static_cast<double>(*alpha) / 255.0));
+        SetAttribute("opacity", Fixed(static_cast<double>(*alpha) / 255.0));
 }
 
 void CSvgDrawingContext::DrawImageFlags(const CDrawBitmap& image, const RECT& rect, int64_t frameWidth)
@@ -252,10 +251,10 @@ void CSvgDrawingContext::FillRectWithShadow(const RECT& rect, int64_t)
 {
     if (!m_current)
         return;
-    xmlNodePtr element = AddElement("rect");
-    SetBox(element, rect);
-    SetFill(element, kNoColour);
-    SetAttribute(element, "style", "box-shadow: 10px 5px 5px #eee;");
+    AddElement("rect");
+    SetBox(rect);
+    SetFill(kNoColour);
+    SetAttribute("style", "box-shadow: 10px 5px 5px #eee;");
 }
 
 void CSvgDrawingContext::DrawText(const char* text, const RECT& rect, int flags)
@@ -316,57 +315,56 @@ void CSvgDrawingContext::DrawTextLines(const char* text, const RECT& rect, int f
             baseline += (rect.bottom - (rect.top + first.ascent + first.descent + first.leading)) / 2;
     }
     // 5. The text element.
-    xmlNodePtr outer = m_current;
-    xmlNodePtr textElement = AddElement("text");
-    m_current = textElement;
-    SetAttribute(textElement, "clip-path", "url(#" + clipId + ")");
-    SetAttribute(textElement, "x", Decimal(rect.left));
-    SetAttribute(textElement, "y", Decimal(baseline));
-    SetFont(textElement, m_state.fontFamily, m_state.fontSize);
-    SetFill(textElement, m_state.textColour);
+    const size_t outer = m_current;
+    AddElement("text");
+    EnterElement();
+    SetAttribute("clip-path", "url(#" + clipId + ")");
+    SetAttribute("x", Decimal(rect.left));
+    SetAttribute("y", Decimal(baseline));
+    SetFont(m_state.fontFamily, m_state.fontSize);
+    SetFill(m_state.textColour);
     if (halo != kNoColour)
     {
-        SetStroke(textElement, halo, 2, kPenSolid);
-        SetAttribute(textElement, "paint-order", "stroke");
-        SetAttribute(textElement, "stroke-opacity", "0.75");
+        SetStroke(halo, 2, kPenSolid);
+        SetAttribute("paint-order", "stroke");
+        SetAttribute("stroke-opacity", "0.75");
     }
     // 6. One tspan a line, while the lines fit.
     int32_t height = 0;
     for (const Line& line : lines)
     {
-        xmlNodePtr span = AddElement("tspan");
+        AddElement("tspan");
         if (flags & kTextRight)
         {
-            SetAttribute(span, "x", Decimal(rect.right));
-            SetAttribute(span, "text-anchor", "end");
+            SetAttribute("x", Decimal(rect.right));
+            SetAttribute("text-anchor", "end");
         }
         else if (flags & kTextCentre)
         {
-            SetAttribute(
-                span, "x",
-                Fixed(static_cast<double>(rect.right - rect.left) * 0.5 + static_cast<double>(rect.left)));
-            SetAttribute(span, "text-anchor", "middle");
+            SetAttribute("x", Fixed(static_cast<double>(rect.right - rect.left) * 0.5 +
+                                    static_cast<double>(rect.left)));
+            SetAttribute("text-anchor", "middle");
         }
         else
-            SetAttribute(span, "x", Decimal(rect.left));
+            SetAttribute("x", Decimal(rect.left));
         const int64_t h = line.ascent + line.descent + line.leading;
         if (height > 0)
-            SetAttribute(span, "dy", Decimal(h));
-        xmlNodeAddContent(span, Xml(line.text.c_str()));
+            SetAttribute("dy", Decimal(h));
+        m_document.AddText(line.text);
         height = static_cast<int32_t>(height + h);
         if ((flags & kTextSingleLine) || rect.top + height > rect.bottom - h)
             break;
     }
     // 7. The clip path after the text.
     m_current = outer;
-    xmlNodePtr clip = AddElement("clipPath");
-    SetAttribute(clip, "id", clipId);
-    m_current = clip;
-    xmlNodePtr clipRect = AddElement("rect");
-    SetAttribute(clipRect, "x", Decimal(rect.left - 1));
-    SetAttribute(clipRect, "y", Decimal(rect.top - 1));
-    SetAttribute(clipRect, "width", Decimal(rect.right - rect.left + 1));
-    SetAttribute(clipRect, "height", Decimal(rect.bottom - rect.top + 1));
+    AddElement("clipPath");
+    SetAttribute("id", clipId);
+    EnterElement();
+    AddElement("rect");
+    SetAttribute("x", Decimal(rect.left - 1));
+    SetAttribute("y", Decimal(rect.top - 1));
+    SetAttribute("width", Decimal(rect.right - rect.left + 1));
+    SetAttribute("height", Decimal(rect.bottom - rect.top + 1));
     m_current = outer;
 }
 
@@ -385,19 +383,19 @@ void CSvgDrawingContext::FillRect(const RECT& rect, DrawColour colour)
 {
     if (!m_current)
         return;
-    xmlNodePtr element = AddElement("rect");
-    SetBox(element, rect);
-    SetFill(element, colour);
+    AddElement("rect");
+    SetBox(rect);
+    SetFill(colour);
 }
 
 void CSvgDrawingContext::FrameRect(const RECT& rect, DrawColour colour)
 {
     if (!m_current)
         return;
-    xmlNodePtr element = AddElement("rect");
-    SetBox(element, rect);
-    SetFill(element, kNoColour);
-    SetStroke(element, colour, 1, kPenSolid);
+    AddElement("rect");
+    SetBox(rect);
+    SetFill(kNoColour);
+    SetStroke(colour, 1, kPenSolid);
 }
 
 void CSvgDrawingContext::Rectangle(const RECT& rect)
@@ -409,14 +407,14 @@ void CSvgDrawingContext::Polygon(const DrawPoint* points, size_t count)
 {
     if (!m_current)
         return;
-    xmlNodePtr element = AddElement("polygon");
+    AddElement("polygon");
     utfstring text;
     for (size_t i = 0; points && i < count; ++i)
         text += FormatString("%f,%f ", static_cast<double>(points[i].x) + 0.5,
                              static_cast<double>(points[i].y) + 0.5);
-    SetAttribute(element, "points", text);
-    SetFill(element, m_state.brushColour);
-    SetStroke(element, m_state.penColour, m_state.penWidth, m_state.penStyle);
+    SetAttribute("points", text);
+    SetFill(m_state.brushColour);
+    SetStroke(m_state.penColour, m_state.penWidth, m_state.penStyle);
 }
 
 void CSvgDrawingContext::MoveTo(int64_t x, int64_t y)
@@ -429,12 +427,12 @@ void CSvgDrawingContext::LineTo(int64_t x, int64_t y)
 {
     if (!m_current)
         return;
-    xmlNodePtr element = AddElement("line");
-    SetStroke(element, m_state.penColour, m_state.penWidth, m_state.penStyle);
-    SetAttribute(element, "x1", Fixed(static_cast<double>(m_state.penX) + 0.5));
-    SetAttribute(element, "y1", Fixed(static_cast<double>(m_state.penY) + 0.5));
-    SetAttribute(element, "x2", Fixed(static_cast<double>(x) + 0.5));
-    SetAttribute(element, "y2", Fixed(static_cast<double>(y) + 0.5));
+    AddElement("line");
+    SetStroke(m_state.penColour, m_state.penWidth, m_state.penStyle);
+    SetAttribute("x1", Fixed(static_cast<double>(m_state.penX) + 0.5));
+    SetAttribute("y1", Fixed(static_cast<double>(m_state.penY) + 0.5));
+    SetAttribute("x2", Fixed(static_cast<double>(x) + 0.5));
+    SetAttribute("y2", Fixed(static_cast<double>(y) + 0.5));
     MoveTo(x, y);
 }
 
@@ -442,17 +440,15 @@ void CSvgDrawingContext::Ellipse(const RECT& bounds)
 {
     if (!m_current)
         return;
-    xmlNodePtr element = AddElement("ellipse");
-    SetAttribute(element, "cx",
-                 Fixed(static_cast<double>(bounds.right - bounds.left) * 0.5 +
-                       static_cast<double>(bounds.left) + 0.5));
-    SetAttribute(
-        element, "cy",
-        Fixed(static_cast<double>(bounds.bottom - bounds.top) * 0.5 + static_cast<double>(bounds.top) + 0.5));
-    SetAttribute(element, "rx", Decimal((bounds.right - bounds.left) / 2));
-    SetAttribute(element, "ry", Decimal((bounds.bottom - bounds.top) / 2));
-    SetFill(element, m_state.brushColour);
-    SetStroke(element, m_state.penColour, m_state.penWidth, m_state.penStyle);
+    AddElement("ellipse");
+    SetAttribute("cx", Fixed(static_cast<double>(bounds.right - bounds.left) * 0.5 +
+                             static_cast<double>(bounds.left) + 0.5));
+    SetAttribute("cy", Fixed(static_cast<double>(bounds.bottom - bounds.top) * 0.5 +
+                             static_cast<double>(bounds.top) + 0.5));
+    SetAttribute("rx", Decimal((bounds.right - bounds.left) / 2));
+    SetAttribute("ry", Decimal((bounds.bottom - bounds.top) / 2));
+    SetFill(m_state.brushColour);
+    SetStroke(m_state.penColour, m_state.penWidth, m_state.penStyle);
 }
 
 void CSvgDrawingContext::Pie(const RECT& bounds, double startAngle, double endAngle)
@@ -472,15 +468,15 @@ void CSvgDrawingContext::Pie(const RECT& bounds, double startAngle, double endAn
     const int64_t x2 = cx + along(std::cos(endAngle) * static_cast<double>(rx));
     const int64_t y2 = cy + along(std::sin(endAngle) * static_cast<double>(ry));
     const long largeArc = std::fabs(endAngle - startAngle) > std::numbers::pi ? 1 : 0;
-    xmlNodePtr element = AddElement("path");
+    AddElement("path");
     utfstring d = FormatString("M %ld,%ld L %ld,%ld ", static_cast<long>(cx), static_cast<long>(cy),
                                static_cast<long>(x1), static_cast<long>(y1));
     d += FormatString("A %ld,%ld,%ld,%ld,%ld,%ld,%ld ", static_cast<long>(rx), static_cast<long>(ry), 0L,
                       largeArc, 0L, static_cast<long>(x2), static_cast<long>(y2));
     d += FormatString("L %ld,%ld ", static_cast<long>(cx), static_cast<long>(cy));
-    SetAttribute(element, "d", d);
-    SetFill(element, m_state.brushColour);
-    SetStroke(element, m_state.penColour, m_state.penWidth, m_state.penStyle);
+    SetAttribute("d", d);
+    SetFill(m_state.brushColour);
+    SetStroke(m_state.penColour, m_state.penWidth, m_state.penStyle);
 }
 
 void CSvgDrawingContext::ExcludeClipRect(const RECT&) {}

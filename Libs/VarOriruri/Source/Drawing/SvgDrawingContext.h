@@ -1,23 +1,21 @@
 #pragma once
 // The drawing context that turns every drawing call into SVG elements of an
-// XML document. It cannot measure text: between Begin and End it owns a
+// SVG document, written in the order they are drawn. It cannot measure text: between Begin and End it owns a
 // measuring context that breaks and measures text as the text engine lays it
 // out, in points, which this context turns into pixels at 96 per 72.
 //
 // Use: create on the owner's document, Begin, drawing calls, End, delete.
 #include "Drawing/TextMeasuringContext.h"
 
-#include <libxml/tree.h>
-
 #include <map>
 #include <memory>
 
-class CXmlDoc;
+class CSvgDocument;
 
 class CSvgDrawingContext : public CDrawingContext
 {
 public:
-    explicit CSvgDrawingContext(CXmlDoc& document);
+    explicit CSvgDrawingContext(CSvgDocument& document);
     ~CSvgDrawingContext() override;
 
     bool IsVector() const override { return true; }
@@ -67,19 +65,24 @@ private:
         utfstring fontFamily;
     };
 
-    // A new element in the SVG namespace, appended under the current node.
-    xmlNodePtr AddElement(const char* name);
-    static void SetAttribute(xmlNodePtr element, const char* name, const utfstring& value);
-    void SetFill(xmlNodePtr element, DrawColour colour) const;
-    static void SetStroke(xmlNodePtr element, DrawColour colour, int64_t width, int style);
-    static void SetBox(xmlNodePtr element, const RECT& rect);
-    void SetFont(xmlNodePtr element, const utfstring& family, double size) const;
+    // A new element, appended under the current one; the attributes set
+    // next are its own.
+    void AddElement(const char* name);
+    // Makes the element added last the current one, which takes the
+    // elements added next.
+    void EnterElement();
+    void SetAttribute(const char* name, const utfstring& value);
+    void SetFill(DrawColour colour);
+    void SetStroke(DrawColour colour, int64_t width, int style);
+    void SetBox(const RECT& rect);
+    void SetFont(const utfstring& family, double size);
     void AddImage(const CDrawBitmap& image, const RECT& rect, const int* alpha);
     void DrawTextLines(const char* text, const RECT& rect, int flags, DrawColour halo);
 
-    CXmlDoc& m_document;
-    xmlNodePtr m_current = nullptr;
-    xmlNsPtr m_namespace = nullptr;
+    CSvgDocument& m_document;
+    // How deep the current element lies in the document (the root is 1);
+    // 0 outside a drawing.
+    size_t m_current = 0;
     State m_state;
     State m_root;
     std::unique_ptr<CTextMeasuringContext> m_measure;

@@ -167,7 +167,7 @@ void CImageMap::SaveSvg(const OsString& htmlPath, uint32_t flags)
                    {
                        wchar_t path[4096] = {};
                        ReplaceExtension(htmlPath.c_str(), L".svg", path, 4096);
-                       if (!m_svg.GetDoc())
+                       if (!m_svg.HasDocument())
                            CreateSurface(m_bounds.right, m_bounds.bottom);
                        m_svg.SaveDoc(path);
                        if (flags & MapSave::Temporary)

@@ -9,6 +9,7 @@
 // Draw; EndDrawing. Save: CSiteMap::Save, SaveSvg (Graphics), then OpenHtml,
 // the nodes' sub-maps and CloseHtml (HtmlPage).
 #include "Drawing/DrawingContext.h"
+#include "Drawing/SvgDocument.h"
 #include "Foundation/Files/ReplacingFile.h"
 #include "Foundation/Xml/XmlDoc.h"
 #include "Maps/SiteMap.h"
@@ -58,7 +59,7 @@ public:
     void EndDrawing();
     virtual void OnBeginDraw() {}
     virtual void OnEndDraw() {}
-    const CXmlDoc& GetSvgDocument() const { return m_svg; }
+    const CSvgDocument& GetSvgDocument() const { return m_svg; }
 
     void DrawShadow(CDrawingContext& dc, const RECT& rect, int64_t size);
     void DrawText(CDrawingContext& dc, const char* text, const RECT& rect, int flags);
@@ -93,7 +94,7 @@ protected:
 
 private:
     std::unique_ptr<CDrawingContext> m_context;
-    CXmlDoc m_svg;
+    CSvgDocument m_svg;
     RECT m_bounds{};
     RECT m_extent{};
     bool m_hasExtent = false;

@@ -7,6 +7,7 @@
 #include "Crawl/PageTree.h"
 #include "Crawl/Site.h"
 #include "Crawl/Web.h"
+#include "Drawing/SvgDocument.h"
 #include "Drawing/SvgDrawingContext.h"
 #include "Foundation/Error.h"
 #include "Foundation/Text/Escaping.h"
@@ -161,7 +162,7 @@ std::unique_ptr<CXmlMap::XmlOutput> CXmlMap::OpenXml(const CSiteMap&, const OsSt
 
 void CXmlMap::WriteXmlBody(const CSiteMap& map, XmlOutput& out, uint32_t flags)
 {
-    CXmlDoc measureDocument;
+    CSvgDocument measureDocument;
     std::unique_ptr<CSvgDrawingContext> measure;
     // Titles are measured in the style's font; a map without a style (an
     // object the archive made) writes no widths.

@@ -1,0 +1,327 @@
+#include "Drawing/SvgDocument.h"
+
+#include "Foundation/Error.h"
+#include "Foundation/Files/ReplacingFile.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace
+{
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+// libxml2 indents two spaces a level, at most 60.
+constexpr size_t kMostIndentLevels = 30;
+
+void Indent(std::string& out, size_t level)
+{
+    out.append(2 * std::min(level, kMostIndentLevels), ' ');
+}
+
+void AppendHexCharRef(std::string& out, uint32_t value)
+{
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    char digits[8];
+    size_t count = 0;
+    do
+    {
+        digits[count++] = kDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    out += "&#x";
+    while (count > 0)
+        out += digits[--count];
+    out += ';';
+}
+
+bool IsPlainInAttribute(unsigned char c, bool charRefs)
+{
+    return c != '<' && c != '>' && c != '&' && c != '"' && c != '\n' && c != '\r' && c != '\t' &&
+           (c < 0x80 || !charRefs);
+}
+
+bool IsSpecialInText(char c)
+{
+    return c == '<' || c == '>' || c == '&' || c == '\r';
+}
+
+// An attribute value as libxml2 writes it. In the indented text (a document
+// without a declared encoding) every character past ASCII becomes a
+// character reference, as there; the file, written as UTF-8, keeps them.
+void AppendAttributeValue(std::string& out, std::string_view value, bool charRefs)
+{
+    for (size_t i = 0; i < value.size();)
+    {
+        // Most of a value is copied as it stands.
+        size_t plain = i;
+        while (plain < value.size() && IsPlainInAttribute(static_cast<unsigned char>(value[plain]), charRefs))
+            ++plain;
+        out.append(value, i, plain - i);
+        if ((i = plain) == value.size())
+            break;
+        const auto c = static_cast<unsigned char>(value[i]);
+        switch (c)
+        {
+        case '<':
+            out += "&lt;";
+            ++i;
+            continue;
+        case '>':
+            out += "&gt;";
+            ++i;
+            continue;
+        case '&':
+            out += "&amp;";
+            ++i;
+            continue;
+        case '"':
+            out += "&quot;";
+            ++i;
+            continue;
+        case '\n':
+            out += "&#10;";
+            ++i;
+            continue;
+        case '\r':
+            out += "&#13;";
+            ++i;
+            continue;
+        case '\t':
+            out += "&#9;";
+            ++i;
+            continue;
+        default:
+            break;
+        }
+        // A lead byte at the very end, like an ASCII one, is copied.
+        if (c < 0x80 || !charRefs || i + 1 >= value.size())
+        {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // The sequence's value from its lead byte's length, as libxml2
+        // reads it; a byte that starts none is referred to by itself.
+        const size_t length = c < 0xC0 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF8 ? 4 : 0;
+        if (length == 0 || i + length > value.size())
+        {
+            AppendHexCharRef(out, c);
+            ++i;
+            continue;
+        }
+        uint32_t code = c & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(value[i + k]) & 0x3F);
+        AppendHexCharRef(out, code);
+        i += length;
+    }
+}
+
+// Element content as libxml2 writes it, either way.
+void AppendText(std::string& out, std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        size_t plain = i;
+        while (plain < text.size() && !IsSpecialInText(text[plain]))
+            ++plain;
+        out.append(text, i, plain - i);
+        if ((i = plain) == text.size())
+            break;
+        const char c = text[i];
+        switch (c)
+        {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        default: // '\r'
+            out += "&#13;";
+            break;
+        }
+    }
+}
+
+// "<name" with the namespace declarations and attributes, without the end
+// of the tag.
+void AppendStartTag(std::string& out, const std::string& name,
+                    const std::vector<std::pair<std::string, std::string>>& namespaces,
+                    const std::vector<std::pair<std::string, std::string>>& attributes, bool charRefs)
+{
+    out += '<';
+    out += name;
+    for (const auto& [prefix, address] : namespaces)
+    {
+        out += prefix.empty() ? " xmlns" : " xmlns:";
+        out += prefix;
+        out += "=\"";
+        AppendAttributeValue(out, address, charRefs);
+        out += '"';
+    }
+    for (const auto& [attribute, value] : attributes)
+    {
+        out += ' ';
+        out += attribute;
+        out += "=\"";
+        AppendAttributeValue(out, value, charRefs);
+        out += '"';
+    }
+}
+} // namespace
+
+void CSvgDocument::NewDoc()
+{
+    Close();
+    m_open = true;
+}
+
+void CSvgDocument::Close()
+{
+    m_open = false;
+    m_hasRoot = false;
+    m_stack.clear();
+    std::string().swap(m_indented);
+    std::string().swap(m_plain);
+}
+
+void CSvgDocument::StartPending(bool forText)
+{
+    if (m_stack.empty())
+        return;
+    Element& element = m_stack.back();
+    if (element.started)
+        return;
+    element.started = true;
+    element.hasContent = true;
+    // libxml2 indents an element's content only when none of it is text.
+    element.indented = !forText;
+    AppendStartTag(m_indented, element.name, element.namespaces, element.attributes, true);
+    AppendStartTag(m_plain, element.name, element.namespaces, element.attributes, false);
+    m_indented += element.indented ? ">\n" : ">";
+    m_plain += '>';
+    element.namespaces.clear();
+    element.attributes.clear();
+}
+
+void CSvgDocument::OpenElement(std::string_view name,
+                               const std::vector<std::pair<std::string, std::string>>& namespaces)
+{
+    if (!m_open || (m_hasRoot && m_stack.empty()))
+        return;
+    const bool indented = !m_stack.empty() && (StartPending(false), m_stack.back().indented);
+    if (indented)
+        Indent(m_indented, m_stack.size());
+    Element element;
+    element.name = std::string(name);
+    element.namespaces = namespaces;
+    m_stack.push_back(std::move(element));
+    m_hasRoot = true;
+}
+
+void CSvgDocument::SetAttribute(std::string_view name, std::string_view value)
+{
+    if (m_stack.empty() || m_stack.back().started)
+        return;
+    auto& attributes = m_stack.back().attributes;
+    const auto same = std::find_if(attributes.begin(), attributes.end(),
+                                   [&](const auto& attribute) { return attribute.first == name; });
+    if (same != attributes.end())
+        same->second = std::string(value);
+    else
+        attributes.emplace_back(std::string(name), std::string(value));
+}
+
+void CSvgDocument::AddText(std::string_view text)
+{
+    if (m_stack.empty() || text.empty())
+        return;
+    StartPending(true);
+    AppendText(m_indented, text);
+    AppendText(m_plain, text);
+}
+
+void CSvgDocument::CloseElement()
+{
+    // The root stays open: a later drawing goes inside it.
+    if (m_stack.size() < 2)
+        return;
+    const Element& element = m_stack.back();
+    if (!element.started)
+    {
+        AppendStartTag(m_indented, element.name, element.namespaces, element.attributes, true);
+        AppendStartTag(m_plain, element.name, element.namespaces, element.attributes, false);
+        m_indented += "/>";
+        m_plain += "/>";
+    }
+    else
+    {
+        if (element.indented)
+            Indent(m_indented, m_stack.size() - 1);
+        for (std::string* out : {&m_indented, &m_plain})
+        {
+            *out += "</";
+            *out += element.name;
+            *out += '>';
+        }
+    }
+    m_stack.pop_back();
+    if (m_stack.back().indented)
+        m_indented += '\n';
+}
+
+std::string CSvgDocument::Closing(bool indented) const
+{
+    std::string out;
+    for (size_t level = m_stack.size(); level-- > 0;)
+    {
+        const Element& element = m_stack[level];
+        if (!element.started)
+        {
+            AppendStartTag(out, element.name, element.namespaces, element.attributes, indented);
+            out += "/>";
+        }
+        else
+        {
+            if (indented && element.indented)
+                Indent(out, level);
+            out += "</";
+            out += element.name;
+            out += '>';
+        }
+        if (indented && level > 0 && m_stack[level - 1].indented)
+            out += '\n';
+    }
+    return out;
+}
+
+void CSvgDocument::GetXml(utfstring& xml) const
+{
+    if (!m_open || !m_hasRoot)
+        return;
+    xml = m_indented + Closing(true);
+}
+
+void CSvgDocument::SaveDoc(const OsString& path) const
+{
+    int error = m_open ? 0 : EINVAL;
+    CReplacingFile file;
+    if (error == 0)
+        error = file.Create(path);
+    if (error == 0)
+        error = file.Write(kDeclaration.data(), kDeclaration.size());
+    if (error == 0 && m_hasRoot)
+    {
+        const std::string closing = Closing(false) + "\n";
+        error = file.Write(m_plain.data(), m_plain.size());
+        if (error == 0)
+            error = file.Write(closing.data(), closing.size());
+    }
+    if (error == 0)
+        error = file.Commit();
+    if (error != 0)
+        throw new CWriteError(path, error, __FILE__, __LINE__);
+}
