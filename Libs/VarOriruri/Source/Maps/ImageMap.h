@@ -11,7 +11,6 @@
 #include "Drawing/DrawingContext.h"
 #include "Drawing/SvgDocument.h"
 #include "Foundation/Files/ReplacingFile.h"
-#include "Foundation/Xml/XmlDoc.h"
 #include "Maps/SiteMap.h"
 
 #include <memory>
