@@ -196,7 +196,6 @@ void CSvgDocument::StartPending(bool forText)
     if (element.started)
         return;
     element.started = true;
-    element.hasContent = true;
     // libxml2 indents an element's content only when none of it is text.
     element.indented = !forText;
     AppendStartTag(m_indented, element.name, element.namespaces, element.attributes, true);
@@ -212,9 +211,12 @@ void CSvgDocument::OpenElement(std::string_view name,
 {
     if (!m_open || (m_hasRoot && m_stack.empty()))
         return;
-    const bool indented = !m_stack.empty() && (StartPending(false), m_stack.back().indented);
-    if (indented)
-        Indent(m_indented, m_stack.size());
+    if (!m_stack.empty())
+    {
+        StartPending(false);
+        if (m_stack.back().indented)
+            Indent(m_indented, m_stack.size());
+    }
     Element element;
     element.name = std::string(name);
     element.namespaces = namespaces;
@@ -244,30 +246,29 @@ void CSvgDocument::AddText(std::string_view text)
     AppendText(m_plain, text);
 }
 
+void CSvgDocument::AppendEnd(std::string& out, const Element& element, size_t level, bool indentedText)
+{
+    if (!element.started)
+    {
+        AppendStartTag(out, element.name, element.namespaces, element.attributes, indentedText);
+        out += "/>";
+        return;
+    }
+    if (indentedText && element.indented)
+        Indent(out, level);
+    out += "</";
+    out += element.name;
+    out += '>';
+}
+
 void CSvgDocument::CloseElement()
 {
     // The root stays open: a later drawing goes inside it.
     if (m_stack.size() < 2)
         return;
-    const Element& element = m_stack.back();
-    if (!element.started)
-    {
-        AppendStartTag(m_indented, element.name, element.namespaces, element.attributes, true);
-        AppendStartTag(m_plain, element.name, element.namespaces, element.attributes, false);
-        m_indented += "/>";
-        m_plain += "/>";
-    }
-    else
-    {
-        if (element.indented)
-            Indent(m_indented, m_stack.size() - 1);
-        for (std::string* out : {&m_indented, &m_plain})
-        {
-            *out += "</";
-            *out += element.name;
-            *out += '>';
-        }
-    }
+    const size_t level = m_stack.size() - 1;
+    AppendEnd(m_indented, m_stack[level], level, true);
+    AppendEnd(m_plain, m_stack[level], level, false);
     m_stack.pop_back();
     if (m_stack.back().indented)
         m_indented += '\n';
@@ -278,20 +279,7 @@ std::string CSvgDocument::Closing(bool indented) const
     std::string out;
     for (size_t level = m_stack.size(); level-- > 0;)
     {
-        const Element& element = m_stack[level];
-        if (!element.started)
-        {
-            AppendStartTag(out, element.name, element.namespaces, element.attributes, indented);
-            out += "/>";
-        }
-        else
-        {
-            if (indented && element.indented)
-                Indent(out, level);
-            out += "</";
-            out += element.name;
-            out += '>';
-        }
+        AppendEnd(out, m_stack[level], level, indented);
         if (indented && level > 0 && m_stack[level - 1].indented)
             out += '\n';
     }

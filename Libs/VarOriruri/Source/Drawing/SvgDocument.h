@@ -57,14 +57,16 @@ private:
         bool started = false;
         // Whether its content is indented (element children only).
         bool indented = false;
-        bool hasContent = false;
         std::vector<std::pair<std::string, std::string>> namespaces;
         std::vector<std::pair<std::string, std::string>> attributes;
     };
 
     // Writes the start tag of the element opened last, when it is waiting.
     void StartPending(bool forText);
-    // The closing tags of the open elements, innermost first, for each text.
+    // The end of the element in one of the texts: its whole tag when it
+    // has no content, else its end tag.
+    static void AppendEnd(std::string& out, const Element& element, size_t level, bool indentedText);
+    // The ends of the open elements, innermost first, for either text.
     std::string Closing(bool indented) const;
 
     bool m_open = false;
