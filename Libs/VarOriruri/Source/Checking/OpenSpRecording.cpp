@@ -17,45 +17,61 @@
 namespace
 {
 
+// A line or column of a run as OpenSP gives it: all bits set when it did
+// not know.
+unsigned long Unpacked(uint32_t value)
+{
+    return value == UINT32_MAX ? ULONG_MAX : value;
+}
+
 // An entity of a replay: the places the recorded run noted for it. The
-// validator asks for positions in the order of the events, mostly the one
-// it asked for last or the next: those are looked at before a search.
+// validator asks for positions in the order of the events, mostly in the
+// run it asked in last or the next: those are looked at before a search.
 class CReplayEntity final : public SGMLApplication::OpenEntity
 {
 public:
-    explicit CReplayEntity(std::shared_ptr<const std::vector<COpenSpRecording::CPlace>> places)
-        : m_places(std::move(places))
-    {
-    }
+    using Runs = std::vector<COpenSpRecording::CPlaceRun>;
+
+    explicit CReplayEntity(std::shared_ptr<const Runs> runs) : m_runs(std::move(runs)) {}
 
     SGMLApplication::Location location(SGMLApplication::Position pos) const override
     {
         SGMLApplication::Location out;
-        const std::vector<COpenSpRecording::CPlace>& places = *m_places;
+        const Runs& runs = *m_runs;
         size_t index = m_last;
-        if (index >= places.size() || places[index].m_pos != pos)
+        if (!Covers(index, pos))
         {
-            if (index + 1 < places.size() && places[index + 1].m_pos == pos)
+            if (Covers(index + 1, pos))
                 ++index;
             else
-                index = static_cast<size_t>(std::lower_bound(places.begin(), places.end(), pos,
-                                                             [](const COpenSpRecording::CPlace& place,
-                                                                SGMLApplication::Position value)
-                                                             { return place.m_pos < value; }) -
-                                            places.begin());
+                index = static_cast<size_t>(std::upper_bound(runs.begin(), runs.end(), pos,
+                                                             [](SGMLApplication::Position value,
+                                                                const COpenSpRecording::CPlaceRun& run)
+                                                             { return value < run.m_pos; }) -
+                                            runs.begin()) -
+                        1;
         }
-        if (index < places.size() && places[index].m_pos == pos)
+        if (Covers(index, pos))
         {
-            out.lineNumber = places[index].m_line;
-            out.columnNumber = places[index].m_column;
+            const COpenSpRecording::CPlaceRun& run = runs[index];
+            out.lineNumber = Unpacked(run.m_line);
+            out.columnNumber = run.m_column == UINT32_MAX ? ULONG_MAX : run.m_column + (pos - run.m_pos);
             m_last = index;
         }
         return out;
     }
 
 private:
-    std::shared_ptr<const std::vector<COpenSpRecording::CPlace>> m_places;
-    // Where the last position asked for was found.
+    bool Covers(size_t index, SGMLApplication::Position pos) const
+    {
+        if (index >= m_runs->size())
+            return false;
+        const COpenSpRecording::CPlaceRun& run = (*m_runs)[index];
+        return pos >= run.m_pos && pos - run.m_pos <= run.m_span;
+    }
+
+    std::shared_ptr<const Runs> m_runs;
+    // The run the last position asked for was in.
     mutable size_t m_last = 0;
 };
 
@@ -173,6 +189,44 @@ std::optional<uint64_t> HashShortNames(const SGMLApplication::StartElementEvent&
         chars += name.len;
     }
     return hash;
+}
+
+// A line or column OpenSP gave, in 32 bits.
+uint32_t Packed(unsigned long value)
+{
+    if (value == ULONG_MAX)
+        return UINT32_MAX;
+    if (value >= UINT32_MAX)
+        throw std::length_error("OpenSP recording too long");
+    return static_cast<uint32_t>(value);
+}
+
+// The places (in the order of their positions) as runs on their lines.
+std::vector<COpenSpRecording::CPlaceRun> MakeRuns(const std::vector<COpenSpRecording::CPlace>& places)
+{
+    std::vector<COpenSpRecording::CPlaceRun> runs;
+    for (const COpenSpRecording::CPlace& place : places)
+    {
+        if (place.m_pos > UINT32_MAX)
+            throw std::length_error("OpenSP recording too long");
+        const uint32_t pos = static_cast<uint32_t>(place.m_pos);
+        const uint32_t line = Packed(place.m_line);
+        const uint32_t column = Packed(place.m_column);
+        if (!runs.empty())
+        {
+            COpenSpRecording::CPlaceRun& run = runs.back();
+            const uint32_t offset = pos - run.m_pos;
+            if (line != UINT32_MAX && column != UINT32_MAX && line == run.m_line && column >= run.m_column &&
+                column - run.m_column == offset)
+            {
+                run.m_span = offset;
+                continue;
+            }
+        }
+        runs.push_back({pos, 0, line, column});
+    }
+    runs.shrink_to_fit();
+    return runs;
 }
 
 } // namespace
@@ -306,8 +360,8 @@ struct COpenSpRecorder::CState
             m_earlierPlaces.clear();
             m_earlierPositions.clear();
         }
-        m_recording->m_entities.push_back(
-            std::make_shared<const std::vector<COpenSpRecording::CPlace>>(m_places.begin(), m_places.end()));
+        m_recording->m_entities.push_back(std::make_shared<const std::vector<COpenSpRecording::CPlaceRun>>(
+            MakeRuns(m_places)));
         m_places.clear();
         m_haveEntity = false;
     }
@@ -351,10 +405,12 @@ std::unique_ptr<COpenSpRecording> COpenSpRecorder::Take(OpenSpRunEnd end, const 
 
 COpenSpRecording::CEvent& COpenSpRecorder::Add(COpenSpRecording::Kind kind, Position pos)
 {
+    if (pos > UINT32_MAX)
+        throw std::length_error("OpenSP recording too long");
     m_state->EndEvent();
     COpenSpRecording::CEvent& event = m_state->m_recording->m_events.emplace_back();
     event.m_kind = kind;
-    event.m_pos = pos;
+    event.m_pos = static_cast<uint32_t>(pos);
     return event;
 }
 
@@ -596,7 +652,7 @@ size_t COpenSpRecording::GetSize() const
     for (const auto& entity : m_entities)
         places += entity->size();
     return m_bytes.size() + m_events.size() * sizeof(CEvent) + m_attributes.size() * sizeof(CAttribute) +
-           m_chunks.size() * sizeof(CChunk) + m_texts.size() * sizeof(CText) + places * sizeof(CPlace) +
+           m_chunks.size() * sizeof(CChunk) + m_texts.size() * sizeof(CText) + places * sizeof(CPlaceRun) +
            m_error.size();
 }
 

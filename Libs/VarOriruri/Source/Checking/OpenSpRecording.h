@@ -12,7 +12,9 @@
 // positions the run's events named, the line and column OpenSP's own entity
 // gave. Those are the events' own positions and, at an element's end, the
 // position of the last start tag of an element declared EMPTY (the
-// validator pulls issue locations there).
+// validator pulls issue locations there). The places are kept as runs on
+// their lines (most events of a line are a column a position apart), so
+// a position between two of one run answers the column between them.
 #include "Checking/ColumnMap.h"
 #include "Checking/OpenSpHeaders.h"
 #include "Checking/OpenSpRun.h"
@@ -73,7 +75,8 @@ public:
         // included flag of a start tag, the external id flags of a DTD.
         uint8_t m_flags = 0;
         uint8_t m_subtype = 0;
-        SGMLApplication::Position m_pos = 0;
+        // Positions past 32 bits are not recorded (see COpenSpRecorder).
+        uint32_t m_pos = 0;
         // The main text (data, name, message), a second one (entity name).
         CText m_text;
         CText m_second;
@@ -89,6 +92,17 @@ public:
         SGMLApplication::Position m_pos = 0;
         unsigned long m_line = 0;
         unsigned long m_column = 0;
+    };
+    // Places one after the other on one line, each as many columns from the
+    // first as it is positions from it: the positions from m_pos to
+    // m_pos + m_span. A line or column OpenSP did not know (all bits set)
+    // is kept as all 32 bits set.
+    struct CPlaceRun
+    {
+        uint32_t m_pos = 0;
+        uint32_t m_span = 0;
+        uint32_t m_line = 0;
+        uint32_t m_column = 0;
     };
 
     // Delivers the events to the application as OpenSP did; stops with
@@ -116,7 +130,7 @@ private:
     // Comments and their separators, external id texts, attribute names.
     std::vector<CText> m_texts;
     // The places of each entity the run opened, by position.
-    std::vector<std::shared_ptr<const std::vector<CPlace>>> m_entities;
+    std::vector<std::shared_ptr<const std::vector<CPlaceRun>>> m_entities;
 };
 
 // Records the events it receives; given to RunOpenSp in place of the
