@@ -97,8 +97,9 @@ TEST_F(OpenSpRecording, AReplayGivesTheEventsPlacesColumnsAndEndOfTheRun)
          "aVeryLongAttributeNameThatGoesOnAndOnAndOn=2>three</x>"
          "<p class=a>four<p class=a>five<br><br>\n<p>six",
          false, "", "", "", 0, OpenSpRunEnd::Finished},
-        // Read as UTF-8, OpenSP gives data a character an event: the places
-        // of a line's characters come from those of its ends.
+        // Read as UTF-8, OpenSP gives data a character an event (joined on
+        // their lines before an application has them): the places of a
+        // line's characters come from those of its ends.
         {"a character an event: references, CR LF, tabs and entities across lines",
          "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" [\n<!ENTITY two \"one\nline &amp; more\">\n]>"
          "\r\n<title>t&eacute;&#233;</title>\r\n<p>caf\xc3\xa9 a&amp;b&#10;c&#x41;\td&nbsp;e &two; "

@@ -360,8 +360,8 @@ struct COpenSpRecorder::CState
             m_earlierPlaces.clear();
             m_earlierPositions.clear();
         }
-        m_recording->m_entities.push_back(std::make_shared<const std::vector<COpenSpRecording::CPlaceRun>>(
-            MakeRuns(m_places)));
+        m_recording->m_entities.push_back(
+            std::make_shared<const std::vector<COpenSpRecording::CPlaceRun>>(MakeRuns(m_places)));
         m_places.clear();
         m_haveEntity = false;
     }

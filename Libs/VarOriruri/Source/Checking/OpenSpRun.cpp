@@ -2,6 +2,7 @@
 
 #include "Checking/CharacterReferences.h"
 #include "Checking/EntityExpansion.h"
+#include "Checking/OpenSpDataJoiner.h"
 #include "Checking/OpenSpRunner.h"
 #include "Checking/OpenSpSession.h"
 #include "Foundation/Text/IconvConverter.h"
@@ -416,7 +417,8 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
     // catalog's.
     const std::string inputSpec = MakeOpenSpInputSpec(kPageName, encoding);
 
-    CBoundedApplication bounded(application, settings.m_expansionLimit, stop);
+    COpenSpDataJoiner joiner(application);
+    CBoundedApplication bounded(joiner, settings.m_expansionLimit, stop);
     CRunState state;
     bool ran = false;
     std::string threadError;
@@ -449,6 +451,7 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
             }
             ran = true;
             parse->Run(bounded);
+            joiner.Flush();
             if (auto* const watcher = dynamic_cast<COpenSpParseWatcher*>(&application))
                 watcher->ParseEnded();
             bounded.EndEntities();

@@ -87,7 +87,8 @@ size_t HashOpenSpPage(std::string_view bytes);
 std::string MakeOpenSpInputSpec(const std::string& path, const std::string& encoding);
 
 // Validates the page file. Exceptions the application throws from an event
-// end the run and are thrown again here. error says why nothing was run.
+// end the run and are thrown again here. The data events of one line come
+// joined (Checking/OpenSpDataJoiner.h). error says why nothing was run.
 // OpenSP parses a copy of the page (the prefix in front, references spelled
 // out as m_prefix says): columns receives where the copy's columns differ
 // from the page's. Once the stop flag (when given) is set, the run halts at
