@@ -12,10 +12,12 @@ namespace
 #ifdef QUORV_MIMALLOC
 // Milliseconds an emptied span of a segment stays committed (the default is
 // 25). Shorter costs system time, each return being a madvise and a span
-// used again being faulted in anew: at 5 ms the full check of a large site
-// peaked some 28 MB (15 %) lower for about 2 % more time; at 0 it took a
-// fifth longer.
-constexpr long kPromptReturnDelay = 5;
+// used again being faulted in anew (on a virtual machine, faults and the
+// page-table work of madvise took half of a full check's processor time).
+// On the full check of a 1,169-page site, against 5 ms: 10 ms took ~10 %
+// less time for ~2 MB (1-2 %) more peak memory, 25 ms ~15 % less for ~19 MB
+// more; at 0 it took a fifth longer.
+constexpr long kPromptReturnDelay = 10;
 #endif
 
 std::mutex s_promptLock;
