@@ -144,6 +144,37 @@ private:
     ptrdiff_t m_pointer = 0;
 };
 
+// Characters that a path, query or fragment takes as they are, without a
+// message and without an escape.
+struct CPlainTable
+{
+    bool plain[128] = {};
+    constexpr explicit CPlainTable(std::string_view extra)
+    {
+        for (int c = 0; c < 128; ++c)
+            plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        for (const char c : extra)
+            plain[static_cast<unsigned char>(c)] = true;
+    }
+    constexpr bool operator()(char32_t c) const { return c < 128 && plain[c]; }
+};
+
+inline constexpr CPlainTable kPlainInPath("!$&'()*+,-.:;=@_~");
+inline constexpr CPlainTable kPlainInQuery("!$&()*+,-./:;=?@_~");
+inline constexpr CPlainTable kPlainInFragment("!$&'()*+,-./:;=?@_~");
+
+// The basic URL parser's common case without its state machine: an ASCII
+// address of a special scheme other than file, with a plain domain or
+// dotted-quad IPv4 host, or a link relative to such a base, in which every
+// character is taken as it is and nothing earns a validation message. True
+// when input is one and record (cleared, its mode set) holds exactly what
+// the state machine gives; false, with the record untouched, for any other.
+bool ParsePlainUrl(std::string_view input, CUrlParser& record, const CUrlParser* base, bool excludeFragment);
+// The basic URL parser's state machine alone, as CUrlParser::BasicParse
+// runs it when the plain path declines.
+bool ParseUrlStepByStep(std::string_view input, CUrlParser& record, const CUrlParser* base, int stateOverride,
+                        bool excludeFragment);
+
 // Windows drive letters: an ASCII letter and ":" or "|"; the normalised form has ":".
 inline bool IsWindowsDriveLetter(std::string_view s)
 {

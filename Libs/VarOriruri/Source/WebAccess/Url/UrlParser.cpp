@@ -143,6 +143,14 @@ CUrlParser CUrlParser::ParseBase(std::string_view base)
 bool CUrlParser::BasicParse(std::string_view input, CUrlParser& record, const CUrlParser* base,
                             int stateOverride, bool excludeFragment)
 {
+    if (stateOverride == 0 && ParsePlainUrl(input, record, base, excludeFragment))
+        return true;
+    return ParseUrlStepByStep(input, record, base, stateOverride, excludeFragment);
+}
+
+bool ParseUrlStepByStep(std::string_view input, CUrlParser& record, const CUrlParser* base, int stateOverride,
+                        bool excludeFragment)
+{
     // A parse never starts another while it runs, but a caller's own code
     // might (a base parsed inside a parse), so the per-thread buffers are
     // lent to one parse at a time.
@@ -157,18 +165,18 @@ bool CUrlParser::BasicParse(std::string_view input, CUrlParser& record, const CU
     } release{buffers};
     CUrlParseState state(record, base, stateOverride, buffers);
     state.Run(input, excludeFragment);
-    if (record.m_mode == kModeForgiving && record.m_errorCode != kOk)
+    if (record.m_mode == CUrlParser::kModeForgiving && record.m_errorCode != CUrlParser::kOk)
     {
         for (const std::u32string_view forgiven : kForgivenInputs)
         {
             if (state.Input() == forgiven)
             {
-                record.m_errorCode = kOk;
+                record.m_errorCode = CUrlParser::kOk;
                 break;
             }
         }
     }
-    return record.m_errorCode < kNoScheme;
+    return record.m_errorCode < CUrlParser::kNoScheme;
 }
 
 CUrlParser CUrlParser::FromFilePath(const OsString& path)

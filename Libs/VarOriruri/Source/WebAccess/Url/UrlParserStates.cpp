@@ -21,25 +21,6 @@ bool IsWindowsDriveLetter(std::u32string_view s)
     return s.size() == 2 && IsAsciiAlpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
 
-// Characters that a path, query or fragment takes as they are, without a
-// message and without an escape: runs of them are copied in one go.
-struct CPlainTable
-{
-    bool plain[128] = {};
-    constexpr explicit CPlainTable(std::string_view extra)
-    {
-        for (int c = 0; c < 128; ++c)
-            plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        for (const char c : extra)
-            plain[static_cast<unsigned char>(c)] = true;
-    }
-    constexpr bool operator()(char32_t c) const { return c < 128 && plain[c]; }
-};
-
-constexpr CPlainTable kPlainInPath("!$&'()*+,-.:;=@_~");
-constexpr CPlainTable kPlainInQuery("!$&()*+,-./:;=?@_~");
-constexpr CPlainTable kPlainInFragment("!$&'()*+,-./:;=?@_~");
-
 // Appends the run of plain characters that starts at the pointer and leaves
 // the pointer on its last character.
 template <typename Table>
