@@ -5,10 +5,13 @@
 //  - the internal pointer guard never fires;
 //  - a URL that parsed has a non-empty, valid UTF-8 href that parses again
 //    to the same href (serialising is idempotent);
-//  - the serialisation forms, origin, host and trustworthiness never fail.
+//  - the serialisation forms, origin, host and trustworthiness never fail;
+//  - an input the one-pass path for plain addresses takes gets the state
+//    machine's record, field for field.
 // Input layout: the bytes before the first 0xFF are the input, the bytes after
 // it the base (0xFF never occurs in UTF-8); the length picks the mode.
 #include "Foundation/Text/TextConversion.h"
+#include "WebAccess/Url/UrlParseState.h"
 #include "WebAccess/Url/UrlParser.h"
 
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace
 {
@@ -27,6 +31,26 @@ void Check(bool condition, const char* what, const std::string& input, const std
     std::fprintf(stderr, "URL parser invariant broken: %s\ninput: %s\nhref: %s\n", what, input.c_str(),
                  href.c_str());
     std::abort();
+}
+
+auto Fields(const CUrlParser& url)
+{
+    return std::tie(url.m_href, url.m_scheme, url.m_username, url.m_password, url.m_host, url.m_port,
+                    url.m_path, url.m_opaquePath, url.m_pathText, url.m_query, url.m_fragment,
+                    url.m_validationMessage, url.m_errorCode, url.m_mode, url.m_hostKind);
+}
+
+void CheckPlainPath(const std::string& input, const CUrlParser* base, int mode)
+{
+    CUrlParser plain;
+    plain.m_mode = mode;
+    if (!ParsePlainUrl(input, plain, base, false))
+        return;
+    CUrlParser stepByStep;
+    stepByStep.m_mode = mode;
+    ParseUrlStepByStep(input, stepByStep, base, 0, false);
+    Check(Fields(plain) == Fields(stepByStep), "plain path gives the state machine's record", input,
+          plain.m_href + "\nstate machine: " + stepByStep.m_href);
 }
 
 } // namespace
@@ -53,6 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(whole.m_errorCode >= 2 || url.m_errorCode < 2, "constructor and basic parser agree", input,
               url.m_href);
     }
+
+    if (hasBase)
+    {
+        const CUrlParser parsedBase = CUrlParser::ParseBase(base);
+        CheckPlainPath(input, parsedBase.IsValid() ? &parsedBase : nullptr, mode);
+    }
+    else
+        CheckPlainPath(input, nullptr, mode);
 
     if (hasBase)
     {
