@@ -245,6 +245,18 @@ void SelfTest::WaitGone(const std::string& name)
     Add(name + " gone", [name] { return !IsShown(name); });
 }
 
+// A quit is taken only while the program is idle (a scan, an open, a save or
+// a pause ends first), when the menu offers it again.
+void SelfTest::WaitQuitOffered()
+{
+    Add("quit offered",
+        [this]
+        {
+            const Glib::RefPtr<Gio::Action> quit = m_delegate.GetApplication()->lookup_action("quit");
+            return quit && quit->get_enabled() && AppGetState() == kHostIdle;
+        });
+}
+
 void SelfTest::Activate(const std::string& name)
 {
     Add("activate " + name,
@@ -396,6 +408,7 @@ void SelfTest::BuildFirstLaunch()
     Screenshots("OpenSaveProgressWindow", "open-save-progress");
     Do("open/save progress closed", [this] { m_delegate.GetWindowManager()->CloseNonRunningWindows(); });
     WaitGone("OpenSaveProgressWindow");
+    WaitQuitOffered();
 
     Do("unsaved work, then quit requested",
        [this]
@@ -411,6 +424,7 @@ void SelfTest::BuildFirstLaunch()
     Check("cancel keeps the program running and idle",
           [] { return AppGetState() == kHostIdle && IsShown("MainAppWindow"); });
     Screenshots("MainAppWindow", "main-window");
+    WaitQuitOffered();
     Do("quit requested again", [this] { m_delegate.GetApplication()->activate_action("quit"); });
     WaitShown("saveChangesPrompt");
     ExpectQuit();

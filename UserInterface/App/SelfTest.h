@@ -56,6 +56,7 @@ private:
     void Screenshots(const std::string& widgetName, const std::string& fileStem);
     void AcceptAgreementIfShown();
     void ExpectQuit();
+    void WaitQuitOffered();
     void ReportFirstWindowMapTime();
 
     void BuildFirstLaunch();

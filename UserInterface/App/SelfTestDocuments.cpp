@@ -102,12 +102,7 @@ void SelfTest::BuildDocuments()
           [main] { return main()->HasUnsavedChanges() && main()->GetSaveMenuItemTitle() == "Save"; });
     Do("the old document marked", [] { std::ofstream(Report() / "map.site", std::ios::app) << "stale"; });
     // The menu offers Quit again once the save has ended.
-    Check("quit offered",
-          [this]
-          {
-              const Glib::RefPtr<Gio::Action> quit = m_delegate.GetApplication()->lookup_action("quit");
-              return quit && quit->get_enabled();
-          });
+    WaitQuitOffered();
     Do("quit requested", [this] { m_delegate.GetApplication()->activate_action("quit"); });
     WaitShown("saveChangesPrompt");
     Check("the prompt asks about changes to the site's map",
@@ -144,12 +139,7 @@ void SelfTest::BuildDocumentsReopened()
           });
     Screenshots("MainAppWindow", "main-window-reopened-report");
     // The menu offers Quit again once the save has ended.
-    Check("quit offered",
-          [this]
-          {
-              const Glib::RefPtr<Gio::Action> quit = m_delegate.GetApplication()->lookup_action("quit");
-              return quit && quit->get_enabled();
-          });
+    WaitQuitOffered();
     Do("quit requested", [this] { m_delegate.GetApplication()->activate_action("quit"); });
     ExpectQuit();
     Add("the program quits without asking", [] { return false; });
