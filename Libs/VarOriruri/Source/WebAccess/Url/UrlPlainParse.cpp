@@ -203,6 +203,18 @@ bool ParsePlainQueryAndFragment(std::string_view text, size_t from, utfstring& q
     return true;
 }
 
+// The path, query and fragment stored, then the path text and href that the
+// end of a parse writes.
+void Finish(CUrlParser& record, std::vector<utfstring> path, utfstring query, utfstring fragment,
+            bool excludeFragment)
+{
+    record.m_path = std::move(path);
+    record.m_query = std::move(query);
+    record.m_fragment = std::move(fragment);
+    record.m_pathText = record.GetPathname();
+    record.m_href = record.Serialize(excludeFragment ? 3u : unsigned{CUrlParser::kSerializeHref});
+}
+
 // The parse of an absolute address: the special authority slashes state,
 // the authority, host and port states, then the path start state.
 bool ParsePlainAbsolute(std::string_view input, size_t schemeLength, CUrlParser& record, bool excludeFragment)
@@ -248,11 +260,7 @@ bool ParsePlainAbsolute(std::string_view input, size_t schemeLength, CUrlParser&
     record.m_host = std::move(host);
     record.m_hostKind = hostKind;
     record.m_port = std::move(port);
-    record.m_path = std::move(path);
-    record.m_query = std::move(query);
-    record.m_fragment = std::move(fragment);
-    record.m_pathText = record.GetPathname();
-    record.m_href = record.Serialize(excludeFragment ? 3u : unsigned{CUrlParser::kSerializeHref});
+    Finish(record, std::move(path), std::move(query), std::move(fragment), excludeFragment);
     return true;
 }
 
@@ -303,11 +311,7 @@ bool ParsePlainRelative(std::string_view input, const CUrlParser& base, CUrlPars
     record.m_password = base.m_password;
     record.m_host = base.m_host;
     record.m_port = base.m_port;
-    record.m_path = std::move(path);
-    record.m_query = std::move(query);
-    record.m_fragment = std::move(fragment);
-    record.m_pathText = record.GetPathname();
-    record.m_href = record.Serialize(excludeFragment ? 3u : unsigned{CUrlParser::kSerializeHref});
+    Finish(record, std::move(path), std::move(query), std::move(fragment), excludeFragment);
     return true;
 }
 
