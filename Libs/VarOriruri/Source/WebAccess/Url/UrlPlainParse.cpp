@@ -123,9 +123,11 @@ bool ParsePlainPort(std::string_view digits, std::string_view scheme, utfstring&
 // scheme other than file, from the path's first character up to "?", "#"
 // or the end: each segment is pushed, "." and ".." (in any escaped form)
 // work as the state works them. Returns where the path ends, or kDeclined
-// for a character that the state would escape or report.
-size_t ParsePlainPath(std::string_view text, std::vector<utfstring>& path)
+// for a character that the state would escape or report; asWritten tells
+// whether every segment was pushed as it stands (no dot segments).
+size_t ParsePlainPath(std::string_view text, std::vector<utfstring>& path, bool& asWritten)
 {
+    asWritten = true;
     size_t start = 0;
     for (size_t i = 0;; ++i)
     {
@@ -145,6 +147,7 @@ size_t ParsePlainPath(std::string_view text, std::vector<utfstring>& path)
         const bool mayBeDots = !segment.empty() && (segment[0] == '.' || segment[0] == '%');
         if (mayBeDots && IsDoubleDotSegment(segment))
         {
+            asWritten = false;
             // Shorten the path, then keep a trailing slash.
             if (!path.empty())
                 path.pop_back();
@@ -153,6 +156,7 @@ size_t ParsePlainPath(std::string_view text, std::vector<utfstring>& path)
         }
         else if (mayBeDots && IsSingleDotSegment(segment))
         {
+            asWritten = false;
             if (end)
                 path.emplace_back();
         }
@@ -203,15 +207,15 @@ bool ParsePlainQueryAndFragment(std::string_view text, size_t from, utfstring& q
     return true;
 }
 
-// The path, query and fragment stored, then the path text and href that the
-// end of a parse writes.
+// The path, query and fragment stored, then the path text (serialised from
+// the segments unless given) and the href that the end of a parse writes.
 void Finish(CUrlParser& record, std::vector<utfstring> path, utfstring query, utfstring fragment,
-            bool excludeFragment)
+            bool excludeFragment, utfstring pathText = {})
 {
     record.m_path = std::move(path);
     record.m_query = std::move(query);
     record.m_fragment = std::move(fragment);
-    record.m_pathText = record.GetPathname();
+    record.m_pathText = pathText.empty() ? record.GetPathname() : std::move(pathText);
     record.m_href = record.Serialize(excludeFragment ? 3u : unsigned{CUrlParser::kSerializeHref});
 }
 
@@ -250,7 +254,8 @@ bool ParsePlainAbsolute(std::string_view input, size_t schemeLength, CUrlParser&
         authorityEnd < input.size() && input[authorityEnd] == '/' ? authorityEnd + 1 : authorityEnd;
     const std::string_view rest = input.substr(pathStart);
     path.reserve(4);
-    const size_t pathEnd = ParsePlainPath(rest, path);
+    bool asWritten = true;
+    const size_t pathEnd = ParsePlainPath(rest, path, asWritten);
     utfstring query;
     utfstring fragment;
     if (pathEnd == kDeclined || !ParsePlainQueryAndFragment(rest, pathEnd, query, fragment))
@@ -260,7 +265,12 @@ bool ParsePlainAbsolute(std::string_view input, size_t schemeLength, CUrlParser&
     record.m_host = std::move(host);
     record.m_hostKind = hostKind;
     record.m_port = std::move(port);
-    Finish(record, std::move(path), std::move(query), std::move(fragment), excludeFragment);
+    // Segments taken as they stand serialise to the text they came from.
+    utfstring pathText;
+    if (asWritten)
+        pathText.append("/").append(rest.substr(0, pathEnd));
+    Finish(record, std::move(path), std::move(query), std::move(fragment), excludeFragment,
+           std::move(pathText));
     return true;
 }
 
@@ -301,7 +311,8 @@ bool ParsePlainRelative(std::string_view input, const CUrlParser& base, CUrlPars
         path.reserve((fromRoot ? 0 : base.m_path.size()) + 2);
         if (!fromRoot && !base.m_path.empty())
             path.assign(base.m_path.begin(), base.m_path.end() - 1);
-        const size_t pathEnd = ParsePlainPath(text, path);
+        bool asWritten = true;
+        const size_t pathEnd = ParsePlainPath(text, path, asWritten);
         if (pathEnd == kDeclined || !ParsePlainQueryAndFragment(text, pathEnd, query, fragment))
             return false;
     }
