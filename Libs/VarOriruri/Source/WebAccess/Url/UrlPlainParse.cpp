@@ -6,6 +6,7 @@
 // host that is not a plain dotted quad, escapes to write, a backslash, white
 // space, anything that earns a validation message) is left to the state
 // machine, so the two give one record.
+#include "Foundation/Text/AsciiCase.h"
 #include "WebAccess/Url/PercentEncoding.h"
 #include "WebAccess/Url/UrlHost.h"
 #include "WebAccess/Url/UrlParseState.h"
@@ -87,7 +88,7 @@ bool ParsePlainHost(std::string_view text, utfstring& host, uint8_t& kind)
         const auto c = static_cast<unsigned char>(text[i]);
         if (!IsAsciiAlpha(c) && !IsAsciiDigit(c) && c != '-' && c != '.' && c != '_')
             return false;
-        host[i] = static_cast<char>(LowerAsciiCodePoint(c));
+        host[i] = LowerAscii(text[i]);
     }
     kind = 0;
     if (EndsInANumber(host))
@@ -223,9 +224,7 @@ void Finish(CUrlParser& record, std::vector<utfstring> path, utfstring query, ut
 // the authority, host and port states, then the path start state.
 bool ParsePlainAbsolute(std::string_view input, size_t schemeLength, CUrlParser& record, bool excludeFragment)
 {
-    utfstring scheme(input.substr(0, schemeLength));
-    for (char& c : scheme)
-        c = static_cast<char>(LowerAsciiCodePoint(static_cast<unsigned char>(c)));
+    utfstring scheme = ToLowerAscii(input.substr(0, schemeLength));
     if (!IsSpecialScheme(scheme) || scheme == "file")
         return false;
     // "//" and the host, not another slash (the ignore slashes state reports it).
