@@ -42,15 +42,18 @@ auto Fields(const CUrlParser& url)
 
 void CheckPlainPath(const std::string& input, const CUrlParser* base, int mode)
 {
-    CUrlParser plain;
-    plain.m_mode = mode;
-    if (!ParsePlainUrl(input, plain, base, false))
-        return;
-    CUrlParser stepByStep;
-    stepByStep.m_mode = mode;
-    ParseUrlStepByStep(input, stepByStep, base, 0, false);
-    Check(Fields(plain) == Fields(stepByStep), "plain path gives the state machine's record", input,
-          plain.m_href + "\nstate machine: " + stepByStep.m_href);
+    for (const bool excludeFragment : {false, true})
+    {
+        CUrlParser plain;
+        plain.m_mode = mode;
+        if (!ParsePlainUrl(input, plain, base, excludeFragment))
+            return;
+        CUrlParser stepByStep;
+        stepByStep.m_mode = mode;
+        ParseUrlStepByStep(input, stepByStep, base, 0, excludeFragment);
+        Check(Fields(plain) == Fields(stepByStep), "plain path gives the state machine's record", input,
+              plain.m_href + "\nstate machine: " + stepByStep.m_href);
+    }
 }
 
 } // namespace

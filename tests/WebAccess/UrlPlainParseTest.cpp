@@ -21,36 +21,40 @@ auto Fields(const CUrlParser& url)
                     url.m_validationMessage, url.m_errorCode, url.m_mode, url.m_hostKind);
 }
 
-CUrlParser StepByStep(std::string_view input, const CUrlParser* base, int mode)
+CUrlParser StepByStep(std::string_view input, const CUrlParser* base, int mode, bool excludeFragment = false)
 {
     CUrlParser record;
     record.m_mode = mode;
-    ParseUrlStepByStep(input, record, base, 0, false);
+    ParseUrlStepByStep(input, record, base, 0, excludeFragment);
     return record;
 }
 
-// Parses input both ways in every mode; true when the plain path took it.
-// A declined input must leave the record as it was given.
+// Parses input both ways in every mode, with and without the fragment in the
+// href; true when the plain path took it. A declined input must leave the
+// record as it was given.
 bool ParsesAlike(std::string_view input, std::string_view baseText, bool hasBase, const std::string& context)
 {
     bool plain = false;
     for (const int mode : {CUrlParser::kModeQuiet, CUrlParser::kModeForgiving, CUrlParser::kModeBase})
     {
-        const CUrlParser base = StepByStep(baseText, nullptr, CUrlParser::kModeBase);
-        const CUrlParser* usedBase = hasBase && base.IsValid() ? &base : nullptr;
-        CUrlParser fast;
-        fast.m_mode = mode;
-        plain = ParsePlainUrl(input, fast, usedBase, false);
-        if (plain)
+        for (const bool excludeFragment : {false, true})
         {
-            EXPECT_EQ(Fields(fast), Fields(StepByStep(input, usedBase, mode)))
-                << context << ", mode " << mode;
-        }
-        else
-        {
-            CUrlParser untouched;
-            untouched.m_mode = mode;
-            EXPECT_EQ(Fields(fast), Fields(untouched)) << context << ", mode " << mode;
+            const CUrlParser base = StepByStep(baseText, nullptr, CUrlParser::kModeBase);
+            const CUrlParser* usedBase = hasBase && base.IsValid() ? &base : nullptr;
+            CUrlParser fast;
+            fast.m_mode = mode;
+            plain = ParsePlainUrl(input, fast, usedBase, excludeFragment);
+            if (plain)
+            {
+                EXPECT_EQ(Fields(fast), Fields(StepByStep(input, usedBase, mode, excludeFragment)))
+                    << context << ", mode " << mode << (excludeFragment ? ", href without fragment" : "");
+            }
+            else
+            {
+                CUrlParser untouched;
+                untouched.m_mode = mode;
+                EXPECT_EQ(Fields(fast), Fields(untouched)) << context << ", mode " << mode;
+            }
         }
     }
     return plain;
@@ -93,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"http://h#", nullptr, true}, PlainCase{"http://h/?#", nullptr, true},
         PlainCase{"http://h/a//b/", nullptr, true}, PlainCase{"ldap://h:389/x", nullptr, true},
         PlainCase{"ftp://h:21/x", nullptr, true}, PlainCase{"http://h:0/", nullptr, true},
-        PlainCase{"http://h/p?a=/b?c%20#d?e/f%7E", nullptr, true}, PlainCase{"http://h.1a/", nullptr, true}));
+        PlainCase{"http://h/p?a=/b?c%20#d?e/f%7E", nullptr, true}, PlainCase{"http://h.1a/", nullptr, true},
+        PlainCase{"https://example.com:8443/a/b?c=d#e", nullptr, true},
+        PlainCase{"http://h:80/x", nullptr, true}, PlainCase{"http://H/x#y", nullptr, true},
+        PlainCase{"http://h/x?#y", nullptr, true}, PlainCase{"http://h/x/..?y#z", nullptr, true}));
 
 INSTANTIATE_TEST_SUITE_P(
     Relative, UrlPlainParseTable,

@@ -148,7 +148,7 @@ private:
 // message and without an escape.
 struct CPlainTable
 {
-    bool plain[128] = {};
+    bool plain[256] = {};
     constexpr explicit CPlainTable(std::string_view extra)
     {
         for (int c = 0; c < 128; ++c)
@@ -157,6 +157,8 @@ struct CPlainTable
             plain[static_cast<unsigned char>(c)] = true;
     }
     constexpr bool operator()(char32_t c) const { return c < 128 && plain[c]; }
+    // The same for a byte of UTF-8 text (none of a sequence's bytes is plain).
+    constexpr bool Byte(unsigned char c) const { return plain[c]; }
 };
 
 inline constexpr CPlainTable kPlainInPath("!$&'()*+,-.:;=@_~");

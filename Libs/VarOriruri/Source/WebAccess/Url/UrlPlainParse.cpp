@@ -20,7 +20,7 @@ constexpr size_t kDeclined = std::string_view::npos;
 
 bool IsPlain(const CPlainTable& table, char c)
 {
-    return table(static_cast<unsigned char>(c));
+    return table.Byte(static_cast<unsigned char>(c));
 }
 
 // "%" and two hex digits: the parser keeps it as it is, without a message.
@@ -75,29 +75,65 @@ bool IsPlainDottedQuad(std::string_view host)
     return parts == 4;
 }
 
-// The host parser for a special scheme (https://url.spec.whatwg.org/#concept-host-parser)
-// on a host of ASCII letters, digits, "-", "." and "_": the domain is the
-// host lowered. False for any other host.
-bool ParsePlainHost(std::string_view text, utfstring& host, uint8_t& kind)
+// What a character of a plain host is: a letter, digit, "-", "." or "_" has
+// a kind (what the host parser does with it), any other none.
+enum : uint8_t
 {
-    if (text.empty())
-        return false;
-    host.resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
+    kHostKeeps = 1,   // a lower-case letter, "-", "." or "_"
+    kHostLowers = 2,  // an upper-case letter
+    kHostIsDigit = 4, // a digit: the host may end in a number
+};
+
+struct CHostCharacters
+{
+    uint8_t kind[256] = {};
+    constexpr CHostCharacters()
     {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (!IsAsciiAlpha(c) && !IsAsciiDigit(c) && c != '-' && c != '.' && c != '_')
-            return false;
-        host[i] = LowerAscii(text[i]);
+        for (int c = 'a'; c <= 'z'; ++c)
+            kind[c] = kHostKeeps;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            kind[c] = kHostLowers;
+        for (int c = '0'; c <= '9'; ++c)
+            kind[c] = kHostIsDigit;
+        kind['-'] = kind['.'] = kind['_'] = kHostKeeps;
     }
+};
+
+inline constexpr CHostCharacters kHostCharacters;
+
+// The host parser for a special scheme (https://url.spec.whatwg.org/#concept-host-parser)
+// on the run of ASCII letters, digits, "-", "." and "_" from at: the domain
+// is the run lowered. Returns where the run ends, or kDeclined when it is
+// empty or a number-like host other than a plain dotted quad; asWritten
+// tells whether the run had nothing to lower.
+size_t ParsePlainHost(std::string_view input, size_t at, utfstring& host, uint8_t& kind, bool& asWritten)
+{
+    size_t end = at;
+    uint8_t seen = 0;
+    while (end < input.size())
+    {
+        const uint8_t character = kHostCharacters.kind[static_cast<unsigned char>(input[end])];
+        if (character == 0)
+            break;
+        seen |= character;
+        ++end;
+    }
+    if (end == at)
+        return kDeclined;
+    host.assign(input.substr(at, end - at));
+    asWritten = (seen & kHostLowers) == 0;
+    if (!asWritten)
+        for (char& c : host)
+            c = LowerAscii(c);
     kind = 0;
-    if (EndsInANumber(host))
+    // A host that ends in a number has a digit.
+    if ((seen & kHostIsDigit) != 0 && EndsInANumber(host))
     {
         if (!IsPlainDottedQuad(host))
-            return false;
+            return kDeclined;
         kind = CUrlParser::kHostIPv4;
     }
-    return true;
+    return end;
 }
 
 // The port state (https://url.spec.whatwg.org/#port-state) on one to five
@@ -130,15 +166,16 @@ size_t ParsePlainPath(std::string_view text, std::vector<utfstring>& path, bool&
 {
     asWritten = true;
     size_t start = 0;
-    for (size_t i = 0;; ++i)
+    size_t i = 0;
+    for (;;)
     {
-        if (i < text.size() && IsPlain(kPlainInPath, text[i]))
-            continue;
+        while (i < text.size() && IsPlain(kPlainInPath, text[i]))
+            ++i;
         if (i < text.size() && text[i] == '%')
         {
             if (!IsEscapeAt(text, i))
                 return kDeclined;
-            i += 2;
+            i += 3;
             continue;
         }
         const bool end = i == text.size() || text[i] == '?' || text[i] == '#';
@@ -167,7 +204,7 @@ size_t ParsePlainPath(std::string_view text, std::vector<utfstring>& path, bool&
         }
         if (end)
             return i;
-        start = i + 1;
+        start = ++i;
     }
 }
 
@@ -208,16 +245,19 @@ bool ParsePlainQueryAndFragment(std::string_view text, size_t from, utfstring& q
     return true;
 }
 
-// The path, query and fragment stored, then the path text (serialised from
-// the segments unless given) and the href that the end of a parse writes.
+// The path, query and fragment stored, then the path text and the href that
+// the end of a parse writes (each serialised from the record unless given).
 void Finish(CUrlParser& record, std::vector<utfstring> path, utfstring query, utfstring fragment,
-            bool excludeFragment, utfstring pathText = {})
+            bool excludeFragment, utfstring pathText = {}, std::string_view href = {})
 {
     record.m_path = std::move(path);
     record.m_query = std::move(query);
     record.m_fragment = std::move(fragment);
     record.m_pathText = pathText.empty() ? record.GetPathname() : std::move(pathText);
-    record.m_href = record.Serialize(excludeFragment ? 3u : unsigned{CUrlParser::kSerializeHref});
+    if (href.empty())
+        record.m_href = record.Serialize(excludeFragment ? 3u : unsigned{CUrlParser::kSerializeHref});
+    else
+        record.m_href.assign(href);
 }
 
 // The parse of an absolute address: the special authority slashes state,
@@ -232,18 +272,27 @@ bool ParsePlainAbsolute(std::string_view input, size_t schemeLength, CUrlParser&
     if (input.substr(at, 2) != "//" || input.substr(at + 2, 1) == "/")
         return false;
     at += 2;
-    size_t authorityEnd = at;
-    while (authorityEnd < input.size() && input[authorityEnd] != '/' && input[authorityEnd] != '?' &&
-           input[authorityEnd] != '#')
-        ++authorityEnd;
-    const std::string_view authority = input.substr(at, authorityEnd - at);
-    const size_t colon = authority.find(':');
+    // The host, then ":" and the port, up to the "/", "?" or "#" that ends the authority.
     utfstring host;
     uint8_t hostKind = 0;
-    utfstring port;
-    if (!ParsePlainHost(authority.substr(0, colon), host, hostKind))
+    bool hostAsWritten = true;
+    const size_t hostEnd = ParsePlainHost(input, at, host, hostKind, hostAsWritten);
+    if (hostEnd == kDeclined)
         return false;
-    if (colon != std::string_view::npos && !ParsePlainPort(authority.substr(colon + 1), scheme, port))
+    size_t authorityEnd = hostEnd;
+    utfstring port;
+    std::string_view portText;
+    if (authorityEnd < input.size() && input[authorityEnd] == ':')
+    {
+        ++authorityEnd;
+        while (authorityEnd < input.size() && IsAsciiDigit(static_cast<unsigned char>(input[authorityEnd])))
+            ++authorityEnd;
+        portText = input.substr(hostEnd + 1, authorityEnd - hostEnd - 1);
+        if (!ParsePlainPort(portText, scheme, port))
+            return false;
+    }
+    if (authorityEnd < input.size() && input[authorityEnd] != '/' && input[authorityEnd] != '?' &&
+        input[authorityEnd] != '#')
         return false;
 
     // The path start state of a special URL: a "/" opens the path; anything
@@ -260,16 +309,32 @@ bool ParsePlainAbsolute(std::string_view input, size_t schemeLength, CUrlParser&
     if (pathEnd == kDeclined || !ParsePlainQueryAndFragment(rest, pathEnd, query, fragment))
         return false;
 
+    // Segments taken as they stand serialise to the text they came from. So
+    // does the whole address when its scheme and host are lowered already,
+    // a port is kept as written, a "/" opens the path and neither "?" nor "#"
+    // ends it: the href is then the input (up to its fragment when that is
+    // left out).
+    utfstring pathText;
+    std::string_view href;
+    if (asWritten)
+    {
+        if (pathStart > authorityEnd)
+            pathText.assign(input.substr(authorityEnd, pathEnd + 1));
+        else
+            pathText.append("/").append(rest.substr(0, pathEnd));
+        const bool portAsWritten = port == portText;
+        const size_t fragmentStart = query.size() + (pathStart + pathEnd);
+        const bool partsAsWritten = pathStart + pathEnd + query.size() + fragment.size() == input.size();
+        if (pathStart > authorityEnd && partsAsWritten && portAsWritten && hostAsWritten &&
+            input.substr(0, schemeLength) == scheme)
+            href = excludeFragment ? input.substr(0, fragmentStart) : input;
+    }
     record.m_scheme = std::move(scheme);
     record.m_host = std::move(host);
     record.m_hostKind = hostKind;
     record.m_port = std::move(port);
-    // Segments taken as they stand serialise to the text they came from.
-    utfstring pathText;
-    if (asWritten)
-        pathText.append("/").append(rest.substr(0, pathEnd));
     Finish(record, std::move(path), std::move(query), std::move(fragment), excludeFragment,
-           std::move(pathText));
+           std::move(pathText), href);
     return true;
 }
 
