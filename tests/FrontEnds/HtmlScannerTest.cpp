@@ -185,6 +185,15 @@ const ScanCase kScanCases[] = {
       "ATTR_STRING \"y\""}},
     {"Doctype", "<!DOCTYPE html\nPUBLIC \"x\">", {"DOCTYPE \"<!DOCTYPE html\nPUBLIC \"x\">\""}},
     {"TitleWhiteSpace", "<title>A &amp;\n B</title>", {"TITLE_START", "TITLE_END \"A &  B\""}},
+    // Text is taken a few bytes a match: words and blank runs that cross
+    // matches come out whole, each blank run one space.
+    {"TitleRunsAcrossMatches",
+     "<title>abcdefgh   ijklmnopqrstuvw \t x\n\tyz1234567  </title>",
+     {"TITLE_START", "TITLE_END \"abcdefgh ijklmnopqrstuvw x  yz1234567 \""}},
+    {"DoctypeAndValueRunsAcrossMatches",
+     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"><a href='a-long-value/with/parts.html'>",
+     {"DOCTYPE \"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\">\"", "A_START", "ATTR_HREF",
+      "'='", "ATTR_STRING \"a-long-value/with/parts.html\""}},
     {"TitleContinuesIntoValueBuffer",
      "<title>A <b id='q'>B</title>",
      {"TITLE_START", "TAG_START \"<b\"", "ATTR_ID", "'='", "ATTR_STRING \"\"", "TITLE_END \"B\""}},
