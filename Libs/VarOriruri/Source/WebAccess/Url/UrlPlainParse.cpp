@@ -311,9 +311,9 @@ bool ParsePlainAbsolute(std::string_view input, size_t schemeLength, CUrlParser&
 
     // Segments taken as they stand serialise to the text they came from. So
     // does the whole address when its scheme and host are lowered already,
-    // a port is kept as written, a "/" opens the path and neither "?" nor "#"
-    // ends it: the href is then the input (up to its fragment when that is
-    // left out).
+    // a port is kept as written, a "/" opens the path and no "?" or "#"
+    // stands without a query or fragment after it: the href is then the
+    // input (up to its fragment when that is left out).
     utfstring pathText;
     std::string_view href;
     if (asWritten)
