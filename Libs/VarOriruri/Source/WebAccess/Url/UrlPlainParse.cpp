@@ -99,7 +99,7 @@ struct CHostCharacters
     }
 };
 
-inline constexpr CHostCharacters kHostCharacters;
+constexpr CHostCharacters kHostCharacters;
 
 // The host parser for a special scheme (https://url.spec.whatwg.org/#concept-host-parser)
 // on the run of ASCII letters, digits, "-", "." and "_" from at: the domain
@@ -123,8 +123,7 @@ size_t ParsePlainHost(std::string_view input, size_t at, utfstring& host, uint8_
     host.assign(input.substr(at, end - at));
     asWritten = (seen & kHostLowers) == 0;
     if (!asWritten)
-        for (char& c : host)
-            c = LowerAscii(c);
+        LowerAsciiInPlace(host);
     kind = 0;
     // A host that ends in a number has a digit.
     if ((seen & kHostIsDigit) != 0 && EndsInANumber(host))
@@ -318,14 +317,14 @@ bool ParsePlainAbsolute(std::string_view input, size_t schemeLength, CUrlParser&
     std::string_view href;
     if (asWritten)
     {
-        if (pathStart > authorityEnd)
+        const bool slashOpensPath = pathStart > authorityEnd;
+        if (slashOpensPath)
             pathText.assign(input.substr(authorityEnd, pathEnd + 1));
         else
             pathText.append("/").append(rest.substr(0, pathEnd));
-        const bool portAsWritten = port == portText;
-        const size_t fragmentStart = query.size() + (pathStart + pathEnd);
-        const bool partsAsWritten = pathStart + pathEnd + query.size() + fragment.size() == input.size();
-        if (pathStart > authorityEnd && partsAsWritten && portAsWritten && hostAsWritten &&
+        const size_t fragmentStart = pathStart + pathEnd + query.size();
+        const bool partsAsWritten = fragmentStart + fragment.size() == input.size();
+        if (slashOpensPath && partsAsWritten && port == portText && hostAsWritten &&
             input.substr(0, schemeLength) == scheme)
             href = excludeFragment ? input.substr(0, fragmentStart) : input;
     }
