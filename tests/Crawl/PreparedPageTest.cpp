@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -152,53 +154,61 @@ TEST_F(PreparedPageTest, AParseThatAsksAboutTheWebIsNotKept)
 
 } // namespace
 
-// The scan thread asks the visit parser to parse the page it visits: the
-// record the parse keeps is the visit's, an ask no thread took is withdrawn,
-// and nothing is asked while a record waits or parsing ahead is off.
-TEST_F(PreparedPageTest, APageTheVisitAsksForIsParsedByTheThreadThatTakesIt)
+// The visit fetcher downloads a page as its visit would (already downloaded
+// here) and keeps its parse, unless parsing ahead is off; neither leaves a
+// count a visit would wait for.
+TEST_F(PreparedPageTest, AFetchAheadKeepsTheParseOfTheDownloadedPage)
 {
     CPreparedPages pages;
-    ASSERT_TRUE(pages.AskForParse(*m_page));
-    ASSERT_TRUE(pages.ParseAskedPage());
-    EXPECT_FALSE(pages.ParseAskedPage()) << "taken once";
-    EXPECT_FALSE(pages.AskForParse(*m_page)) << "a record waits";
+    m_page->SetDownloadState(DownloadState::Done);
+    pages.FetchAndParse(*m_page);
     const std::unique_ptr<CPreparedPage> taken = pages.TakeWhenParsed(*m_page);
     ASSERT_NE(taken, nullptr);
     EXPECT_TRUE(taken->IsCurrent(*m_page, GetPageExtractorSettings(true), m_page->m_localFile));
     EXPECT_EQ(pages.Take(*m_page), nullptr);
 
-    // No thread took it: the visit parses the page itself.
-    ASSERT_TRUE(pages.AskForParse(*m_page));
-    EXPECT_EQ(pages.TakeWhenParsed(*m_page), nullptr);
-    EXPECT_FALSE(pages.ParseAskedPage());
-    EXPECT_EQ(pages.Take(*m_page), nullptr);
-
     pages.SetEnabled(false);
-    EXPECT_FALSE(pages.AskForParse(*m_page));
-    EXPECT_FALSE(pages.ParseAskedPage());
+    pages.FetchAndParse(*m_page);
+    EXPECT_EQ(pages.TakeWhenParsed(*m_page), nullptr) << "parsing ahead is off";
 }
 
-// The visit parser takes asks from its start to its stop, which waits for a
-// parse under way; an ask made while it is stopped is left to the visit. It
-// starts once however often it is started, and again after a stop.
-TEST_F(PreparedPageTest, TheVisitParserTakesAsksFromItsStartToItsStop)
+// From its start to its stop the visit fetcher takes the pages its pick
+// gives, each once, when woken; it starts once however often it is started,
+// and again after a stop.
+TEST_F(PreparedPageTest, TheVisitFetcherFetchesEachPickedPageOnceFromItsStartToItsStop)
 {
     CPreparedPages pages;
-    pages.StopVisitParser();
+    pages.StopVisitFetcher();
+    m_page->SetDownloadState(DownloadState::Done);
     for (int run = 0; run < 2; ++run)
     {
         SCOPED_TRACE(run);
-        pages.StartVisitParser();
-        pages.StartVisitParser();
-        ASSERT_TRUE(pages.AskForParse(*m_page));
-        pages.StopVisitParser();
-        // Taken before the stop: the record is there; else the ask goes now.
-        if (const std::unique_ptr<CPreparedPage> taken = pages.TakeWhenParsed(*m_page))
-            EXPECT_TRUE(taken->IsCurrent(*m_page, GetPageExtractorSettings(true), m_page->m_localFile));
-        EXPECT_EQ(pages.Take(*m_page), nullptr);
-
-        ASSERT_TRUE(pages.AskForParse(*m_page));
-        EXPECT_EQ(pages.TakeWhenParsed(*m_page), nullptr) << "no parser takes it";
-        EXPECT_EQ(pages.Take(*m_page), nullptr);
+        std::mutex mutex;
+        std::condition_variable changed;
+        int picks = 0;
+        bool passedOver = false;
+        pages.StartVisitFetcher(
+            [&](const CPreparedPages::CTried& tried) -> CPage*
+            {
+                const std::lock_guard<std::mutex> hold(mutex);
+                ++picks;
+                passedOver = tried(*m_page);
+                changed.notify_all();
+                return passedOver ? nullptr : m_page;
+            });
+        pages.StartVisitFetcher([](const CPreparedPages::CTried&) -> CPage* { return nullptr; });
+        pages.WakeVisitFetcher();
+        {
+            std::unique_lock<std::mutex> hold(mutex);
+            changed.wait(hold, [&] { return passedOver; });
+            EXPECT_EQ(picks, 2) << "the page, then nothing: it was tried";
+        }
+        pages.StopVisitFetcher();
+        const std::unique_ptr<CPreparedPage> taken = pages.TakeWhenParsed(*m_page);
+        ASSERT_NE(taken, nullptr);
+        EXPECT_TRUE(taken->IsCurrent(*m_page, GetPageExtractorSettings(true), m_page->m_localFile));
     }
+    // Stopped: a wake is not taken.
+    pages.WakeVisitFetcher();
+    EXPECT_EQ(pages.TakeWhenParsed(*m_page), nullptr);
 }

@@ -187,17 +187,16 @@ void CPage::ParseFile(const OsString& localPath, CValidator* validator, uint64_t
     CHtmlCompilerSettings settings = GetPageExtractorSettings(validator != nullptr);
     CHtmlNameIndex* names = validator ? &GetValidatorAnchorIndex(*validator) : nullptr;
     CLogTimer& timer = g_theWeb.GetTimer(WebTimer::ParseTagSoup);
-    // A page its download thread parsed ahead is filed from that parse
-    // when nothing the parse read has changed since. While the download
-    // threads run, a page without one is parsed by the visit parser while
-    // this thread fetches the page it visits next; it waits for a parse
-    // under way rather than parse the page again.
+    // A page a download thread or the visit fetcher parsed ahead is filed
+    // from that parse when nothing the parse read has changed since. While
+    // the download threads run, the visit fetcher goes on with the pages
+    // after this one, and the visit waits for a parse under way rather than
+    // parse the page again.
     CPreparedPages& pages = g_theWeb.GetPreparedPages();
     std::unique_ptr<CPreparedPage> prepared;
     if (fixedPosition == 0 && g_theWeb.IsVisitingAhead())
     {
-        if (pages.AskForParse(*this))
-            g_theWeb.FetchNextVisitAhead(*this);
+        g_theWeb.WakeVisitFetcher(*this);
         prepared = pages.TakeWhenParsed(*this);
     }
     else

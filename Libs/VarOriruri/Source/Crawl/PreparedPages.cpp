@@ -1,10 +1,12 @@
 #include "Crawl/PreparedPages.h"
 
 #include "Crawl/HtmlPageRecord.h"
+#include "Crawl/Page.h"
 #include "Crawl/PreparedPage.h"
 
 #include <cstddef>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 namespace
@@ -15,11 +17,33 @@ namespace
 constexpr size_t kMostKept = 1024;
 } // namespace
 
+class CPreparedPages::CParseCount
+{
+public:
+    CParseCount(CPreparedPages& pages, const CPage& page) : m_pages(pages), m_page(page) {}
+    CParseCount(const CParseCount&) = delete;
+    CParseCount& operator=(const CParseCount&) = delete;
+    ~CParseCount()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_pages.m_mutex);
+            const auto found = m_pages.m_parsing.find(&m_page);
+            if (found != m_pages.m_parsing.end() && --found->second <= 0)
+                m_pages.m_parsing.erase(found);
+        }
+        m_pages.m_parsed.notify_all();
+    }
+
+private:
+    CPreparedPages& m_pages;
+    const CPage& m_page;
+};
+
 CPreparedPages::CPreparedPages() = default;
 
 CPreparedPages::~CPreparedPages()
 {
-    StopVisitParser();
+    StopVisitFetcher();
 }
 
 void CPreparedPages::PrepareAhead(CPage& page)
@@ -32,49 +56,49 @@ void CPreparedPages::PrepareAhead(CPage& page)
             return;
         ++m_parsing[&page];
     }
+    const CParseCount end(*this, page);
     Parse(page);
 }
 
-bool CPreparedPages::AskForParse(CPage& page)
+void CPreparedPages::StartVisitFetcher(std::function<CPage*(const CTried&)> pickNext)
 {
-    if (!m_enabled)
-        return false;
-    {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        if (m_pages.count(&page) != 0 || m_parsing.count(&page) != 0)
-            return false;
-        m_asked = &page;
-    }
-    m_askedOrStopped.notify_one();
-    return true;
-}
-
-void CPreparedPages::StartVisitParser()
-{
-    if (m_visitParser.joinable())
+    if (m_visitFetcher.joinable())
         return;
     {
         std::lock_guard<std::mutex> hold(m_mutex);
-        m_stopVisitParser = false;
+        m_stopVisitFetcher = false;
+        m_fetcherWoken = false;
     }
     try
     {
-        m_visitParser = std::thread(
-            [this]
+        m_visitFetcher = std::thread(
+            [this, pickNext = std::move(pickNext)]
             {
+                // A page the visit would not fetch keeps its state: it is
+                // tried once.
+                std::unordered_set<const CPage*> tried;
+                const CTried wasTried = [&tried](const CPage& page) { return tried.count(&page) != 0; };
                 for (;;)
                 {
                     {
                         std::unique_lock<std::mutex> hold(m_mutex);
-                        m_askedOrStopped.wait(hold, [this] { return m_stopVisitParser || m_asked; });
-                        if (m_stopVisitParser)
+                        m_wokenOrStopped.wait(hold, [this] { return m_stopVisitFetcher || m_fetcherWoken; });
+                        if (m_stopVisitFetcher)
                             return;
+                        m_fetcherWoken = false;
                     }
-                    // A parse that fails leaves no record: the visit
-                    // parses the page itself.
+                    // Page after page until none is left to fetch now; a
+                    // fetch that fails leaves the page to its visit.
                     try
                     {
-                        ParseAskedPage();
+                        while (CPage* page = pickNext(wasTried))
+                        {
+                            tried.insert(page);
+                            FetchAndParse(*page);
+                            const std::lock_guard<std::mutex> hold(m_mutex);
+                            if (m_stopVisitFetcher)
+                                return;
+                        }
                     }
                     catch (...)
                     {
@@ -84,55 +108,48 @@ void CPreparedPages::StartVisitParser()
     }
     catch (const std::system_error&)
     {
-        // Without the thread no ask is taken: each visit parses its page.
+        // Without the thread each visit fetches its page itself.
     }
 }
 
-void CPreparedPages::StopVisitParser()
+void CPreparedPages::StopVisitFetcher()
 {
     {
         std::lock_guard<std::mutex> hold(m_mutex);
-        m_stopVisitParser = true;
+        m_stopVisitFetcher = true;
     }
-    m_askedOrStopped.notify_all();
-    if (m_visitParser.joinable())
-        m_visitParser.join();
+    m_wokenOrStopped.notify_all();
+    if (m_visitFetcher.joinable())
+        m_visitFetcher.join();
 }
 
-bool CPreparedPages::ParseAskedPage()
+void CPreparedPages::WakeVisitFetcher()
 {
-    CPage* page = nullptr;
     {
         std::lock_guard<std::mutex> hold(m_mutex);
-        page = std::exchange(m_asked, nullptr);
-        if (!page)
-            return false;
-        ++m_parsing[page];
+        m_fetcherWoken = true;
     }
-    // The scan thread waits for this record: it is kept even when the most
-    // records wait.
-    Parse(*page);
-    return true;
+    m_wokenOrStopped.notify_one();
+}
+
+void CPreparedPages::FetchAndParse(CPage& page)
+{
+    // Counted before the download, so that a visit of the page waits for
+    // the parse after it rather than parse the page a second time.
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        ++m_parsing[&page];
+    }
+    const CParseCount end(*this, page);
+    page.Download(false);
+    // Left alone when another thread's download is under way or the page
+    // was visited meanwhile: the visit has it then.
+    if (m_enabled && page.GetDownloadState() == DownloadState::Done)
+        Parse(page);
 }
 
 void CPreparedPages::Parse(CPage& page)
 {
-    // Ends the parse's count and wakes the scan thread, however it ends.
-    struct CEnd
-    {
-        CPreparedPages& m_pages;
-        const CPage& m_page;
-        ~CEnd()
-        {
-            {
-                std::lock_guard<std::mutex> hold(m_pages.m_mutex);
-                const auto found = m_pages.m_parsing.find(&m_page);
-                if (found != m_pages.m_parsing.end() && --found->second <= 0)
-                    m_pages.m_parsing.erase(found);
-            }
-            m_pages.m_parsed.notify_all();
-        }
-    } end{*this, page};
     // A page visited with a page check, as every page of a crawl is.
     std::unique_ptr<CPreparedPage> prepared = CPreparedPage::Prepare(page, GetPageExtractorSettings(true));
     std::unique_ptr<CPreparedPage> replaced;
@@ -161,8 +178,6 @@ std::unique_ptr<CPreparedPage> CPreparedPages::TakeWhenParsed(const CPage& page)
 {
     {
         std::unique_lock<std::mutex> hold(m_mutex);
-        if (m_asked == &page)
-            m_asked = nullptr;
         m_parsed.wait(hold, [&] { return m_parsing.count(&page) == 0; });
     }
     return Take(page);
@@ -178,5 +193,4 @@ void CPreparedPages::Clear()
     std::map<const CPage*, std::unique_ptr<CPreparedPage>> dropped;
     std::lock_guard<std::mutex> hold(m_mutex);
     dropped.swap(m_pages);
-    m_asked = nullptr;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The pages the download threads parsed ahead of their visits, one record
 // per downloaded page until the scan thread visits it, for a bounded number
-// of pages, and the page the scan thread asks the visit parser (a thread of
-// its own while the download threads run) to parse for it. Guarded by a
+// of pages, and the pages the visit fetcher (a thread of its own while the
+// download threads run) fetches and parses for the scan thread. Guarded by a
 // lock of their own, which is never held while the web's lock is taken.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,22 +32,26 @@ public:
     // The page's record, taken out (none when there is none).
     std::unique_ptr<CPreparedPage> Take(const CPage& page);
 
-    // On the scan thread, about to parse the page it visits: asks the visit
-    // parser to parse it, unless a record waits for the page or a parse of
-    // it is under way. False when nothing was asked (none waits for the
-    // answer then), or when parsing ahead is off.
-    bool AskForParse(CPage& page);
-    // Parses the page the scan thread asked for, if any, and keeps its
-    // record. False when none was asked for.
-    bool ParseAskedPage();
-    // The visit parser: a thread that parses each page the scan thread asks
-    // for as soon as it is asked, from its start until it is stopped (which
-    // waits for a parse under way); stopping one not started does nothing.
-    void StartVisitParser();
-    void StopVisitParser();
+    // The visit fetcher: while the download threads (which take the newest
+    // pages first) run without a politeness delay, a thread that downloads
+    // the pages the scan thread visits next, in its order, and parses each
+    // ahead of its visit. `pickNext` gives the page to fetch next, passing
+    // over the pages the fetcher has tried already, none when there is none
+    // now; the thread looks again when woken. It runs from its start until
+    // it is stopped, which waits for a fetch under way; stopping one not
+    // started does nothing.
+    using CTried = std::function<bool(const CPage&)>;
+    void StartVisitFetcher(std::function<CPage*(const CTried&)> pickNext);
+    void StopVisitFetcher();
+    // On the scan thread as it visits a page: the fetcher looks for the next
+    // pages to fetch again.
+    void WakeVisitFetcher();
+    // Downloads the page as its visit would, and keeps a record of its parse
+    // when this download brought it; a visit of the page meanwhile waits
+    // for both (TakeWhenParsed).
+    void FetchAndParse(CPage& page);
     // On the scan thread, without the web lock: the page's record once no
-    // thread parses the page any more; an ask no thread took is withdrawn
-    // (none then, and the visit parses the page itself).
+    // thread fetches or parses it any more.
     std::unique_ptr<CPreparedPage> TakeWhenParsed(const CPage& page);
     // Drops the page's record, if any.
     void Discard(const CPage& page);
@@ -64,8 +69,10 @@ public:
     void NoteFiled() { ++m_filed; }
 
 private:
-    // Parses the page (already counted in m_parsing) and keeps its record;
-    // the count goes, and waiters are told, however the parse ends.
+    // Ends a count of the page in m_parsing and tells the waiters, however
+    // the work it counted ends.
+    class CParseCount;
+    // Parses the page (already counted in m_parsing) and keeps its record.
     void Parse(CPage& page);
 
     std::atomic<bool> m_enabled{true};
@@ -76,10 +83,9 @@ private:
     // The parses under way, by page, and the end of each.
     std::map<const CPage*, int> m_parsing;
     std::condition_variable m_parsed;
-    // The page the scan thread asked to be parsed, until a thread takes it.
-    CPage* m_asked = nullptr;
-    // The visit parser waits for an ask or its stop.
-    std::condition_variable m_askedOrStopped;
-    bool m_stopVisitParser = false;
-    std::thread m_visitParser;
+    // The visit fetcher waits to be woken or stopped.
+    std::condition_variable m_wokenOrStopped;
+    bool m_fetcherWoken = false;
+    bool m_stopVisitFetcher = false;
+    std::thread m_visitFetcher;
 };

@@ -304,6 +304,23 @@ CPage* CSite::PeekNextPageToVisit() const
     return nullptr;
 }
 
+CPage* CSite::PeekPageToFetchAhead(size_t window, const std::function<bool(const CPage&)>& take) const
+{
+    CCriticalSectionLock hold(g_theWeb.GetLock());
+    if (AppGetState() == kHostTerminating || m_blocked)
+        return nullptr;
+    for (size_t index = m_visitCursor; index < m_pages.size() && window > 0; ++index)
+    {
+        CPage* page = m_pages[index];
+        if (!page || page->TestFlag(PageFlag::Visited) || IsExcludedDestination(page))
+            continue;
+        --window;
+        if (page->GetDownloadState() == DownloadState::None && take(*page))
+            return page;
+    }
+    return nullptr;
+}
+
 bool CSite::IsDownloadable(const CPage* page)
 {
     return page && !page->TestFlag(PageFlag::Visited) && !IsExcludedDestination(page) &&

@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -106,6 +107,10 @@ public:
     CPage* GetNextPageToVisit();
     // The page GetNextPageToVisit would give now, left as it is.
     CPage* PeekNextPageToVisit() const;
+    // The first of the next `window` pages GetNextPageToVisit would give
+    // that no thread has taken for download and `take` accepts, left as it
+    // is.
+    CPage* PeekPageToFetchAhead(size_t window, const std::function<bool(const CPage&)>& take) const;
     CPage* GetNextPageToDownload();
     CPage* GetNextFlaggedPage();
     void ResetVisitFlags();

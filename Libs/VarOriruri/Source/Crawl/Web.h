@@ -224,12 +224,15 @@ public:
     // The page a download thread fetches next (the newest not yet taken), or
     // none.
     CPage* DownloadNextPage(CDownloadThread* thread);
-    // On the scan thread while the visit parser parses the page it visits
-    // (no politeness delay, download threads running): fetches the page the
-    // visit after it will take, as that visit would, when no thread has
-    // taken it; not while the home page is visited, whose parse may end the
-    // crawl.
-    void FetchNextVisitAhead(const CPage& visiting);
+    // On the scan thread as it parses the page it visits (no politeness
+    // delay, download threads running): the visit fetcher goes on fetching
+    // the pages the next visits take; not while the home page is visited,
+    // whose parse may end the crawl.
+    void WakeVisitFetcher(const CPage& visiting);
+    // The visit fetcher's next page: of the next few pages to visit, the
+    // first one the visit would fetch that no thread has taken yet and the
+    // fetcher has not tried.
+    CPage* PickPageToFetchAhead(const CPreparedPages::CTried& tried);
     bool IsVisitingAhead() const { return m_visitAhead; }
 
     // The pages the download threads parsed ahead of their visits.
@@ -330,6 +333,8 @@ private:
     std::array<std::unique_ptr<CDownloadThread>, kWebDownloadThreads> m_downloadThreads;
     // Set while the download threads run without a politeness delay.
     std::atomic<bool> m_visitAhead{false};
+    // Whether the visit fetcher may fetch: not during a home page's visit.
+    std::atomic<bool> m_fetchAhead{false};
     CPreparedPages m_preparedPages;
     CCacheFileRemover m_cacheFileRemover;
 };

@@ -31,6 +31,9 @@ constexpr std::chrono::milliseconds kIdleGuard{1000};
 // The scan thread has the page it visits parsed by the visit parser, and
 // fetches the next one meanwhile, when at least this many threads download.
 constexpr int kVisitAheadThreads = 2;
+// How many of the pages to visit next the visit fetcher looks at: it stays
+// close to the visits, which the download threads meet from the other end.
+constexpr size_t kFetchAheadWindow = 16;
 // Waits longer than this show no countdown.
 constexpr int64_t kLongestCountdownMs = 10999999;
 
@@ -114,11 +117,14 @@ void CWeb::StartDownloadThreads(int count)
 {
     // The download threads remove the cache files of collected pages.
     m_cacheFileRemover.SetDeferring(count > 0);
-    // Without a politeness delay the scan thread fetches the page it visits
-    // next while the visit parser parses the one it visits now.
+    // Without a politeness delay the visit fetcher fetches and parses the
+    // pages the scan thread visits next, while the download threads take
+    // the newest pages.
     m_visitAhead = count >= kVisitAheadThreads && g_thePrefs.m_pageDelay.m_value <= 0;
+    m_fetchAhead = false;
     if (m_visitAhead)
-        m_preparedPages.StartVisitParser();
+        m_preparedPages.StartVisitFetcher([this](const CPreparedPages::CTried& tried)
+                                          { return PickPageToFetchAhead(tried); });
     for (int i = 0; i < count && i < kWebDownloadThreads; ++i)
     {
         std::unique_ptr<CDownloadThread>& thread = m_downloadThreads[static_cast<size_t>(i)];
@@ -132,7 +138,7 @@ void CWeb::StartDownloadThreads(int count)
 void CWeb::StopDownloadThreads(int count)
 {
     m_visitAhead = false;
-    m_preparedPages.StopVisitParser();
+    m_preparedPages.StopVisitFetcher();
     for (int i = 0; i < count && i < kWebDownloadThreads; ++i)
     {
         // Not only a running loop: one still queued has not marked itself
@@ -241,25 +247,34 @@ CPage* CWeb::DownloadNextPage(CDownloadThread* /*thread*/)
     return nullptr;
 }
 
-void CWeb::FetchNextVisitAhead(const CPage& visiting)
+void CWeb::WakeVisitFetcher(const CPage& visiting)
 {
-    if (!m_visitAhead || AppGetState() != kHostMapping)
+    if (!m_visitAhead)
         return;
-    CPage* next = nullptr;
     {
         CCriticalSectionLock hold(m_lock);
-        if (!visiting.m_site || visiting.m_site->GetHomePage() == &visiting)
-            return;
-        next = PickFromVisitedSites([](const CSite& site) { return site.PeekNextPageToVisit(); });
-        // The visit leaves these pages unread, or fetches them itself.
-        if (!next || next->GetDownloadState() != DownloadState::None ||
-            next->GetStatus() == kStatusUserPage || !next->m_link || next->m_link->m_dest == CLink::destHome)
-            return;
+        m_fetchAhead = visiting.m_site && visiting.m_site->GetHomePage() != &visiting;
     }
-    g_theLog.Log(kLogCrawl, "CWeb::FetchNextVisitAhead: downloading %hs\n", next->Url().c_str());
-    // Without a delay the request is the one the visit would make; a
-    // download a thread started meanwhile is left to the visit to wait for.
-    next->Download(false);
+    if (m_fetchAhead)
+        m_preparedPages.WakeVisitFetcher();
+}
+
+CPage* CWeb::PickPageToFetchAhead(const CPreparedPages::CTried& tried)
+{
+    if (!m_visitAhead || !m_fetchAhead || AppGetState() != kHostMapping)
+        return nullptr;
+    CCriticalSectionLock hold(m_lock);
+    // The pages the visit fetches as CPage::Download would; the others it
+    // leaves unread or fetches itself.
+    const auto take = [&tried](const CPage& page)
+    {
+        const CLink* link = page.m_link.get();
+        return page.GetStatus() != kStatusUserPage && link && link->m_dest != CLink::destHome &&
+               link->HasFlag(CLink::flagExists) && link->m_dest != CLink::destBlockedBySite &&
+               link->m_dest != CLink::destExcluded && link->m_type != CLink::typeSrcDoc && !tried(page);
+    };
+    return PickFromVisitedSites([&take](const CSite& site)
+                                { return site.PeekPageToFetchAhead(kFetchAheadWindow, take); });
 }
 
 void CWeb::WaitBetweenPages(const CLink& link, int countdown)
