@@ -60,7 +60,7 @@ void CCheckFinisher::Finish(std::unique_ptr<CValidator> validator)
     // No thread to be had: the caller finishes the copy, with the crawl's
     // own timers, and frees it.
     FinishCopy(*validator, g_theWeb.GetTimer(WebTimer::CheckRules), g_theWeb.GetTimer(WebTimer::Stats));
-    m_release.Release(validator->ReleaseCopy());
+    ReleaseCopy(*validator);
 }
 
 void CCheckFinisher::FinishCopy(CValidator& validator, CLogTimer& rulesTime, CLogTimer& statsTime)
@@ -84,6 +84,14 @@ void CCheckFinisher::FinishCopy(CValidator& validator, CLogTimer& rulesTime, CLo
     }
 }
 
+void CCheckFinisher::ReleaseCopy(CValidator& validator)
+{
+    const std::shared_ptr<CReleaseInbox> maker = validator.GetCopyMaker();
+    std::unique_ptr<CXmlDoc> copy = validator.ReleaseCopy();
+    if (!maker || !copy->GetDoc() || !maker->Release(copy))
+        m_release.Release(std::move(copy));
+}
+
 void CCheckFinisher::Work()
 {
     {
@@ -101,7 +109,7 @@ void CCheckFinisher::Work()
             m_changed.notify_all();
             hold.unlock();
             FinishCopy(*next, m_rulesTime, m_statsTime);
-            m_release.Release(next->ReleaseCopy());
+            ReleaseCopy(*next);
             next.reset();
             hold.lock();
         }

@@ -5,7 +5,8 @@
 // written into it, the statistics rules summed over it, the page check watch
 // told, and the copy freed node by node. A thread of its own does that, one
 // check after the other in the order they came, through expressions it keeps
-// compiled; a releasing thread frees the copies. At most a few checks wait:
+// compiled; the thread that built a copy frees it when it can take it, else
+// a releasing thread does. At most a few checks wait:
 // past that, Finish waits for the thread to take one. The thread starts with
 // the first check and ends with the finisher, which first finishes whatever
 // still waits and adds the thread's times to the web's timers.
@@ -46,6 +47,9 @@ private:
     static constexpr size_t kMostWaiting = 2;
 
     void Work();
+    // Frees the validator's copy on the thread that made it when that
+    // thread keeps an inbox and takes it, else on the releasing thread.
+    void ReleaseCopy(CValidator& validator);
 
     std::mutex m_lock;
     std::condition_variable m_changed;

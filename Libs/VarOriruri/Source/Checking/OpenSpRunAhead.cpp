@@ -2,6 +2,7 @@
 
 #include "Checking/OpenSpRecording.h"
 #include "Foundation/Files/FileHandle.h"
+#include "Foundation/Threads/ReleaseInbox.h"
 #include "Foundation/Threads/ThreadMemory.h"
 
 #include <algorithm>
@@ -33,6 +34,9 @@ constexpr size_t kWorkBudget = 24u * 1024 * 1024;
 // The run workers (each waiting for its OpenSP runner) keep ahead of the
 // check with the builders beside them, and each run's memory counts.
 constexpr size_t kMostWorkers = 4;
+// Copies waiting for the builder that made them to free them; past that,
+// the check finisher's releasing thread frees them.
+constexpr size_t kMostReturned = 2;
 
 // Everything a run's result depends on.
 struct CRunKey
@@ -489,14 +493,38 @@ private:
 
     void BuildLoop()
     {
+        // The copies this builder makes come back to it to be freed between
+        // its builds, where the allocator frees their blocks at once.
+        const auto inbox = std::make_shared<CReleaseInbox>(
+            [this]
+            {
+                const std::lock_guard<std::mutex> hold(m_lock);
+                m_changed.notify_all();
+            },
+            kMostReturned);
+        const CReleaseInbox::CScope current(inbox);
         std::unique_lock<std::mutex> hold(m_lock);
         for (;;)
         {
-            m_changed.wait(
-                hold, [this]
-                { return m_stopping || (!m_unbuilt.empty() && (HasBuildRoom() || CanDisplaceBuilt())); });
+            m_changed.wait(hold,
+                           [this, &inbox]
+                           {
+                               return m_stopping || inbox->HasWaiting() ||
+                                      (!m_unbuilt.empty() && (HasBuildRoom() || CanDisplaceBuilt()));
+                           });
             if (m_stopping)
+            {
+                hold.unlock();
+                inbox->Close();
                 return;
+            }
+            if (inbox->HasWaiting())
+            {
+                hold.unlock();
+                inbox->Drain();
+                hold.lock();
+                continue;
+            }
             if (!HasBuildRoom())
             {
                 std::unique_ptr<COpenSpRunAheadWork> displaced = DisplaceBuilt();

@@ -74,6 +74,7 @@ std::unique_ptr<CXmlDoc> CValidator::ReleaseCopy()
     DropAnnotationAhead();
     auto copy = std::make_unique<CXmlDoc>();
     copy->Swap(m_document);
+    m_copyMaker.reset();
     m_copyHasScripts.reset();
     m_currentNode = CXmlNode();
     return copy;
@@ -234,6 +235,7 @@ bool CValidator::OpenCopy(CPage* page, int pass)
     DropAnnotationAhead();
     m_document.Close();
     m_document.NewDoc();
+    m_copyMaker = CReleaseInbox::Current();
     m_document.RegisterXmlNamespaces();
     m_currentNode = CXmlNode::FromDoc(m_document);
     m_openElements = 0;
@@ -321,6 +323,7 @@ void CValidator::TakeParse(CValidator& other)
     std::swap(m_issueMap, other.m_issueMap);
     std::swap(m_anchorIndex, other.m_anchorIndex);
     m_document.Swap(other.m_document);
+    std::swap(m_copyMaker, other.m_copyMaker);
     std::swap(m_styleContext, other.m_styleContext);
     std::swap(m_scriptState, other.m_scriptState);
     std::swap(m_currentNode, other.m_currentNode);

@@ -27,6 +27,7 @@
 #include "Checking/StyleContext.h"
 #include "Checking/TextAnalysis.h"
 #include "Crawl/Issue.h"
+#include "Foundation/Threads/ReleaseInbox.h"
 #include "Foundation/Xml/XmlDoc.h"
 #include "Foundation/Xml/XmlElement.h"
 #include "Foundation/Xml/XmlNode.h"
@@ -164,6 +165,9 @@ public:
     // read it), for the caller to free where it costs least; the validator is
     // left with an empty one.
     std::unique_ptr<CXmlDoc> ReleaseCopy();
+    // The inbox of the thread that made the copy, when it keeps one: the
+    // copy costs least to free there.
+    const std::shared_ptr<CReleaseInbox>& GetCopyMaker() const { return m_copyMaker; }
     // Builds the copy from the page's local file of the pass (1 downloaded,
     // 2 rendered DOM; 0 builds the frame alone).
     void ParsePage(CPage* page, int pass);
@@ -412,6 +416,7 @@ private:
     std::map<utfstring, CIssue> m_issueMap;
     CAnchorIndex m_anchorIndex;
     CXmlDoc m_document;
+    std::shared_ptr<CReleaseInbox> m_copyMaker;
     // What AnnotateAhead made for the copy's close: the element (outside the
     // copy, freed before it) holding the text facts, and whether the
     // response headers are in the copy already.
