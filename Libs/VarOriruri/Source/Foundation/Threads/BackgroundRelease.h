@@ -5,6 +5,8 @@
 // the caller's thread. The thread starts with the first release and ends
 // with the releaser, which first destroys whatever still waits. An object's
 // destructor must not need the releasing thread's state, and must not throw.
+#include "Foundation/Threads/HeldObject.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -27,16 +29,6 @@ public:
     }
 
 private:
-    struct CHeld
-    {
-        virtual ~CHeld() = default;
-    };
-    template <class T> struct CHeldObject final : CHeld
-    {
-        explicit CHeldObject(std::unique_ptr<T> object) : m_object(std::move(object)) {}
-        std::unique_ptr<T> m_object;
-    };
-
     void Post(std::unique_ptr<CHeld> held);
     void Work();
 

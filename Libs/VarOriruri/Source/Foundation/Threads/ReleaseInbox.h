@@ -9,6 +9,8 @@
 // past that, or once the owner has closed the inbox, Release leaves the
 // object with the caller. An object's destructor must not need the
 // releasing thread's state, and must not throw.
+#include "Foundation/Threads/HeldObject.h"
+
 #include <atomic>
 #include <cstddef>
 #include <deque>
@@ -64,16 +66,6 @@ public:
     };
 
 private:
-    struct CHeld
-    {
-        virtual ~CHeld() = default;
-    };
-    template <class T> struct CHeldObject final : CHeld
-    {
-        explicit CHeldObject(std::unique_ptr<T> object) : m_object(std::move(object)) {}
-        std::unique_ptr<T> m_object;
-    };
-
     // False, the object left in `held`, when the inbox does not take it.
     template <class H> bool Post(std::unique_ptr<H>& held)
     {
