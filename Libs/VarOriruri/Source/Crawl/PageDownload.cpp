@@ -367,15 +367,20 @@ void CPage::Download(bool waitTillComplete)
                 StartThumbnailAhead(*this, *browser, headers);
         }
 
-        OsString local;
+        // The file's size is looked up for the log alone: a visit of a page
+        // downloaded ahead comes through here too.
+        if (g_theLog.IsOn(kLogCrawl))
         {
-            CCriticalSectionLock hold(g_theWeb.GetLock());
-            local = m_localFile;
+            OsString local;
+            {
+                CCriticalSectionLock hold(g_theWeb.GetLock());
+                local = m_localFile;
+            }
+            std::error_code error;
+            const auto size = local.empty() ? 0 : std::filesystem::file_size(OsToNarrow(local), error);
+            g_theLog.Log(kLogCrawl, "CPage::Download: %hs size=%ld\n", address.c_str(),
+                         static_cast<long>(error ? 0 : size));
         }
-        std::error_code error;
-        const auto size = local.empty() ? 0 : std::filesystem::file_size(OsToNarrow(local), error);
-        g_theLog.Log(kLogCrawl, "CPage::Download: %hs size=%ld\n", address.c_str(),
-                     static_cast<long>(error ? 0 : size));
         SetDownloadState(DownloadState::Done);
     }
     catch (CError* error)
