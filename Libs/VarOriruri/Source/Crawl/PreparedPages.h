@@ -47,8 +47,9 @@ public:
     // pages to fetch again.
     void WakeVisitFetcher();
     // Downloads the page as its visit would, and keeps a record of its parse
-    // when this download brought it; a visit of the page meanwhile waits
-    // for both (TakeWhenParsed).
+    // when the page is downloaded by then (not while another thread's
+    // download of it is under way); a visit of the page meanwhile waits for
+    // both (TakeWhenParsed).
     void FetchAndParse(CPage& page);
     // On the scan thread, without the web lock: the page's record once no
     // thread fetches or parses it any more.

@@ -28,8 +28,8 @@ namespace
 // resumed or cancelled, or the thread is told to stop; this bounds a wait
 // whose wake-up went missing.
 constexpr std::chrono::milliseconds kIdleGuard{1000};
-// The scan thread has the page it visits parsed by the visit parser, and
-// fetches the next one meanwhile, when at least this many threads download.
+// The visit fetcher fetches and parses the pages the scan thread visits
+// next when at least this many threads download.
 constexpr int kVisitAheadThreads = 2;
 // How many of the pages to visit next the visit fetcher looks at: it stays
 // close to the visits, which the download threads meet from the other end.
