@@ -146,6 +146,12 @@ public:
     // the scan thread: download, links, page checking, thumbnail and the
     // removal of the cache file; it catches the engine's errors itself.
     void Download(bool waitTillComplete);
+    // Whether a download requests the page while a crawl runs (under the web
+    // lock): its link exists and is neither blocked nor excluded. A srcdoc
+    // frame's page holds the frame's markup, which the page check of the
+    // page around it stores; its address is that page's own and is never
+    // fetched.
+    bool HasFetchedLink() const;
     void Collect(CValidator* validator);
     void Check(CValidator* validator);
     uint32_t GetDownloadOptions() const;

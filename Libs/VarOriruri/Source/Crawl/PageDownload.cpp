@@ -279,6 +279,12 @@ uint32_t CPage::GetDownloadOptions() const
     return options;
 }
 
+bool CPage::HasFetchedLink() const
+{
+    return m_link && m_link->HasFlag(CLink::flagExists) && m_link->m_dest != CLink::destBlockedBySite &&
+           m_link->m_dest != CLink::destExcluded && m_link->m_type != CLink::typeSrcDoc;
+}
+
 void CPage::Download(bool waitTillComplete)
 {
     try
@@ -291,12 +297,7 @@ void CPage::Download(bool waitTillComplete)
         {
             CCriticalSectionLock hold(g_theWeb.GetLock());
             address = GetUrlWithoutFragment();
-            // A srcdoc frame's page holds the frame's markup, which the
-            // page check of the page around it stores; its address is that
-            // page's own and is never fetched.
-            fetch = (state == kHostMapping || state == kHostBusy) && browser && m_link &&
-                    m_link->HasFlag(CLink::flagExists) && m_link->m_dest != CLink::destBlockedBySite &&
-                    m_link->m_dest != CLink::destExcluded && m_link->m_type != CLink::typeSrcDoc;
+            fetch = (state == kHostMapping || state == kHostBusy) && browser && HasFetchedLink();
             // A download thread took the page before its visit; when the scan
             // thread has visited it since, the page is the visit's: fetched
             // by it, or collected with its copy dropped (its state none again).

@@ -19,6 +19,8 @@
 #include "Settings/Prefs.h"
 #include "WebAccess/Url/UrlParser.h"
 
+#include <algorithm>
+
 namespace
 {
 CPersistentClass<CSite> s_siteClass;
@@ -309,13 +311,15 @@ CPage* CSite::PeekPageToFetchAhead(size_t window, const std::function<bool(const
     CCriticalSectionLock hold(g_theWeb.GetLock());
     if (AppGetState() == kHostTerminating || m_blocked)
         return nullptr;
-    for (size_t index = m_visitCursor; index < m_pages.size() && window > 0; ++index)
+    // Excluded and visited pages count towards the window too, so that a
+    // look never walks more than the window, however many of them follow
+    // the cursor (the visit passes over them as it takes its next page).
+    const size_t end = std::min(m_pages.size(), m_visitCursor + window);
+    for (size_t index = m_visitCursor; index < end; ++index)
     {
         CPage* page = m_pages[index];
-        if (!page || page->TestFlag(PageFlag::Visited) || IsExcludedDestination(page))
-            continue;
-        --window;
-        if (page->GetDownloadState() == DownloadState::None && take(*page))
+        if (page && !page->TestFlag(PageFlag::Visited) && !IsExcludedDestination(page) &&
+            page->GetDownloadState() == DownloadState::None && take(*page))
             return page;
     }
     return nullptr;

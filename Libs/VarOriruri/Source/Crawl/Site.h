@@ -107,9 +107,9 @@ public:
     CPage* GetNextPageToVisit();
     // The page GetNextPageToVisit would give now, left as it is.
     CPage* PeekNextPageToVisit() const;
-    // The first of the next `window` pages GetNextPageToVisit would give
-    // that no thread has taken for download and `take` accepts, left as it
-    // is.
+    // Among the `window` entries of the page list from the visit cursor,
+    // the first page GetNextPageToVisit may give that no thread has taken
+    // for download and `take` accepts, left as it is.
     CPage* PeekPageToFetchAhead(size_t window, const std::function<bool(const CPage&)>& take) const;
     CPage* GetNextPageToDownload();
     CPage* GetNextFlaggedPage();

@@ -268,10 +268,8 @@ CPage* CWeb::PickPageToFetchAhead(const CPreparedPages::CTried& tried)
     // leaves unread or fetches itself.
     const auto take = [&tried](const CPage& page)
     {
-        const CLink* link = page.m_link.get();
-        return page.GetStatus() != kStatusUserPage && link && link->m_dest != CLink::destHome &&
-               link->HasFlag(CLink::flagExists) && link->m_dest != CLink::destBlockedBySite &&
-               link->m_dest != CLink::destExcluded && link->m_type != CLink::typeSrcDoc && !tried(page);
+        return page.GetStatus() != kStatusUserPage && page.HasFetchedLink() &&
+               page.m_link->m_dest != CLink::destHome && !tried(page);
     };
     return PickFromVisitedSites([&take](const CSite& site)
                                 { return site.PeekPageToFetchAhead(kFetchAheadWindow, take); });
