@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -335,6 +336,52 @@ TEST(XmlDoc, BuildingDocuments)
     EXPECT_EQ(appended.GetNode()->doc, doc.GetDoc());
     EXPECT_EQ(doc.SelectSingleNode(L"/*/frag/x").GetText(), "t");
     EXPECT_TRUE(doc.AppendXml(CXmlNode(), "<frag/>").IsEmpty());
+}
+
+// A document that keeps its names in a dictionary shares one copy of each
+// name among its nodes, and nodes that go to or come from another document
+// keep names of their own: each document can be freed first.
+TEST(XmlDoc, NameDictionaryDocumentsShareNamesAndOutliveNothing)
+{
+    InitXmlLibraries();
+    auto interned = std::make_unique<CXmlDoc>();
+    interned->NewDocWithNameDictionary();
+    const CXmlNode docNode = CXmlNode::FromDoc(*interned);
+    const CXmlElement root = CXmlElement::CreateElement(*interned, L"root", nullptr);
+    docNode.AppendChild(root);
+    const CXmlElement first = CXmlElement::CreateElement(*interned, L"p", nullptr);
+    const CXmlElement second = CXmlElement::CreateElement(*interned, L"p", nullptr);
+    root.AppendChild(first);
+    root.AppendChild(second);
+    first.SetAttributeLong("qvx-line", 1);
+    second.SetAttributeLong("qvx-line", 2);
+    second.SetAttributeLong("qvx-line", 3);
+    EXPECT_EQ(first.GetNode()->name, second.GetNode()->name);
+    EXPECT_EQ(first.GetNode()->properties->name, second.GetNode()->properties->name);
+    EXPECT_EQ(interned->SelectNodes(L"//p[@qvx-line = 3]").GetCount(), 1);
+
+    // Into and out of a document without a dictionary, and from a parsed
+    // fragment (whose parser has a dictionary of its own).
+    auto plain = std::make_unique<CXmlDoc>();
+    plain->LoadXML("<o><q k='v'><g/></q></o>");
+    const CXmlNode fromPlain = root.AppendChild(plain->SelectSingleNode(L"/o/q"));
+    const CXmlNode fromFragment = interned->AppendXml(root, "<frag n='1'><x>t</x></frag>");
+    CXmlDoc other;
+    other.LoadXML("<keep/>");
+    const CXmlNode toOther = CXmlElement(other).AppendChild(second);
+    ASSERT_FALSE(fromPlain.IsEmpty());
+    ASSERT_FALSE(fromFragment.IsEmpty());
+    ASSERT_FALSE(toOther.IsEmpty());
+    EXPECT_EQ(root.RemoveNodes(L"//g"), 1);
+
+    plain.reset();
+    utfstring xml;
+    interned->GetXml(xml);
+    EXPECT_EQ(xml, "<root>\n  <p qvx-line=\"1\"/>\n  <p qvx-line=\"3\"/>\n  <q k=\"v\"/>\n"
+                   "  <frag n=\"1\">\n    <x>t</x>\n  </frag>\n</root>");
+    interned.reset();
+    other.GetXml(xml);
+    EXPECT_EQ(xml, "<keep>\n  <p qvx-line=\"3\"/>\n</keep>");
 }
 
 TEST(XmlDoc, Attributes)

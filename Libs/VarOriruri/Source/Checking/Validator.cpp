@@ -234,7 +234,7 @@ bool CValidator::OpenCopy(CPage* page, int pass)
     m_copyHasScripts.reset();
     DropAnnotationAhead();
     m_document.Close();
-    m_document.NewDoc();
+    m_document.NewDocWithNameDictionary();
     m_copyMaker = CReleaseInbox::Current();
     m_document.RegisterXmlNamespaces();
     m_currentNode = CXmlNode::FromDoc(m_document);

@@ -8,6 +8,7 @@
 #include "Foundation/Xml/XmlElement.h"
 #include "Foundation/Xml/XmlErrorCapture.h"
 
+#include <libxml/dict.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpathInternals.h>
@@ -152,6 +153,17 @@ void CXmlDoc::NewDoc()
         ThrowMemFull(__FILE__, __LINE__);
     Adopt(doc);
     if (!m_context)
+        ThrowMemFull(__FILE__, __LINE__);
+}
+
+void CXmlDoc::NewDocWithNameDictionary()
+{
+    NewDoc();
+    // Nodes made for the document take their names from it; freeing a node
+    // frees only names the dictionary does not own, and the document frees
+    // the dictionary.
+    m_doc->dict = xmlDictCreate();
+    if (!m_doc->dict)
         ThrowMemFull(__FILE__, __LINE__);
 }
 

@@ -27,6 +27,12 @@ public:
 
     // An empty XML 1.0 document. Throws CMemFullError.
     void NewDoc();
+    // The same, keeping each element and attribute name once, in a
+    // dictionary of the document's own, rather than a copy a node: for
+    // documents of many nodes and few names. Names are looked up in the
+    // dictionary as nodes are made, so the document is built by one thread
+    // at a time.
+    void NewDocWithNameDictionary();
     // Parses the file. Throws CReadError with the path: with the errno of a
     // file that cannot be opened, else with the code for corrupt contents.
     void LoadDoc(const OsString& path, bool allowNetwork = false);
