@@ -439,6 +439,56 @@ TEST(XmlDoc, Attributes)
     EXPECT_TRUE(Catch<CError>([&] { doc.SetAttribute(L"/r[", L"x", "1"); }).thrown);
 }
 
+// Short values are kept in their attribute's text node itself; every value,
+// however kept, reads, serialises, copies, replaces and frees alike, and an
+// xml:id stays an ID.
+TEST(XmlDoc, ShortAndLongAttributeValuesBehaveAlike)
+{
+    InitXmlLibraries();
+    CXmlDoc doc;
+    doc.LoadXML("<r><e/></r>");
+    const CXmlElement e = CXmlElement::FromNode(doc.SelectSingleNode(L"/r/e"));
+    ASSERT_TRUE(e.IsElement());
+    struct Case
+    {
+        const char* name;
+        const char* first;
+        const char* then;
+    };
+    const Case cases[] = {
+        {"empty", "", "x"},
+        {"short", "123456789012345", "0123456789abcdefg"},
+        {"long", "0123456789abcdef", "1"},
+        {"accented", "caf\xC3\xA9", "cafe"},
+        {"markup", "<&>\"", "'"},
+        {"xml:id", "n1", "n2"},
+    };
+    for (const Case& c : cases)
+        e.SetAttributeUtf8(c.name, c.first);
+    for (const Case& c : cases)
+    {
+        const utfstring expression = "string(/r/e/@" + utfstring(c.name) + ")";
+        EXPECT_EQ(doc.SelectSingleNode(L"/r").EvalString(Utf8ToOs(expression)), c.first) << c.name;
+    }
+    EXPECT_EQ(doc.SelectNodes(L"id('n1')").GetCount(), 1);
+
+    CXmlDoc other;
+    other.LoadXML("<copy/>");
+    const CXmlNode copy = CXmlElement(other).AppendChild(e);
+    for (const Case& c : cases)
+        e.SetAttributeUtf8(c.name, c.then);
+    utfstring xml;
+    doc.GetXml(xml);
+    EXPECT_EQ(xml, "<r>\n  <e empty=\"x\" short=\"0123456789abcdefg\" long=\"1\" accented=\"cafe\" "
+                   "markup=\"'\" xml:id=\"n2\"/>\n</r>");
+    EXPECT_EQ(doc.SelectNodes(L"id('n2')").GetCount(), 1);
+    EXPECT_EQ(doc.SelectNodes(L"id('n1')").GetCount(), 0);
+    other.GetXml(xml);
+    EXPECT_EQ(xml, "<copy>\n  <e empty=\"\" short=\"123456789012345\" long=\"0123456789abcdef\" "
+                   "accented=\"caf&#xE9;\" markup=\"&lt;&amp;&gt;&quot;\" xml:id=\"n1\"/>\n</copy>");
+    EXPECT_EQ(CXmlElement(doc).RemoveNodes(L"//e"), 1);
+}
+
 TEST(XmlDoc, ElementById)
 {
     InitXmlLibraries();

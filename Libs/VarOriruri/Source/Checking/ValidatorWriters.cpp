@@ -58,8 +58,7 @@ void CValidator::SetAttributeUtf8(const char* name, const utfstring& value)
         return;
     if (m_context->m_pageFilter)
         m_context->m_pageFilter->EnterAttribute(name, value);
-    xmlSetProp(element.GetElement(), reinterpret_cast<const xmlChar*>(name),
-               reinterpret_cast<const xmlChar*>(value.c_str()));
+    element.SetAttributeUtf8(name, value.c_str());
 }
 
 void CValidator::SetAttributeAnsi(const OsString& name, const char* value)

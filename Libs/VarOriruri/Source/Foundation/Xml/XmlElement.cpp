@@ -5,7 +5,9 @@
 #include "Platform/WinPort.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
@@ -14,6 +16,37 @@ namespace
 const xmlChar* Xml(const utfstring& text)
 {
     return reinterpret_cast<const xmlChar*>(text.c_str());
+}
+
+// A text node's own fields that libxml2 lets hold short text (its parser
+// keeps text there in its compact mode): a node whose content points at them
+// is freed, copied and appended to as any other.
+constexpr size_t kInlineTextBytes = sizeof(xmlNode::properties) + sizeof(xmlNode::nsDef);
+static_assert(offsetof(xmlNode, nsDef) == offsetof(xmlNode, properties) + sizeof(xmlNode::properties));
+
+xmlChar* InlineText(xmlNodePtr text)
+{
+    return reinterpret_cast<xmlChar*>(&text->properties);
+}
+
+// Whether an attribute's value goes into its text node itself: a short
+// value (most are: numbers, roles, classes) of an unprefixed attribute (never
+// an ID in a document without a DTD, as xml:id is) in ASCII (which libxml2
+// would not check again when it replaces a value). Others take xmlSetProp's
+// own way.
+bool IsInlineValue(const char* name, const char* value)
+{
+    if (std::strchr(name, ':'))
+        return false;
+    for (size_t i = 0; i < kInlineTextBytes; ++i)
+    {
+        const auto byte = static_cast<unsigned char>(value[i]);
+        if (byte == 0)
+            return true;
+        if (byte >= 0x80)
+            return false;
+    }
+    return false;
 }
 
 xmlNodePtr ElementOrNull(xmlNodePtr node)
@@ -96,7 +129,31 @@ void CXmlElement::SetAttributeW(const OsString& name, const OsString& value) con
 void CXmlElement::SetAttributeUtf8(const OsString& name, const utfstring& value) const
 {
     if (m_element)
-        xmlSetProp(m_element, Xml(OsToUtf8(name)), Xml(value));
+        SetAttributeUtf8(OsToUtf8(name).c_str(), value.c_str());
+}
+
+void CXmlElement::SetAttributeUtf8(const char* name, const char* value) const
+{
+    if (!m_element)
+        return;
+    const xmlChar* const xmlName = reinterpret_cast<const xmlChar*>(name);
+    if (!IsInlineValue(name, value))
+    {
+        xmlSetProp(m_element, xmlName, reinterpret_cast<const xmlChar*>(value));
+        return;
+    }
+    // The attribute emptied, or made, as xmlSetProp would, then given a
+    // text node that holds the value itself.
+    const size_t length = std::strlen(value);
+    const xmlAttrPtr attribute = xmlSetProp(m_element, xmlName, nullptr);
+    const xmlNodePtr text = attribute ? xmlNewDocText(m_element->doc, nullptr) : nullptr;
+    if (!text)
+        return;
+    std::memcpy(InlineText(text), value, length + 1);
+    text->content = InlineText(text);
+    text->parent = reinterpret_cast<xmlNodePtr>(attribute);
+    attribute->children = text;
+    attribute->last = text;
 }
 
 void CXmlElement::SetAttributeInt(const OsString& name, uint32_t value) const
@@ -117,7 +174,7 @@ void CXmlElement::SetAttributeLong(const char* name, int64_t value) const
     // The digits as std::to_string writes them, without a string.
     char digits[24];
     *std::to_chars(digits, digits + sizeof digits - 1, value).ptr = '\0';
-    xmlSetProp(m_element, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(digits));
+    SetAttributeUtf8(name, digits);
 }
 
 void CXmlElement::SetAttributeDouble(const OsString& name, double value) const
