@@ -486,6 +486,9 @@ TEST(XmlDoc, ShortAndLongAttributeValuesBehaveAlike)
     other.GetXml(xml);
     EXPECT_EQ(xml, "<copy>\n  <e empty=\"\" short=\"123456789012345\" long=\"0123456789abcdef\" "
                    "accented=\"caf&#xE9;\" markup=\"&lt;&amp;&gt;&quot;\" xml:id=\"n1\"/>\n</copy>");
+    // No value at all: an empty attribute, as libxml2 makes it.
+    e.SetAttributeUtf8("none", nullptr);
+    EXPECT_EQ(doc.SelectNodes(L"/r/e[@none = '']").GetCount(), 1);
     EXPECT_EQ(CXmlElement(doc).RemoveNodes(L"//e"), 1);
 }
 

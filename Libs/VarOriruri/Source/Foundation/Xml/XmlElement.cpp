@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace
@@ -29,24 +30,24 @@ xmlChar* InlineText(xmlNodePtr text)
     return reinterpret_cast<xmlChar*>(&text->properties);
 }
 
-// Whether an attribute's value goes into its text node itself: a short
-// value (most are: numbers, roles, classes) of an unprefixed attribute (never
-// an ID in a document without a DTD, as xml:id is) in ASCII (which libxml2
-// would not check again when it replaces a value). Others take xmlSetProp's
-// own way.
-bool IsInlineValue(const char* name, const char* value)
+// The length of an attribute's value when it goes into its text node
+// itself: a short value (most are: numbers, roles, classes) of an unprefixed
+// attribute (never an ID in a document without a DTD, as xml:id is) in ASCII
+// (which libxml2 would not check again when it replaces a value). Others
+// (and no value at all) take xmlSetProp's own way.
+std::optional<size_t> InlineValueLength(const char* name, const char* value)
 {
-    if (std::strchr(name, ':'))
-        return false;
+    if (!value || std::strchr(name, ':'))
+        return std::nullopt;
     for (size_t i = 0; i < kInlineTextBytes; ++i)
     {
         const auto byte = static_cast<unsigned char>(value[i]);
         if (byte == 0)
-            return true;
+            return i;
         if (byte >= 0x80)
-            return false;
+            return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 xmlNodePtr ElementOrNull(xmlNodePtr node)
@@ -137,19 +138,19 @@ void CXmlElement::SetAttributeUtf8(const char* name, const char* value) const
     if (!m_element)
         return;
     const xmlChar* const xmlName = reinterpret_cast<const xmlChar*>(name);
-    if (!IsInlineValue(name, value))
+    const std::optional<size_t> length = InlineValueLength(name, value);
+    if (!length)
     {
         xmlSetProp(m_element, xmlName, reinterpret_cast<const xmlChar*>(value));
         return;
     }
     // The attribute emptied, or made, as xmlSetProp would, then given a
     // text node that holds the value itself.
-    const size_t length = std::strlen(value);
     const xmlAttrPtr attribute = xmlSetProp(m_element, xmlName, nullptr);
     const xmlNodePtr text = attribute ? xmlNewDocText(m_element->doc, nullptr) : nullptr;
     if (!text)
         return;
-    std::memcpy(InlineText(text), value, length + 1);
+    std::memcpy(InlineText(text), value, *length + 1);
     text->content = InlineText(text);
     text->parent = reinterpret_cast<xmlNodePtr>(attribute);
     attribute->children = text;

@@ -33,7 +33,8 @@ public:
     void SetAttributeLong(const OsString& name, int64_t value) const;
     // The same with the name in UTF-8.
     void SetAttributeLong(const char* name, int64_t value) const;
-    // Name and value in UTF-8; the value ends at its first NUL.
+    // Name and value in UTF-8; the value ends at its first NUL (none makes
+    // an attribute without a value node, as xmlSetProp does).
     void SetAttributeUtf8(const char* name, const char* value) const;
     // Six decimals, as "%f" writes them.
     void SetAttributeDouble(const OsString& name, double value) const;
