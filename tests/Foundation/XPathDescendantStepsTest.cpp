@@ -43,6 +43,7 @@ const RewriteCase kRewrites[] = {
     {"//a[not(b)]", "/descendant::a[not(b)]"},
     {"//a[id('x')/b]", "/descendant::a[id('x')/b]"},
     {"//a[.//b[1]]", "/descendant::a[.//b[1]]"},
+    {"//a [@x] [@y]", "/descendant::a [@x] [@y]"},
     {"//a[.//b[@c]]", "/descendant::a[./descendant::b[@c]]"},
     // Literals are left alone, "//" and brackets in them included.
     {"//a[@x='//b[@y]']", "/descendant::a[@x='//b[@y]']"},
@@ -53,6 +54,8 @@ const RewriteCase kRewrites[] = {
     // A position, a size or a number.
     {"//a[1]", nullptr},
     {"//a[@x][2]", nullptr},
+    {"//a[@n] [1]", nullptr},
+    {"//a [@n]\n[last()]", nullptr},
     {"//a[last()]", nullptr},
     {"//a[position() > 1]", nullptr},
     {"//a[not(position() = 1)]", nullptr},

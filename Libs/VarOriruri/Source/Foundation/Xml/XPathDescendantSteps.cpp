@@ -330,15 +330,20 @@ std::string RewriteDescendantSteps(const std::string& xpath)
         if (c == '/' && i + 1 < xpath.size() && xpath[i + 1] == '/')
         {
             // "//" then a name test with at least one predicate, all of them
-            // free of position tests.
+            // free of position tests. Spaces may stand before each predicate
+            // (XPath 1.0, section 3.7: whitespace between tokens).
             const size_t step = i + 2;
             const size_t testEnd = NameTestEnd(xpath, step);
             bool rewrite = false;
             if (testEnd != npos)
             {
                 size_t at = testEnd;
-                while (at < xpath.size() && xpath[at] == '[')
+                while (true)
                 {
+                    while (at < xpath.size() && IsSpace(xpath[at]))
+                        ++at;
+                    if (at >= xpath.size() || xpath[at] != '[')
+                        break;
                     const size_t end = GroupEnd(xpath, at);
                     if (end == npos || !IsNonPositional(std::string_view(xpath).substr(at + 1, end - at - 2)))
                     {
