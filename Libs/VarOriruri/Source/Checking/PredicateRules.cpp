@@ -25,6 +25,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -317,8 +318,10 @@ void StartPredicates(const CXmlDoc& document, CPredicateRun& run)
     run.m_running = helpers;
     // The operations end before the queue, which the threads' object holds.
     CPredicateThreads* const owner = threads.get();
+    std::vector<std::function<void()>> operations;
+    operations.reserve(helpers);
     for (size_t i = 0; i < helpers; ++i)
-        threads->Queue().AddOperation(
+        operations.emplace_back(
             [work, &run, owner]
             {
                 std::unique_ptr<CXPathExpressionCache> compiled;
@@ -339,6 +342,7 @@ void StartPredicates(const CXmlDoc& document, CPredicateRun& run)
                 if (--run.m_running == 0)
                     run.m_finished.notify_all();
             });
+    threads->Queue().AddOperations(std::move(operations));
 }
 
 // Whether the rule is a predicate the page's check runs: rules of a

@@ -25,6 +25,9 @@ public:
     // Starts the operation at once on an idle thread or a new one. The
     // operation must not let an exception escape.
     void AddOperation(std::function<void()> operation);
+    // Starts each of the operations so, the caller waking one idle thread
+    // at most: each thread that takes one wakes the next.
+    void AddOperations(std::vector<std::function<void()>> operations);
     // Blocks until every operation added so far, and any added meanwhile,
     // has finished.
     void WaitUntilAllOperationsAreFinished();
@@ -34,6 +37,9 @@ public:
     size_t GetOperationCount() const;
 
 private:
+    // Queues the operations and makes the threads the idle ones lack; with
+    // the lock held. Whether an idle thread is to be woken.
+    bool Queue(std::vector<std::function<void()>>& operations);
     void Work();
 
     const std::string m_name;
@@ -42,6 +48,8 @@ private:
     std::condition_variable m_allDone;
     std::deque<std::function<void()>> m_pending;
     size_t m_idle = 0;
+    // Threads made that have not yet reached their loop.
+    size_t m_starting = 0;
     size_t m_unfinished = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;

@@ -19,17 +19,40 @@ COperationQueue::~COperationQueue()
 
 void COperationQueue::AddOperation(std::function<void()> operation)
 {
-    std::lock_guard hold(m_mutex);
-    m_pending.push_back(std::move(operation));
-    ++m_unfinished;
-    if (m_pending.size() > m_idle)
+    std::vector<std::function<void()>> operations;
+    operations.push_back(std::move(operation));
+    AddOperations(std::move(operations));
+}
+
+void COperationQueue::AddOperations(std::vector<std::function<void()>> operations)
+{
+    bool wake = false;
+    {
+        std::lock_guard hold(m_mutex);
+        wake = Queue(operations);
+    }
+    // Woken once the lock is free, so that the thread does not wake only to
+    // wait for it while it keeps the caller from running.
+    if (wake)
+        m_workReady.notify_one();
+}
+
+bool COperationQueue::Queue(std::vector<std::function<void()>>& operations)
+{
+    for (std::function<void()>& operation : operations)
+    {
+        m_pending.push_back(std::move(operation));
+        ++m_unfinished;
+    }
+    // The idle threads take what they can; a new thread for each of the rest.
+    while (m_pending.size() > m_idle + m_starting)
     {
         m_threads.emplace_back([this] { Work(); });
+        ++m_starting;
         // Thread names are limited to 15 bytes.
         pthread_setname_np(m_threads.back().native_handle(), m_name.substr(0, 15).c_str());
     }
-    else
-        m_workReady.notify_one();
+    return m_idle > 0;
 }
 
 void COperationQueue::WaitUntilAllOperationsAreFinished()
@@ -47,6 +70,7 @@ size_t COperationQueue::GetOperationCount() const
 void COperationQueue::Work()
 {
     std::unique_lock hold(m_mutex);
+    --m_starting;
     for (;;)
     {
         ++m_idle;
@@ -56,7 +80,11 @@ void COperationQueue::Work()
             return;
         std::function<void()> operation = std::move(m_pending.front());
         m_pending.pop_front();
+        // The caller woke one thread: the next operation wakes the next.
+        const bool wakeNext = !m_pending.empty() && m_idle > 0;
         hold.unlock();
+        if (wakeNext)
+            m_workReady.notify_one();
         operation();
         operation = nullptr;
         hold.lock();
