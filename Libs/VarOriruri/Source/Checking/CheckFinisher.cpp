@@ -53,6 +53,9 @@ void CCheckFinisher::Finish(std::unique_ptr<CValidator> validator)
         {
             m_changed.wait(hold, [this] { return m_waiting.size() < kMostWaiting; });
             m_waiting.push_back(std::move(validator));
+            // Woken once the lock is free, so that the thread does not wake
+            // only to wait for it.
+            hold.unlock();
             m_changed.notify_all();
             return;
         }
@@ -106,8 +109,8 @@ void CCheckFinisher::Work()
                 break;
             std::unique_ptr<CValidator> next = std::move(m_waiting.front());
             m_waiting.pop_front();
-            m_changed.notify_all();
             hold.unlock();
+            m_changed.notify_all();
             FinishCopy(*next, m_rulesTime, m_statsTime);
             ReleaseCopy(*next);
             next.reset();
