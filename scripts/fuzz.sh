@@ -25,14 +25,17 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 for target in "${targets[@]}"; do
   work="$(mktemp -d)"
+  # The engine's temporary folder for the process goes in here, removed
+  # with it: a target ends without the program's shut-down.
+  scratch="$(mktemp -d)"
   cp "$root/fuzz/corpus/$target"/* "$work/" 2>/dev/null || true
   options=(-max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$dir/$target-")
   [ -f "$root/fuzz/$target.dict" ] && options+=(-dict="$root/fuzz/$target.dict")
   echo "fuzz: $target for ${seconds}s"
   status=0
-  "$dir/fuzz/$target" "${options[@]}" "$work" >"$dir/$target.log" 2>&1 || status=$?
-  rm -rf "$work"
+  TMPDIR="$scratch" "$dir/fuzz/$target" "${options[@]}" "$work" >"$dir/$target.log" 2>&1 || status=$?
+  rm -rf "$work" "$scratch"
   if [ "$status" -ne 0 ]; then
     tail -n 80 "$dir/$target.log"
     echo "fuzz: $target FAILED (exit $status); reproducer in $dir/" >&2

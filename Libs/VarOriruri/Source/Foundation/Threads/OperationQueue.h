@@ -25,8 +25,8 @@ public:
     // Starts the operation at once on an idle thread or a new one. The
     // operation must not let an exception escape.
     void AddOperation(std::function<void()> operation);
-    // Starts each of the operations so, the caller waking one idle thread
-    // at most: each thread that takes one wakes the next.
+    // Starts each of the operations as AddOperation does, the caller waking
+    // at most one idle thread: each thread that takes one wakes the next.
     void AddOperations(std::vector<std::function<void()>> operations);
     // Blocks until every operation added so far, and any added meanwhile,
     // has finished.
