@@ -192,26 +192,33 @@ public:
         m_threads.clear();
     }
 
+    // The calls from the crawl's threads wake the workers once the lock is
+    // free, so that they do not wake only to wait for it while the caller
+    // is kept from running.
     void Submit(const void* owner, int64_t rank, COpenSpRunAhead::Prepare prepare,
                 COpenSpRunAhead::Build build)
     {
-        const std::lock_guard<std::mutex> hold(m_lock);
-        if (m_stopping)
-            return;
-        Forget(owner);
-        CEntry& entry = m_entries[owner];
-        entry.m_rank = rank;
-        entry.m_serial = ++m_serial;
-        entry.m_prepare = std::move(prepare);
-        entry.m_build = std::move(build);
-        m_queued.emplace(rank, entry.m_serial, owner);
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            if (m_stopping)
+                return;
+            Forget(owner);
+            CEntry& entry = m_entries[owner];
+            entry.m_rank = rank;
+            entry.m_serial = ++m_serial;
+            entry.m_prepare = std::move(prepare);
+            entry.m_build = std::move(build);
+            m_queued.emplace(rank, entry.m_serial, owner);
+        }
         m_changed.notify_all();
     }
 
     void Drop(const void* owner)
     {
-        const std::lock_guard<std::mutex> hold(m_lock);
-        Forget(owner);
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            Forget(owner);
+        }
         m_changed.notify_all();
     }
 
@@ -229,6 +236,7 @@ public:
         if ((state == State::Recorded || state == State::Unbuilt) && key && found->second.m_key == *key)
             recording = std::move(found->second.m_recording);
         Forget(owner);
+        hold.unlock();
         m_changed.notify_all();
         return recording;
     }
@@ -258,8 +266,10 @@ public:
         m_workSize -= entry.m_workSize;
         entry.m_workSize = 0;
         --m_built;
+        std::unique_ptr<COpenSpRunAheadWork> work = std::move(entry.m_work);
+        hold.unlock();
         m_changed.notify_all();
-        return std::move(entry.m_work);
+        return work;
     }
 
 private:
