@@ -437,4 +437,50 @@ TEST_F(OpenSpRun, LeavesNoPrivateFolderBehind)
     EXPECT_TRUE(fs::is_empty(m_home.Root().string() + "/tmp"));
 }
 
+// A worker that keeps its folder makes it once: its runs leave it empty
+// between them, a folder removed meanwhile is made again, and the folder
+// goes when the keeping ends.
+TEST_F(OpenSpRun, AKeepingThreadUsesOneFolderForItsRuns)
+{
+    const fs::path tmp = m_home.Root().string() + "/tmp";
+    const auto folders = [&]
+    {
+        std::vector<fs::path> out;
+        for (const fs::directory_entry& entry : fs::directory_iterator(tmp))
+            out.push_back(entry.path());
+        return out;
+    };
+    const auto run = [&]
+    {
+        CCollector collector;
+        std::string error;
+        EXPECT_EQ(
+            RunOpenSp(CheckingFixture("html401-invalid.html").string(), Settings(false), collector, error),
+            OpenSpRunEnd::Finished);
+        EXPECT_FALSE(collector.m_messages.empty());
+    };
+    std::thread(
+        [&]
+        {
+            {
+                const COpenSpFolderKeeping keeping;
+                run();
+                const std::vector<fs::path> first = folders();
+                ASSERT_EQ(first.size(), 1u);
+                EXPECT_TRUE(fs::is_empty(first[0]));
+                EXPECT_EQ(fs::status(first[0]).permissions() & fs::perms::all, fs::perms::owner_all);
+                run();
+                EXPECT_EQ(folders(), first);
+                fs::remove_all(first[0]);
+                run();
+                ASSERT_EQ(folders().size(), 1u);
+                EXPECT_TRUE(fs::is_empty(folders()[0]));
+            }
+            EXPECT_TRUE(fs::is_empty(tmp));
+            run();
+            EXPECT_TRUE(fs::is_empty(tmp));
+        })
+        .join();
+}
+
 } // namespace

@@ -26,21 +26,69 @@ namespace
 // The name the page's copy has in its private folder.
 constexpr const char* kPageName = "page.html";
 
-// The private folder of one run, removed with everything in it: it holds the
-// page's copy alone, which goes first; anything else (should the folder
-// not be empty then) goes with a walk of the folder. A thread's runs make
-// their folders under the same name when they can (mkdir fails when
-// anything has it, and a new name is made then): OpenSP's session of the
-// thread's runner keeps its search folders (Checking/OpenSpSession.h).
+// The thread's folder for its runs: the name of the last one, and whether
+// it is kept between runs (COpenSpFolderKeeping) and now made.
+struct CThreadRunFolder
+{
+    std::string m_path;
+    int m_keeping = 0;
+    bool m_kept = false;
+};
+
+CThreadRunFolder& ThisThreadRunFolder()
+{
+    thread_local CThreadRunFolder folder;
+    return folder;
+}
+
+// Removes a run folder with everything in it: the page's copy alone, which
+// goes first; anything else (should the folder not be empty then) goes with
+// a walk of the folder.
+void RemoveRunFolder(const std::string& path)
+{
+    unlink((path + "/" + kPageName).c_str());
+    if (rmdir(path.c_str()) != 0)
+        RemovePrivateFolder(path);
+}
+
+// True when path is still a folder of this user's that only its owner may
+// enter: a kept folder is used again only then.
+bool IsOwnPrivateFolder(const std::string& path)
+{
+    struct stat info = {};
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & 0077) == 0;
+}
+
+// The private folder of one run, removed after it unless the thread keeps
+// it. A thread's runs make their folders under the same name when they can
+// (mkdir fails when anything has it, and a new name is made then): OpenSP's
+// session of the thread's runner keeps its search folders
+// (Checking/OpenSpSession.h).
 class CRunFolder
 {
 public:
-    CRunFolder(const std::string& parent, std::string& error)
+    CRunFolder(const std::string& parent, std::string& error) : m_thread(ThisThreadRunFolder())
     {
         const std::string prefix = parent.empty() || parent.back() == '/' ? parent : parent + "/";
-        std::string& last = LastPath();
-        if (!last.empty() && last.starts_with(prefix) && last.find('/', prefix.size()) == std::string::npos &&
-            mkdir(last.c_str(), 0700) == 0)
+        std::string& last = m_thread.m_path;
+        const bool sameParent =
+            !last.empty() && last.starts_with(prefix) && last.find('/', prefix.size()) == std::string::npos;
+        if (m_thread.m_kept && sameParent && IsOwnPrivateFolder(last))
+        {
+            error.clear();
+            m_path = last;
+            return;
+        }
+        if (m_thread.m_kept)
+        {
+            // Kept under another work folder (or gone, or no longer ours):
+            // a folder is made below.
+            if (!sameParent && IsOwnPrivateFolder(last))
+                RemoveRunFolder(last);
+            m_thread.m_kept = false;
+        }
+        if (sameParent && mkdir(last.c_str(), 0700) == 0)
         {
             error.clear();
             m_path = last;
@@ -54,22 +102,20 @@ public:
     {
         if (m_path.empty())
             return;
-        unlink((m_path + "/" + kPageName).c_str());
-        if (rmdir(m_path.c_str()) != 0)
-            RemovePrivateFolder(m_path);
+        if (m_thread.m_keeping > 0)
+        {
+            unlink((m_path + "/" + kPageName).c_str());
+            m_thread.m_kept = true;
+            return;
+        }
+        RemoveRunFolder(m_path);
     }
     CRunFolder(const CRunFolder&) = delete;
     CRunFolder& operator=(const CRunFolder&) = delete;
     const std::string& Path() const { return m_path; }
 
 private:
-    // The name of the last folder the thread's runs had.
-    static std::string& LastPath()
-    {
-        thread_local std::string path;
-        return path;
-    }
-
+    CThreadRunFolder& m_thread;
     std::string m_path;
 };
 
@@ -377,6 +423,20 @@ struct CRunState
 size_t HashOpenSpPage(std::string_view bytes)
 {
     return std::hash<std::string_view>()(bytes);
+}
+
+COpenSpFolderKeeping::COpenSpFolderKeeping()
+{
+    ++ThisThreadRunFolder().m_keeping;
+}
+
+COpenSpFolderKeeping::~COpenSpFolderKeeping()
+{
+    CThreadRunFolder& folder = ThisThreadRunFolder();
+    if (--folder.m_keeping > 0 || !folder.m_kept)
+        return;
+    RemoveRunFolder(folder.m_path);
+    folder.m_kept = false;
 }
 
 std::string MakeOpenSpInputSpec(const std::string& path, const std::string& encoding)

@@ -99,3 +99,17 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
                        const std::atomic<bool>* stop = nullptr, COpenSpPageRead* read = nullptr);
 OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
                        SGMLApplication& application, std::string& error);
+
+// While one lives on a thread, the thread's runs keep their private folder
+// from one run to the next (only the page's copy goes after each run), so a
+// long-lived worker does not make and remove a folder in the shared work
+// folder for every page; the folder goes when the last one on the thread
+// ends. Made and ended on the same thread.
+class COpenSpFolderKeeping
+{
+public:
+    COpenSpFolderKeeping();
+    ~COpenSpFolderKeeping();
+    COpenSpFolderKeeping(const COpenSpFolderKeeping&) = delete;
+    COpenSpFolderKeeping& operator=(const COpenSpFolderKeeping&) = delete;
+};

@@ -434,6 +434,8 @@ private:
 
     void RunLoop()
     {
+        // One private folder for all of this worker's runs.
+        const COpenSpFolderKeeping keeping;
         std::unique_lock<std::mutex> hold(m_lock);
         for (;;)
         {

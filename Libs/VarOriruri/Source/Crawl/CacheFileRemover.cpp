@@ -18,7 +18,11 @@ void RemoveNow(const OsString& path)
 {
     std::error_code ignored;
     std::filesystem::remove(OsToNarrow(path), ignored);
-    std::filesystem::remove(OsToNarrow(path + L".dom"), ignored);
+    // Few pages have a rendered copy: looking costs no lock, where removing
+    // a missing file locks the folder against the other threads' files.
+    const std::string rendered = OsToNarrow(path + L".dom");
+    if (std::filesystem::symlink_status(rendered, ignored).type() != std::filesystem::file_type::not_found)
+        std::filesystem::remove(rendered, ignored);
 }
 } // namespace
 

@@ -36,11 +36,16 @@ bool IsFileAddress(const utfstring& address)
 // fopen's "wb" does; but a file that is already empty (the new cache file
 // every download is given) is not truncated: on ext4 a truncation to zero
 // makes the file's close write its data out at once, which would cost
-// every page a disk write and its later removal a slower unlink.
+// every page a disk write and its later removal a slower unlink. The file
+// that exists is opened without O_CREAT, which would lock its folder
+// against the other threads' files being made and removed there.
 int OpenEmptiedFile(FILE** stream, const OsString& path)
 {
     *stream = nullptr;
-    const int descriptor = open(OsToNarrow(path).c_str(), O_WRONLY | O_CREAT, 0666);
+    const std::string narrow = OsToNarrow(path);
+    int descriptor = open(narrow.c_str(), O_WRONLY);
+    if (descriptor < 0 && errno == ENOENT)
+        descriptor = open(narrow.c_str(), O_WRONLY | O_CREAT, 0666);
     if (descriptor < 0)
         return errno;
     struct stat info = {};
