@@ -437,9 +437,10 @@ TEST_F(OpenSpRun, LeavesNoPrivateFolderBehind)
     EXPECT_TRUE(fs::is_empty(m_home.Root().string() + "/tmp"));
 }
 
-// A worker that keeps its folder makes it once: its runs leave it empty
-// between them, a folder removed meanwhile is made again, and the folder
-// goes when the keeping ends.
+// A worker that keeps its folder makes it once: its runs leave the last
+// copy alone in it (written over by the next, a shorter copy cut to its
+// length), a folder removed meanwhile is made again, and the folder goes
+// when the keeping ends.
 TEST_F(OpenSpRun, AKeepingThreadUsesOneFolderForItsRuns)
 {
     const fs::path tmp = m_home.Root().string() + "/tmp";
@@ -450,34 +451,48 @@ TEST_F(OpenSpRun, AKeepingThreadUsesOneFolderForItsRuns)
             out.push_back(entry.path());
         return out;
     };
-    const auto run = [&]
+    const auto run = [&](const char* fixture)
     {
         CCollector collector;
         std::string error;
-        EXPECT_EQ(
-            RunOpenSp(CheckingFixture("html401-invalid.html").string(), Settings(false), collector, error),
-            OpenSpRunEnd::Finished);
-        EXPECT_FALSE(collector.m_messages.empty());
+        EXPECT_EQ(RunOpenSp(CheckingFixture(fixture).string(), Settings(false), collector, error),
+                  OpenSpRunEnd::Finished);
+        return collector.m_messages;
+    };
+    const auto readText = [](const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const auto holdsCopyOf = [&](const fs::path& folder, const char* fixture)
+    {
+        std::vector<fs::path> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename());
+        return names == std::vector<fs::path>{"page.html"} &&
+               readText(folder / "page.html") == readText(CheckingFixture(fixture));
     };
     std::thread(
         [&]
         {
             {
                 const COpenSpFolderKeeping keeping;
-                run();
+                const std::set<MessageKey> invalid = run("html401-invalid.html");
+                EXPECT_FALSE(invalid.empty());
                 const std::vector<fs::path> first = folders();
                 ASSERT_EQ(first.size(), 1u);
-                EXPECT_TRUE(fs::is_empty(first[0]));
+                EXPECT_TRUE(holdsCopyOf(first[0], "html401-invalid.html"));
                 EXPECT_EQ(fs::status(first[0]).permissions() & fs::perms::all, fs::perms::owner_all);
-                run();
+                const std::set<MessageKey> shorter = run("html401-valid.html");
                 EXPECT_EQ(folders(), first);
+                EXPECT_TRUE(holdsCopyOf(first[0], "html401-valid.html"));
                 fs::remove_all(first[0]);
-                run();
+                EXPECT_EQ(run("html401-invalid.html"), invalid);
                 ASSERT_EQ(folders().size(), 1u);
-                EXPECT_TRUE(fs::is_empty(folders()[0]));
+                EXPECT_EQ(run("html401-valid.html"), shorter);
             }
             EXPECT_TRUE(fs::is_empty(tmp));
-            run();
+            run("html401-valid.html");
             EXPECT_TRUE(fs::is_empty(tmp));
         })
         .join();

@@ -8,9 +8,11 @@
 #include "Foundation/Text/IconvConverter.h"
 #include "Settings/Linux/PrivateFolder.h"
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -104,7 +106,8 @@ public:
             return;
         if (m_thread.m_keeping > 0)
         {
-            unlink((m_path + "/" + kPageName).c_str());
+            // The copy stays for the next run to write over: a file made
+            // and removed for every page costs the file system more.
             m_thread.m_kept = true;
             return;
         }
@@ -158,16 +161,26 @@ bool ReadPage(const std::string& path, const std::string& convertFrom, std::stri
     return true;
 }
 
+// Writes the copy over what the file held (a kept folder's copy of the run
+// before), made when missing; the file ends where the copy does.
 bool WritePage(const std::string& path, const std::string& content, std::string& error)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out.flush())
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool written = descriptor >= 0;
+    for (size_t done = 0; written && done < content.size();)
     {
-        error = "cannot write " + path;
-        return false;
+        const ssize_t wrote = write(descriptor, content.data() + done, content.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        written = wrote > 0;
+        done += written ? static_cast<size_t>(wrote) : 0;
     }
-    return true;
+    written = written && ftruncate(descriptor, static_cast<off_t>(content.size())) == 0;
+    if (descriptor >= 0 && close(descriptor) != 0)
+        written = false;
+    if (!written)
+        error = "cannot write " + path;
+    return written;
 }
 
 // An entity of the run as the application sees it: it asks OpenSP's own,
