@@ -172,6 +172,30 @@ TEST_F(PreparedPageTest, AFetchAheadKeepsTheParseOfTheDownloadedPage)
     EXPECT_EQ(pages.TakeWhenParsed(*m_page), nullptr) << "parsing ahead is off";
 }
 
+// A page a download thread has fetched is only parsed by the fetcher: not
+// again once it has a record (the record stays, stale here once the file
+// changed), and not once its visit has begun (the visit parses it).
+TEST_F(PreparedPageTest, AFetchOfADownloadedPageParsesItOnlyWhenNoOneHas)
+{
+    CPreparedPages pages;
+    m_page->SetDownloadState(DownloadState::Done);
+    EXPECT_FALSE(pages.HasParse(*m_page));
+    pages.FetchAndParse(*m_page);
+    EXPECT_TRUE(pages.HasParse(*m_page));
+    Write(std::string(kPage) + "<p>changed</p>");
+    pages.FetchAndParse(*m_page);
+    const std::unique_ptr<CPreparedPage> kept = pages.TakeWhenParsed(*m_page);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->IsCurrent(*m_page, GetPageExtractorSettings(true), m_page->m_localFile))
+        << "the first record was kept, not parsed again";
+    EXPECT_FALSE(pages.HasParse(*m_page));
+
+    m_page->SetFlags(PageFlag::Visited, true);
+    pages.FetchAndParse(*m_page);
+    EXPECT_FALSE(pages.HasParse(*m_page));
+    EXPECT_EQ(pages.TakeWhenParsed(*m_page), nullptr);
+}
+
 // From its start to its stop the visit fetcher takes the pages its pick
 // gives, each once, when woken; it starts once however often it is started,
 // and again after a stop.

@@ -3,6 +3,7 @@
 #include "Crawl/HtmlPageRecord.h"
 #include "Crawl/Page.h"
 #include "Crawl/PreparedPage.h"
+#include "Crawl/Web.h"
 
 #include <cstddef>
 #include <system_error>
@@ -134,14 +135,26 @@ void CPreparedPages::WakeVisitFetcher()
 
 void CPreparedPages::FetchAndParse(CPage& page)
 {
+    const bool downloaded = page.GetDownloadState() == DownloadState::Done;
     // Counted before the download, so that a visit of the page waits for
     // the parse after it rather than parse the page a second time.
     {
         std::lock_guard<std::mutex> hold(m_mutex);
+        if (downloaded && (m_pages.count(&page) != 0 || m_parsing.count(&page) != 0))
+            return;
         ++m_parsing[&page];
     }
     const CParseCount end(*this, page);
-    page.Download(false);
+    if (downloaded)
+    {
+        // A visit that began before the count took no record and parses
+        // the page itself; one that begins after it waits for this parse.
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        if (page.TestFlag(PageFlag::Visited))
+            return;
+    }
+    else
+        page.Download(false);
     // Left alone when another thread's download is under way or the page
     // was visited meanwhile: the visit has it then.
     if (m_enabled && page.GetDownloadState() == DownloadState::Done)
@@ -161,6 +174,12 @@ void CPreparedPages::Parse(CPage& page)
         m_pages.erase(&page);
     else
         ++m_kept;
+}
+
+bool CPreparedPages::HasParse(const CPage& page) const
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return m_pages.count(&page) != 0 || m_parsing.count(&page) != 0;
 }
 
 std::unique_ptr<CPreparedPage> CPreparedPages::Take(const CPage& page)

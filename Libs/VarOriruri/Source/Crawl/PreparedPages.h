@@ -49,8 +49,11 @@ public:
     // Downloads the page as its visit would, and keeps a record of its parse
     // when the page is downloaded by then (not while another thread's
     // download of it is under way); a visit of the page meanwhile waits for
-    // both (TakeWhenParsed).
+    // both (TakeWhenParsed). A page downloaded already is only parsed, unless
+    // it has a record or a parse under way, or its visit has begun.
     void FetchAndParse(CPage& page);
+    // Whether the page has a record or a parse under way.
+    bool HasParse(const CPage& page) const;
     // On the scan thread, without the web lock: the page's record once no
     // thread fetches or parses it any more.
     std::unique_ptr<CPreparedPage> TakeWhenParsed(const CPage& page);
@@ -79,7 +82,7 @@ private:
     std::atomic<bool> m_enabled{true};
     std::atomic<int64_t> m_kept{0};
     std::atomic<int64_t> m_filed{0};
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::map<const CPage*, std::unique_ptr<CPreparedPage>> m_pages;
     // The parses under way, by page, and the end of each.
     std::map<const CPage*, int> m_parsing;

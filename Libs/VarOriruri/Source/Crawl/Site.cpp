@@ -319,7 +319,9 @@ CPage* CSite::PeekPageToFetchAhead(size_t window, const std::function<bool(const
     {
         CPage* page = m_pages[index];
         if (page && !page->TestFlag(PageFlag::Visited) && !IsExcludedDestination(page) &&
-            page->GetDownloadState() == DownloadState::None && take(*page))
+            (page->GetDownloadState() == DownloadState::None ||
+             page->GetDownloadState() == DownloadState::Done) &&
+            take(*page))
             return page;
     }
     return nullptr;

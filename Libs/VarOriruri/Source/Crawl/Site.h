@@ -109,7 +109,8 @@ public:
     CPage* PeekNextPageToVisit() const;
     // Among the `window` entries of the page list from the visit cursor,
     // the first page GetNextPageToVisit may give that no thread has taken
-    // for download and `take` accepts, left as it is.
+    // for download, or that a thread has downloaded, and `take` accepts,
+    // left as it is.
     CPage* PeekPageToFetchAhead(size_t window, const std::function<bool(const CPage&)>& take) const;
     CPage* GetNextPageToDownload();
     CPage* GetNextFlaggedPage();

@@ -265,11 +265,15 @@ CPage* CWeb::PickPageToFetchAhead(const CPreparedPages::CTried& tried)
         return nullptr;
     CCriticalSectionLock hold(m_lock);
     // The pages the visit fetches as CPage::Download would; the others it
-    // leaves unread or fetches itself.
-    const auto take = [&tried](const CPage& page)
+    // leaves unread or fetches itself. A page a download thread fetched is
+    // taken to be parsed when no thread parsed it ahead: once as many
+    // records as the download threads keep wait for pages far ahead, the
+    // pages about to be visited are parsed here rather than by the visit.
+    const auto take = [this, &tried](const CPage& page)
     {
         return page.GetStatus() != kStatusUserPage && page.HasFetchedLink() &&
-               page.m_link->m_dest != CLink::destHome && !tried(page);
+               page.m_link->m_dest != CLink::destHome && !tried(page) &&
+               (page.GetDownloadState() == DownloadState::None || !m_preparedPages.HasParse(page));
     };
     return PickFromVisitedSites([&take](const CSite& site)
                                 { return site.PeekPageToFetchAhead(kFetchAheadWindow, take); });
