@@ -318,10 +318,11 @@ CPage* CSite::PeekPageToFetchAhead(size_t window, const std::function<bool(const
     for (size_t index = m_visitCursor; index < end; ++index)
     {
         CPage* page = m_pages[index];
-        if (page && !page->TestFlag(PageFlag::Visited) && !IsExcludedDestination(page) &&
-            (page->GetDownloadState() == DownloadState::None ||
-             page->GetDownloadState() == DownloadState::Done) &&
-            take(*page))
+        if (!page || page->TestFlag(PageFlag::Visited) || IsExcludedDestination(page))
+            continue;
+        // Not one whose download is under way.
+        const uint8_t state = page->GetDownloadState();
+        if ((state == DownloadState::None || state == DownloadState::Done) && take(*page))
             return page;
     }
     return nullptr;
