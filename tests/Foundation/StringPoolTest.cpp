@@ -133,6 +133,42 @@ TYPED_TEST(StringPoolTest, CopyingAHandleSharesItsEntry)
     EXPECT_EQ(pool.GetRefCount(source), 1);
 }
 
+// A release or copy reaches a handle's entry through the handle itself; a
+// handle of another pool (of either kind) or another pool's empty string is
+// none of this pool's, and its own pool's count stays as it was.
+TYPED_TEST(StringPoolTest, AHandleOfAnotherPoolIsNotThisPools)
+{
+    auto& pool = this->m_pool;
+    LockedPool otherLocked;
+    UnlockedPool otherUnlocked;
+    const auto lockedHandle = otherLocked.Intern("shared text");
+    const auto unlockedHandle = otherUnlocked.Intern("shared text");
+    const auto own = pool.Intern("shared text");
+    for (const auto foreign : {lockedHandle, unlockedHandle, otherLocked.Empty(), otherUnlocked.Empty()})
+    {
+        EXPECT_EQ(pool.GetRefCount(foreign), 0);
+        pool.Release(foreign);
+        auto target = own;
+        pool.Copy(target, foreign);
+        EXPECT_EQ(target, pool.Empty()) << "a foreign source copies as the empty string";
+        // The copy took the target's reference away; give it back.
+        pool.Copy(target, own);
+    }
+    EXPECT_EQ(pool.GetRefCount(own), 1);
+    EXPECT_EQ(otherLocked.GetRefCount(lockedHandle), 1);
+    EXPECT_EQ(otherUnlocked.GetRefCount(unlockedHandle), 1);
+    // Many texts keep their own entries as the set grows and rehashes.
+    std::vector<typename TypeParam::Handle> handles;
+    for (int i = 0; i < 5000; ++i)
+        handles.push_back(pool.Intern("text " + std::to_string(i)));
+    for (int i = 0; i < 5000; ++i)
+    {
+        EXPECT_EQ(*handles[i], "text " + std::to_string(i));
+        pool.Release(handles[i]);
+        ASSERT_EQ(pool.GetRefCount(handles[i]), 0) << i;
+    }
+}
+
 TEST(StringPoolThreadsTest, CountsAndBytesStayExactUnderEightThreads)
 {
     // Every thread interns the same 200 texts (half short, half long) and

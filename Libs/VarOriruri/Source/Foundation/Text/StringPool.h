@@ -12,13 +12,17 @@
 //
 // CThreadLock pools take their recursive lock around every operation;
 // CNoLock pools must be used by one thread at a time.
-#include "Platform/StringTypes.h"
+//
+// A handle points at the text that begins its entry, so a release or a copy
+// reaches the entry directly instead of hashing the text to find it again.
 #include "Foundation/Threads/ThreadCriticalSection.h"
+#include "Platform/StringTypes.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 
 struct CThreadLock
@@ -48,20 +52,28 @@ constexpr int64_t PoolEntryBytes(size_t length)
     return length <= 22 ? 78 : 55 + static_cast<int64_t>((length + 1 + 15) / 16 * 16);
 }
 
+// A tag of its own for each pool made in the process (0 is none's), so that
+// a handle of another pool is told from one of this pool by its entry.
+inline uint32_t NextStringPoolTag()
+{
+    static std::atomic<uint32_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 template <class StringType, class LockPolicy> class CStringPool
 {
 public:
     using Handle = const StringType*;
 
-    CStringPool() { m_entries.max_load_factor(1.0f); }
+    CStringPool() : m_tag(NextStringPoolTag()) { m_entries.max_load_factor(1.0f); }
     virtual ~CStringPool() = default;
 
     CStringPool(const CStringPool&) = delete;
     CStringPool& operator=(const CStringPool&) = delete;
 
     // The shared empty string of this pool.
-    Handle Empty() const { return &m_empty; }
-    bool IsEmpty(Handle handle) const { return handle == &m_empty; }
+    Handle Empty() const { return &m_empty.text; }
+    bool IsEmpty(Handle handle) const { return handle == &m_empty.text; }
 
     // Finds or adds the entry of the text, counts one more reference and
     // returns its handle. The empty text is interned like any other; use
@@ -79,7 +91,7 @@ public:
     Handle Assign(Handle& handle, const char* text, ptrdiff_t length = -1)
     {
         Guard hold(*this);
-        Handle next = &m_empty;
+        Handle next = Empty();
         if (text && length != 0 && text[0] != 0)
             next =
                 InternLocked(std::string_view(text, length < 0 ? strlen(text) : static_cast<size_t>(length)));
@@ -98,7 +110,7 @@ public:
         if (const Entry* entry = Find(source))
             ++entry->refs;
         else
-            source = &m_empty;
+            source = Empty();
         ReleaseLocked(target);
         target = source;
     }
@@ -106,7 +118,7 @@ public:
     // Drops one reference of the handle's entry; the handle is unchanged.
     void Release(Handle handle)
     {
-        if (!handle || handle == &m_empty)
+        if (!handle || IsEmpty(handle))
             return;
         Guard hold(*this);
         ReleaseLocked(handle);
@@ -130,12 +142,16 @@ public:
     }
 
 private:
+    // The text comes first: an entry and its text share their address.
     struct Entry
     {
-        uint64_t hash;
         StringType text;
+        uint64_t hash;
         mutable int32_t refs;
+        // The pool's tag; 0 for the shared empty string.
+        uint32_t pool;
     };
+    static_assert(std::is_standard_layout_v<Entry>, "a handle must convert to its entry");
 
     struct Hasher
     {
@@ -180,7 +196,7 @@ private:
         auto found = m_entries.find(text);
         if (found == m_entries.end())
         {
-            found = m_entries.insert(Entry{PoolHash(text), StringType(text), 0}).first;
+            found = m_entries.insert(Entry{StringType(text), PoolHash(text), 0, m_tag}).first;
             m_bytes.fetch_add(PoolEntryBytes(text.size()), std::memory_order_relaxed);
         }
         ++found->refs;
@@ -188,13 +204,15 @@ private:
     }
 
     // The entry holding the handle's text, or null for the empty string and
-    // for a handle of another pool.
+    // for a handle of another pool. Every handle a pool gives is the text of
+    // an entry (the empty string's too), which entries never leave until the
+    // pool goes.
     const Entry* Find(Handle handle) const
     {
-        if (!handle || handle == &m_empty)
+        if (!handle || IsEmpty(handle))
             return nullptr;
-        const auto found = m_entries.find(std::string_view(*handle));
-        return found != m_entries.end() && &found->text == handle ? &*found : nullptr;
+        const Entry* entry = reinterpret_cast<const Entry*>(handle);
+        return entry->pool == m_tag ? entry : nullptr;
     }
 
     void ReleaseLocked(Handle handle)
@@ -203,10 +221,11 @@ private:
             --entry->refs;
     }
 
+    const uint32_t m_tag;
     std::unordered_set<Entry, Hasher, Equal> m_entries;
     std::atomic<int64_t> m_bytes{0};
     mutable CThreadCriticalSection m_lock;
-    const StringType m_empty;
+    const Entry m_empty{StringType(), 0, 0, 0};
 };
 
 using SharedPool = CStringPool<utfstring, CThreadLock>;
