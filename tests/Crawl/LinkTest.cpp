@@ -78,6 +78,8 @@ TEST_F(LinkTest, IndexKeys)
     {
         const char* address;
         const char* key;
+        // Nothing to lower or parse: the key is the address itself.
+        bool asIs = false;
     };
     const KeyCase cases[] = {
         {"http://Example.com/A.html", "http://example.com/a.html"},
@@ -85,15 +87,25 @@ TEST_F(LinkTest, IndexKeys)
         {"http://h/%7Euser", "http://h/%7euser"},
         {"http://h/caf\xc3\xa9", "http://h/caf%c3%a9"},
         {"no scheme %", "no scheme %"},
+        {"http://h/lower.html", "http://h/lower.html", true},
     };
     const auto link = RawLink("http://h/");
     for (const KeyCase& c : cases)
+    {
         EXPECT_EQ(link->GetIndexKey(c.address), c.key) << c.address;
+        utfstring made;
+        const std::string_view address = c.address;
+        const std::string_view key = link->IndexKey(address, made);
+        EXPECT_EQ(key, c.key) << c.address;
+        EXPECT_EQ(key.data() == address.data(), c.asIs) << c.address;
+    }
 
     CPage* home = MakeSite("http://example.com/");
     home->m_site->m_ignoreCase = false;
     const CLink onPage(home, "http://example.com/A.html", CLink::typeLink);
     EXPECT_EQ(onPage.GetIndexKey(onPage.Url()), "http://example.com/A.html");
+    utfstring made;
+    EXPECT_EQ(onPage.IndexKey(onPage.Url(), made).data(), onPage.Url().data()) << "a site that keeps case";
 }
 
 TEST_F(LinkTest, IndexFindsByAddressOrAliasAndDestructorUnindexes)

@@ -200,23 +200,35 @@ bool CLink::IgnoresCase() const
 
 utfstring CLink::GetIndexKey(std::string_view address) const
 {
-    utfstring key(address);
-    if (IgnoresCase())
-        key = ToLowerAscii(key);
+    utfstring made;
+    return utfstring(IndexKey(address, made));
+}
+
+std::string_view CLink::IndexKey(std::string_view address, utfstring& made) const
+{
+    // Lowering the case changes none of the bytes that call for a parse.
     bool needsParse = false;
-    for (const char c : key)
+    bool hasUpper = false;
+    for (const char c : address)
+    {
         if (c == ' ' || c == '%' || static_cast<unsigned char>(c) > 0x80)
         {
             needsParse = true;
             break;
         }
+        hasUpper = hasUpper || (c >= 'A' && c <= 'Z');
+    }
+    const bool foldCase = IgnoresCase();
+    if (!needsParse && !(foldCase && hasUpper))
+        return address;
+    made = foldCase ? ToLowerAscii(address) : utfstring(address);
     if (needsParse)
     {
-        const CUrlParser parsed = ParseUrl(key);
+        const CUrlParser parsed = ParseUrl(made);
         if (parsed.IsValid())
-            return parsed.m_href;
+            made = parsed.m_href;
     }
-    return key;
+    return made;
 }
 
 void CLink::ResolveTarget()

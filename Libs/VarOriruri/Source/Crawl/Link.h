@@ -150,6 +150,9 @@ public:
     bool IgnoresCase() const;
     // The key of the web's link index for one of this link's addresses.
     utfstring GetIndexKey(std::string_view address) const;
+    // The same key without a copy: the address itself when the key is the
+    // address as it stands, else the key made in `made`.
+    std::string_view IndexKey(std::string_view address, utfstring& made) const;
     void ResolveTarget();
     utfstring GetServerUrl() const;
     utfstring GetHost() const;

@@ -288,13 +288,16 @@ void CWeb::IndexLink(CLink* link)
     {
         if (address->empty())
             continue;
-        const utfstring key = link->GetIndexKey(*address);
+        utfstring made;
+        const std::string_view key = link->IndexKey(*address, made);
         if (key.empty())
             continue;
-        CLink*& entry = m_linkIndex[key];
-        if (!entry || !entry->m_target)
+        auto entry = m_linkIndex.find(key);
+        if (entry == m_linkIndex.end())
+            entry = m_linkIndex.emplace(utfstring(key), nullptr).first;
+        if (!entry->second || !entry->second->m_target)
         {
-            entry = link;
+            entry->second = link;
             link->m_indexGeneration = m_linkIndexGeneration;
         }
     }
@@ -311,7 +314,8 @@ void CWeb::UnindexLink(CLink* link)
     {
         if (address->empty())
             continue;
-        const auto found = m_linkIndex.find(link->GetIndexKey(*address));
+        utfstring made;
+        const auto found = m_linkIndex.find(link->IndexKey(*address, made));
         if (found != m_linkIndex.end() && found->second == link)
             m_linkIndex.erase(found);
     }
@@ -321,11 +325,12 @@ CLink* CWeb::FindLink(const CLink& link)
 {
     CCriticalSectionLock hold(m_lock);
     CLink* found = nullptr;
-    const utfstring key = link.Url().empty() ? utfstring() : link.GetIndexKey(link.Url());
+    utfstring made;
+    const std::string_view key = link.Url().empty() ? std::string_view() : link.IndexKey(link.Url(), made);
     auto entry = key.empty() ? m_linkIndex.end() : m_linkIndex.find(key);
     if (entry == m_linkIndex.end() && !link.AliasUrl().empty())
     {
-        const utfstring aliasKey = link.GetIndexKey(link.AliasUrl());
+        const std::string_view aliasKey = link.IndexKey(link.AliasUrl(), made);
         if (!aliasKey.empty())
             entry = m_linkIndex.find(aliasKey);
     }

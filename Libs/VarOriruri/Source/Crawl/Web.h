@@ -15,6 +15,7 @@
 #include "Foundation/Archive/PersistentObj.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/OwningVector.h"
+#include "Foundation/Text/TextHash.h"
 #include "Foundation/Threads/ThreadCriticalSection.h"
 #include "Foundation/TimeTicks.h"
 #include "Platform/StringTypes.h"
@@ -306,7 +307,7 @@ private:
     CSite* m_startSite = nullptr;
     // Every link is looked up here while it is filed; nothing walks it in
     // order.
-    std::unordered_map<utfstring, CLink*> m_linkIndex;
+    CTextMap<CLink*> m_linkIndex;
     // Raised each time the index is cleared (CLink::m_indexGeneration).
     uint32_t m_linkIndexGeneration = 1;
     // The links without a source page that crawls started from.

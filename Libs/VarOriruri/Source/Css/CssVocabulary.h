@@ -4,9 +4,11 @@
 // features, colours, system fonts and functions. Every table is built during static initialisation
 // and is read-only afterwards, so any thread may look it up without a lock. Lookups are exact,
 // byte for byte and case-sensitive: callers lower-case what they read first.
+#include "Foundation/Text/TextHash.h"
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+
 #include <map>
 #include <optional>
 #include <set>
@@ -14,15 +16,8 @@
 #include <string_view>
 #include <unordered_map>
 
-// Hashes text so that the tables can be searched with a std::string_view without a copy.
-struct CssTextHash
-{
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-};
-
-template <class Value>
-using CssTextMap = std::unordered_map<std::string, Value, CssTextHash, std::equal_to<>>;
+// The tables are searched with a std::string_view without a copy.
+template <class Value> using CssTextMap = CTextMap<Value>;
 
 // Finds a key in one of the text tables; null when the key is absent.
 template <class Value> const Value* FindCssEntry(const CssTextMap<Value>& table, std::string_view key)
