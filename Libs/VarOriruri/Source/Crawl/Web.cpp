@@ -330,7 +330,8 @@ CLink* CWeb::FindLink(const CLink& link)
     auto entry = key.empty() ? m_linkIndex.end() : m_linkIndex.find(key);
     if (entry == m_linkIndex.end() && !link.AliasUrl().empty())
     {
-        const std::string_view aliasKey = link.IndexKey(link.AliasUrl(), made);
+        utfstring madeForAlias;
+        const std::string_view aliasKey = link.IndexKey(link.AliasUrl(), madeForAlias);
         if (!aliasKey.empty())
             entry = m_linkIndex.find(aliasKey);
     }

@@ -5,10 +5,10 @@
 // and is read-only afterwards, so any thread may look it up without a lock. Lookups are exact,
 // byte for byte and case-sensitive: callers lower-case what they read first.
 #include "Foundation/Text/TextHash.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-
 #include <map>
 #include <optional>
 #include <set>
