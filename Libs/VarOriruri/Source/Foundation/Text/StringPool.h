@@ -60,6 +60,18 @@ inline uint32_t NextStringPoolTag()
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+// One text of a pool. The text comes first, so an entry and its text share
+// their address and a handle converts to its entry. Pools of one string type
+// share the type, so a handle of another pool reads as an entry too.
+template <class StringType> struct CStringPoolEntry
+{
+    StringType text;
+    uint64_t hash;
+    mutable int32_t refs;
+    // The tag of the pool that holds the entry; 0 for a shared empty string.
+    uint32_t pool;
+};
+
 template <class StringType, class LockPolicy> class CStringPool
 {
 public:
@@ -142,15 +154,7 @@ public:
     }
 
 private:
-    // The text comes first: an entry and its text share their address.
-    struct Entry
-    {
-        StringType text;
-        uint64_t hash;
-        mutable int32_t refs;
-        // The pool's tag; 0 for the shared empty string.
-        uint32_t pool;
-    };
+    using Entry = CStringPoolEntry<StringType>;
     static_assert(std::is_standard_layout_v<Entry>, "a handle must convert to its entry");
 
     struct Hasher
