@@ -140,7 +140,7 @@ void CPreparedPages::FetchAndParse(CPage& page)
     // the parse after it rather than parse the page a second time.
     {
         std::lock_guard<std::mutex> hold(m_mutex);
-        if (downloaded && (m_pages.count(&page) != 0 || m_parsing.count(&page) != 0))
+        if (downloaded && HasParseLocked(page))
             return;
         ++m_parsing[&page];
     }
@@ -179,6 +179,11 @@ void CPreparedPages::Parse(CPage& page)
 bool CPreparedPages::HasParse(const CPage& page) const
 {
     std::lock_guard<std::mutex> hold(m_mutex);
+    return HasParseLocked(page);
+}
+
+bool CPreparedPages::HasParseLocked(const CPage& page) const
+{
     return m_pages.count(&page) != 0 || m_parsing.count(&page) != 0;
 }
 

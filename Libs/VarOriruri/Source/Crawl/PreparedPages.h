@@ -78,6 +78,8 @@ private:
     class CParseCount;
     // Parses the page (already counted in m_parsing) and keeps its record.
     void Parse(CPage& page);
+    // HasParse, with m_mutex held.
+    bool HasParseLocked(const CPage& page) const;
 
     std::atomic<bool> m_enabled{true};
     std::atomic<int64_t> m_kept{0};
