@@ -44,7 +44,7 @@ constexpr const char* kStartPage =
     "<a href=\"latin.html\">latin</a> <a href=\"meta.html\">meta</a> <a "
     "href=\"served-xhtml.html\">served</a>\n"
     "<a href=\"html5.html\">html5</a> <a href=\"none.html\">no doctype</a>\n"
-    "<a href=\"handler.html\">handler</a><br>\n"
+    "<a href=\"handler.html\">handler</a> <a href=\"large.html\">large</a><br>\n"
     "<img src=\"missing.png\"><font color=red>old</font></p>\n<table><tr><td>cell</table>\n"
     "</body></html>\n";
 
@@ -67,6 +67,24 @@ constexpr const char* kHandlerPage =
     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
     "<html><head><title>Handler</title></head>\n<body><p onclick=\"void 0\">click</p></body></html>\n";
 
+// A page large enough for its run to be ranked well before its place in
+// the check's order: sections of paragraphs with an error each, anchors and
+// links back into them.
+std::string LargePage()
+{
+    std::string page = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+                       "<html lang=\"en\"><head><title>Large</title></head>\n<body>\n";
+    for (int section = 0; section < 400; ++section)
+    {
+        const std::string id = std::to_string(section);
+        page += "<h2><a name=\"s" + id + "\">Section " + id + "</a></h2>\n<p>The " + id +
+                "th section of a long page, with <b>bold <i>and misnested</b> text</i> and a "
+                "<a href=\"#s" +
+                std::to_string(section / 2) + "\">link back</a>.</p>\n";
+    }
+    return page + "<p><a href=\"index.html\">home</a></p></body></html>\n";
+}
+
 class CheckAheadCrawl : public LoopbackCrawl
 {
 protected:
@@ -82,6 +100,7 @@ protected:
             {"/ahead/html5.html", {ReadFixture("html5.html"), "text/html"}},
             {"/ahead/none.html", {ReadFixture("no-doctype.html"), "text/html; charset=utf-8"}},
             {"/ahead/handler.html", {kHandlerPage, "text/html"}},
+            {"/ahead/large.html", {LargePage(), "text/html"}},
         };
         for (const auto& [path, page] : m_pages)
         {

@@ -521,4 +521,32 @@ TEST_F(OpenSpRunAheadFixture, APageRecordedLateIsBuiltBeforeThePagesAfterIt)
     EXPECT_EQ(builds, window + 2);
 }
 
+// A page's run is ranked by its place in the check's order, a large page's
+// earlier by its size, never by more than the most lead, never later.
+TEST(OpenSpRunAheadRank, ALargePageIsRankedEarlierUpToTheMostLead)
+{
+    constexpr int64_t kLead = COpenSpRunAhead::kLeadBytes;
+    constexpr int64_t kMost = COpenSpRunAhead::kMostLead;
+    const struct
+    {
+        int64_t place;
+        int64_t bytes;
+        int64_t rank;
+    } cases[] = {
+        {100, 0, 100},
+        {100, -1, 100},
+        {100, kLead - 1, 100},
+        {100, kLead, 99},
+        {100, 10 * kLead + kLead / 2, 90},
+        {100, kMost * kLead, 100 - kMost},
+        {100, INT64_MAX, 100 - kMost},
+        {2, 445'000, 2 - kMost},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(std::to_string(each.place) + " " + std::to_string(each.bytes));
+        EXPECT_EQ(COpenSpRunAhead::RankOf(each.place, each.bytes), each.rank);
+    }
+}
+
 } // namespace

@@ -771,6 +771,11 @@ OpenSpRunEnd COpenSpRunAhead::Run(const void* owner, const std::string& pagePath
     return end;
 }
 
+int64_t COpenSpRunAhead::RankOf(int64_t place, int64_t bytes)
+{
+    return place - std::min(kMostLead, std::max<int64_t>(bytes, 0) / kLeadBytes);
+}
+
 size_t COpenSpRunAhead::MostWorkAlive()
 {
     // Twice the run workers kept or in their build, one on each builder.

@@ -76,6 +76,16 @@ public:
     // kept are at their bound, the one of the highest rank gives way to a
     // queued run of a lower one. Nothing while the workers are not running.
     static void Submit(const void* owner, int64_t rank, Prepare prepare, Build build = {});
+    // The rank of a page of this many bytes at this place in the check's
+    // order: a run and its build take time in proportion to the page's
+    // size, while the check takes the next page every few milliseconds, so
+    // a large page is ranked as if the check wanted it earlier, one place
+    // for every kLeadBytes, at most kMostLead places. Its run and build are
+    // then done when the check reaches it, rather than the check waiting for
+    // them while the bounds keep the workers from going further.
+    static int64_t RankOf(int64_t place, int64_t bytes);
+    static constexpr int64_t kLeadBytes = 6 * 1024;
+    static constexpr int64_t kMostLead = 40;
     // Forgets the owner's run: queued, running or recorded.
     static void Drop(const void* owner);
 

@@ -197,8 +197,8 @@ void PageDownloadedForCheck(CPage& page)
         copy->m_linkExists = true;
         file = page.m_localFile;
         // The check visits the start site's pages in the order they were
-        // found, which their ids follow.
-        rank = page.m_id;
+        // found, which their ids follow; a large page's run goes earlier.
+        rank = COpenSpRunAhead::RankOf(page.m_id, page.m_headers.m_bytesReceived);
         const wchar_t* schemas = g_thePrefs.GetSchemasFolder(0);
         schemasFolder = OsToUtf8(schemas ? schemas : L"");
         workFolder = OsToUtf8(g_thePrefs.m_tmpDir);
