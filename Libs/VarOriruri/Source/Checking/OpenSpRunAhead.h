@@ -85,7 +85,7 @@ public:
     // them while the bounds keep the workers from going further.
     static int64_t RankOf(int64_t place, int64_t bytes);
     static constexpr int64_t kLeadBytes = 6 * 1024;
-    static constexpr int64_t kMostLead = 40;
+    static constexpr int64_t kMostLead = 24;
     // Forgets the owner's run: queued, running or recorded.
     static void Drop(const void* owner);
 
