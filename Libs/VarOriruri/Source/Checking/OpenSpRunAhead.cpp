@@ -156,9 +156,11 @@ class CPool
 {
 public:
     // Runs and recordings go further ahead than builds: a recording is a
-    // fraction of the page copy built from it.
+    // fraction of the page copy built from it. While the check spends long
+    // on one page (a large one), the run workers go on with the pages after
+    // it instead of waiting for it with a full window.
     CPool(size_t runWorkers, size_t builders)
-        : m_window(4 * runWorkers), m_buildWindow(2 * runWorkers), m_builders(builders)
+        : m_window(8 * runWorkers), m_buildWindow(2 * runWorkers), m_builders(builders)
     {
         for (size_t i = 0; i < runWorkers; ++i)
             m_threads.emplace_back([this] { RunLoop(); });
