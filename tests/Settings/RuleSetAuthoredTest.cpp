@@ -254,3 +254,52 @@ TEST_F(AuthoredRuleSetTest, LinkParsingRulesFindTheLinksOfAPage)
     };
     EXPECT_EQ(found, expected);
 }
+
+// A predicate rule's filter keys may let it run needlessly, never skip a page
+// it selects something on: on each annotated copy below, every rule whose
+// predicate selects a node has a key the copy enters.
+TEST_F(AuthoredRuleSetTest, PredicateFiltersAdmitEveryPageTheirPredicatesSelect)
+{
+    const char* const copies[] = {
+        // Presentational attributes, each on its own.
+        "<doc><html><body text='#000000'><p>Text</p></body></html></doc>",
+        "<doc><html><body link='#0000ff' vlink='#800080' alink='#ff0000'><p>Text</p></body></html></doc>",
+        "<doc><html><body background='tile.png'><table bgcolor='#ffffff'><tr bgcolor='#eeeeee'>"
+        "<th bgcolor='#dddddd'>H</th><td bgcolor='#cccccc'>D</td></tr></table></body></html></doc>",
+        "<doc><html><body><div align='center'><h1 align='left'>T</h1><h2 align='left'>S</h2>"
+        "<h3 align='left'>U</h3><p align='right'>Text <img src='a.png' alt='A' align='left'/></p>"
+        "</div></body></html></doc>",
+        // Links, headings, tables and forms as a checked page has them.
+        "<doc qvx-http-status='200'><html lang='en'><head><title>T</title>"
+        "<meta name='description' content='d'/><meta name='robots' content='noindex, nofollow'/></head>"
+        "<body><h1 qvx-acc-role='heading' qvx-acc-name=''></h1><h4>Skipped</h4>"
+        "<a href='/x' qvx-acc-role='link' qvx-acc-name=''></a><a href='/more' qvx-acc-role='link' "
+        "qvx-acc-name='Click here'>Click here</a><a href='file:///c:/x.html'>Local</a>"
+        "<a href='javascript:void(0)'>Script</a><a href=''>Empty</a>"
+        "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>"
+        "<form><input type='text' id='dup'/><input type='date' id='dup'/></form>"
+        "</body></html></doc>",
+    };
+    size_t selecting = 0;
+    for (const char* text : copies)
+    {
+        CXmlDoc copy;
+        copy.LoadXML(text);
+        ASSERT_NE(copy.GetDoc(), nullptr) << text;
+        const std::set<uint32_t> pageKeys = PageKeys(xmlDocGetRootElement(copy.GetDoc()));
+        for (const auto& [id, rule] : g_theRuleSet.GetRules())
+        {
+            if (rule->m_type == kRuleTypeParser || rule->m_predicate.empty() || rule->m_filterKeys[0] == 0)
+                continue;
+            if (copy.SelectNodes(rule->m_predicate).GetCount() == 0)
+                continue;
+            ++selecting;
+            bool admitted = false;
+            for (const uint32_t key : rule->m_filterKeys)
+                admitted = admitted || (key != 0 && pageKeys.count(key));
+            EXPECT_TRUE(admitted) << id << " on " << text;
+        }
+    }
+    // The copies exercise the filters of many rules, not of none.
+    EXPECT_GT(selecting, 10u);
+}
