@@ -269,6 +269,9 @@ TEST_F(AuthoredRuleSetTest, PredicateFiltersAdmitEveryPageTheirPredicatesSelect)
         "<doc><html><body><div align='center'><h1 align='left'>T</h1><h2 align='left'>S</h2>"
         "<h3 align='left'>U</h3><p align='right'>Text <img src='a.png' alt='A' align='left'/></p>"
         "</div></body></html></doc>",
+        // Media alone loaded over http on a page served over https.
+        "<doc qvx-fullurl='https://example.com/'><html><body><video src='http://example.com/a.mp4'></video>"
+        "<audio><source src='http://example.com/a.ogg'/></audio></body></html></doc>",
         // Links, headings, tables and forms as a checked page has them.
         "<doc qvx-http-status='200'><html lang='en'><head><title>T</title>"
         "<meta name='description' content='d'/><meta name='robots' content='noindex, nofollow'/></head>"
