@@ -44,7 +44,8 @@ uint32_t Key(const std::string& text, uint32_t multiplier)
     return hash == 0 ? multiplier : hash * multiplier;
 }
 
-// The keys a page checker enters for the elements and attributes of a copy.
+// The keys a page checker enters for the elements and attributes of a copy
+// (CPageFilter).
 std::set<uint32_t> PageKeys(xmlNodePtr node)
 {
     static const std::set<std::string> indexed = {"attribute",
@@ -72,6 +73,9 @@ std::set<uint32_t> PageKeys(xmlNodePtr node)
         {
             const std::string name = reinterpret_cast<const char*>(attribute->name);
             keys.insert(Key(name, 23));
+            // Every ARIA attribute enters "aria-*" too.
+            if (name.rfind("aria-", 0) == 0)
+                keys.insert(Key("aria-*", 23));
             if (indexed.count(name))
             {
                 xmlChar* value = xmlNodeListGetString(child->doc, attribute->children, 1);
@@ -272,6 +276,35 @@ TEST_F(AuthoredRuleSetTest, PredicateFiltersAdmitEveryPageTheirPredicatesSelect)
         // Media alone loaded over http on a page served over https.
         "<doc qvx-fullurl='https://example.com/'><html><body><video src='http://example.com/a.mp4'></video>"
         "<audio><source src='http://example.com/a.ogg'/></audio></body></html></doc>",
+        // Head matter, frames, objects and obsolete elements.
+        "<doc qvx-fullurl='https://example.com/' qvx-hostname='example.com'><html lang='xx-invalid'><head>"
+        "<title>Short</title><title>Second</title>"
+        "<meta http-equiv='refresh' content='5; url=/next'/><meta http-equiv='X-UA-Compatible' "
+        "content='IE=8'/>"
+        "<meta name='viewport' content='width=device-width, user-scalable=no'/>"
+        "<link rel='canonical' href=''/><link rel='canonical' href='/a'/>"
+        "<link rel='stylesheet' href='https://fonts.other.com/css'/>"
+        "<script src='https://cdn.other.com/x.js'></script></head>"
+        "<body><h1>One</h1><h1>Two</h1><link rel='canonical' href='/b'/>"
+        "<iframe src='https://other.com/f' qvx-acc-name=''></iframe><iframe tabindex='-1' "
+        "srcdoc='&lt;a href=x&gt;x&lt;/a&gt;'></iframe>"
+        "<object data='movie.swf'></object><object data='a.png' type='image/png'></object>"
+        "<embed src='a.swf' type='application/x-shockwave-flash'/><applet code='A'></applet>"
+        "<font>f</font><center>c</center><marquee>m</marquee><frameset><frame src='f.html'/></frameset>"
+        "<dialog>d</dialog><details><summary></summary>x</details>"
+        "<svg qvx-acc-role='graphics-document' qvx-acc-name=''><rect/></svg>"
+        "<img src='x.png' loading='lazy' qvx-acc-role='img' qvx-acc-name=''/>"
+        "<map><area href='/n'/></map>"
+        "<p lang='zz-bad'>Text</p><div aria-hidden='true'><a href='/h'>Hidden</a></div>"
+        "<div role='bogus' aria-bogus='1' aria-hidden='maybe'>r</div><div role='checkbox'>c</div>"
+        "<div role='menuitem' qvx-acc-role='menuitem' qvx-acc-name=''></div>"
+        "<div role='button' qvx-acc-role='button' qvx-acc-name=''><a href='/in'>in</a></div>"
+        "<a href='http://other.com/' target='_blank'>Out</a>"
+        "<form action='http://example.com/post'><input type='email' title='Mail'/>"
+        "<input type='text' autocomplete='bogus' style='background: red'/><select></select>"
+        "<input type='image' src='go.png' qvx-acc-role='button' qvx-acc-name=''/></form>"
+        "<table><tr><th id='h'>H</th></tr><tr><td headers='missing'>D</td></tr></table>"
+        "</body></html></doc>",
         // Links, headings, tables and forms as a checked page has them.
         "<doc qvx-http-status='200'><html lang='en'><head><title>T</title>"
         "<meta name='description' content='d'/><meta name='robots' content='noindex, nofollow'/></head>"
@@ -304,5 +337,5 @@ TEST_F(AuthoredRuleSetTest, PredicateFiltersAdmitEveryPageTheirPredicatesSelect)
         }
     }
     // The copies exercise the filters of many rules, not of none.
-    EXPECT_GT(selecting, 10u);
+    EXPECT_GT(selecting, 50u);
 }
