@@ -305,6 +305,20 @@ TEST_F(AuthoredRuleSetTest, PredicateFiltersAdmitEveryPageTheirPredicatesSelect)
         "<input type='image' src='go.png' qvx-acc-role='button' qvx-acc-name=''/></form>"
         "<table><tr><th id='h'>H</th></tr><tr><td headers='missing'>D</td></tr></table>"
         "</body></html></doc>",
+        // What the checker annotates (text spacing, orientation, duplicate
+        // ids, spelling, broken anchors, link names) and long head texts.
+        "<doc><html><head><title>A title far longer than any search engine shows in its results page</title>"
+        "<meta http-equiv='refresh' content='90000'/><meta name='description' content='One'/>"
+        "<meta name='description' content='A description longer than any search engine shows: it goes on and "
+        "on about the page, what it holds, who wrote it, when it last changed, and why anyone would want to "
+        "read it at all, today or on any other day of the year.'/>"
+        "<style>@media (orientation: portrait) { main { transform: rotate(90deg) } }</style></head>"
+        "<body><main qvx-orientation-lock='1'><p style='letter-spacing: 1px !important; word-spacing: 1px "
+        "!important; line-height: 1 !important' qvx-text-spacing='letter-spacing word-spacing line-height'>"
+        "Text</p><p id='a'>x</p><p id='a' qvx-duplicate-id='a'>y</p>"
+        "<img src='d.png' alt='' aria-label='Decor'/><a href='/r' qvx-acc-name='Read more'>Read more</a>"
+        "</main><qvx-spelling-error>wrod</qvx-spelling-error>"
+        "<qvx-linksin><qvx-link broken-anchor='x'/></qvx-linksin></body></html></doc>",
         // Links, headings, tables and forms as a checked page has them.
         "<doc qvx-http-status='200'><html lang='en'><head><title>T</title>"
         "<meta name='description' content='d'/><meta name='robots' content='noindex, nofollow'/></head>"
@@ -337,5 +351,5 @@ TEST_F(AuthoredRuleSetTest, PredicateFiltersAdmitEveryPageTheirPredicatesSelect)
         }
     }
     // The copies exercise the filters of many rules, not of none.
-    EXPECT_GT(selecting, 50u);
+    EXPECT_GT(selecting, 70u);
 }
