@@ -1,6 +1,7 @@
 // The rule set that ships with the program: it is packed from its source,
 // loads, holds what the program names, its XPath compiles, and its
 // link-parsing rules find the links of a page.
+#include "Checking/PageFilter.h"
 #include "Foundation/Xml/XmlDoc.h"
 #include "Settings/RuleTestSupport.h"
 
@@ -36,57 +37,24 @@ bool Compiles(const utfstring& xpath)
     return true;
 }
 
-uint32_t Key(const std::string& text, uint32_t multiplier)
+// The page filter a page checker fills from the elements and attributes of
+// a copy.
+void EnterCopy(xmlNodePtr node, CPageFilter& filter)
 {
-    uint32_t hash = 5381;
-    for (const unsigned char byte : text)
-        hash = hash * 33 + byte;
-    return hash == 0 ? multiplier : hash * multiplier;
-}
-
-// The keys a page checker enters for the elements and attributes of a copy
-// (CPageFilter).
-std::set<uint32_t> PageKeys(xmlNodePtr node)
-{
-    static const std::set<std::string> indexed = {"attribute",
-                                                  "combinator",
-                                                  "http-equiv",
-                                                  "mime-type",
-                                                  "media",
-                                                  "name",
-                                                  "pseudo",
-                                                  "rel",
-                                                  "role",
-                                                  "type",
-                                                  "units",
-                                                  "qvx-acc-role",
-                                                  "qvx-expected-mime-type",
-                                                  "qvx-mime-type",
-                                                  "qvx-type"};
-    std::set<uint32_t> keys;
     for (xmlNodePtr child = node; child; child = child->next)
     {
         if (child->type != XML_ELEMENT_NODE)
             continue;
-        keys.insert(Key(reinterpret_cast<const char*>(child->name), 13));
+        filter.EnterElementName(reinterpret_cast<const char*>(child->name));
         for (xmlAttrPtr attribute = child->properties; attribute; attribute = attribute->next)
         {
-            const std::string name = reinterpret_cast<const char*>(attribute->name);
-            keys.insert(Key(name, 23));
-            // Every ARIA attribute enters "aria-*" too.
-            if (name.rfind("aria-", 0) == 0)
-                keys.insert(Key("aria-*", 23));
-            if (indexed.count(name))
-            {
-                xmlChar* value = xmlNodeListGetString(child->doc, attribute->children, 1);
-                keys.insert(Key(value ? reinterpret_cast<const char*>(value) : "", 29));
-                xmlFree(value);
-            }
+            xmlChar* value = xmlNodeListGetString(child->doc, attribute->children, 1);
+            filter.EnterAttribute(reinterpret_cast<const char*>(attribute->name),
+                                  value ? reinterpret_cast<const char*>(value) : "");
+            xmlFree(value);
         }
-        const auto below = PageKeys(child->children);
-        keys.insert(below.begin(), below.end());
+        EnterCopy(child->children, filter);
     }
-    return keys;
 }
 
 } // namespace
@@ -217,7 +185,8 @@ TEST_F(AuthoredRuleSetTest, LinkParsingRulesFindTheLinksOfAPage)
         "<video src='/clip.mp4' poster='/poster.jpg'><track src='/subs.vtt'/></video>"
         "<object data='/doc.pdf'></object>"
         "</body></html></doc>");
-    const std::set<uint32_t> pageKeys = PageKeys(xmlDocGetRootElement(copy.GetDoc()));
+    CPageFilter filter;
+    EnterCopy(xmlDocGetRootElement(copy.GetDoc()), filter);
 
     std::multiset<std::pair<int, std::string>> found;
     for (const auto& link : g_theRuleSet.GetParseLinks())
@@ -226,10 +195,7 @@ TEST_F(AuthoredRuleSetTest, LinkParsingRulesFindTheLinksOfAPage)
         if (nodes.GetCount() > 0 && link->m_filterKeys[0] != 0)
         {
             // The page filter must let the rule run on a page that has its elements.
-            bool admitted = false;
-            for (const uint32_t key : link->m_filterKeys)
-                admitted = admitted || (key != 0 && pageKeys.count(key));
-            EXPECT_TRUE(admitted) << link->m_ruleId;
+            EXPECT_TRUE(filter.MayMatch(link->m_filterKeys)) << link->m_ruleId;
         }
         for (int i = 0; i < nodes.GetCount(); ++i)
             found.emplace(link->m_linkType, nodes.GetItem(i).EvalString(Utf8ToOs(link->m_valueExpr)));
@@ -261,7 +227,7 @@ TEST_F(AuthoredRuleSetTest, LinkParsingRulesFindTheLinksOfAPage)
 
 // A predicate rule's filter keys may let it run needlessly, never skip a page
 // it selects something on: on each annotated copy below, every rule whose
-// predicate selects a node has a key the copy enters.
+// predicate selects a node is let through by the copy's page filter.
 TEST_F(AuthoredRuleSetTest, PredicateFiltersAdmitEveryPageTheirPredicatesSelect)
 {
     const char* const copies[] = {
@@ -336,7 +302,8 @@ TEST_F(AuthoredRuleSetTest, PredicateFiltersAdmitEveryPageTheirPredicatesSelect)
         CXmlDoc copy;
         copy.LoadXML(text);
         ASSERT_NE(copy.GetDoc(), nullptr) << text;
-        const std::set<uint32_t> pageKeys = PageKeys(xmlDocGetRootElement(copy.GetDoc()));
+        CPageFilter filter;
+        EnterCopy(xmlDocGetRootElement(copy.GetDoc()), filter);
         for (const auto& [id, rule] : g_theRuleSet.GetRules())
         {
             if (rule->m_type == kRuleTypeParser || rule->m_predicate.empty() || rule->m_filterKeys[0] == 0)
@@ -344,10 +311,7 @@ TEST_F(AuthoredRuleSetTest, PredicateFiltersAdmitEveryPageTheirPredicatesSelect)
             if (copy.SelectNodes(rule->m_predicate).GetCount() == 0)
                 continue;
             ++selecting;
-            bool admitted = false;
-            for (const uint32_t key : rule->m_filterKeys)
-                admitted = admitted || (key != 0 && pageKeys.count(key));
-            EXPECT_TRUE(admitted) << id << " on " << text;
+            EXPECT_TRUE(filter.MayMatch(rule->m_filterKeys)) << id << " on " << text;
         }
     }
     // The copies exercise the filters of many rules, not of none.
