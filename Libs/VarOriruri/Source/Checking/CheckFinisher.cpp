@@ -4,7 +4,6 @@
 #include "Checking/Validator.h"
 #include "Crawl/Web.h"
 #include "Foundation/Error.h"
-#include "Foundation/Threads/ThreadMemory.h"
 
 #include <exception>
 #include <system_error>
@@ -97,25 +96,22 @@ void CCheckFinisher::ReleaseCopy(CValidator& validator)
 
 void CCheckFinisher::Work()
 {
+    // The link rules' and statistics rules' expressions, compiled once for
+    // this thread.
+    const CRuleExpressionScope expressions;
+    std::unique_lock<std::mutex> hold(m_lock);
+    for (;;)
     {
-        // The link rules' and statistics rules' expressions, compiled once
-        // for this thread.
-        const CRuleExpressionScope expressions;
-        std::unique_lock<std::mutex> hold(m_lock);
-        for (;;)
-        {
-            m_changed.wait(hold, [this] { return m_stopping || !m_waiting.empty(); });
-            if (m_waiting.empty())
-                break;
-            std::unique_ptr<CValidator> next = std::move(m_waiting.front());
-            m_waiting.pop_front();
-            hold.unlock();
-            m_changed.notify_all();
-            FinishCopy(*next, m_rulesTime, m_statsTime);
-            ReleaseCopy(*next);
-            next.reset();
-            hold.lock();
-        }
+        m_changed.wait(hold, [this] { return m_stopping || !m_waiting.empty(); });
+        if (m_waiting.empty())
+            break;
+        std::unique_ptr<CValidator> next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        hold.unlock();
+        m_changed.notify_all();
+        FinishCopy(*next, m_rulesTime, m_statsTime);
+        ReleaseCopy(*next);
+        next.reset();
+        hold.lock();
     }
-    ReleaseEndingThreadMemory();
 }

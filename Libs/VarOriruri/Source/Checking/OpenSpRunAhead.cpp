@@ -3,7 +3,6 @@
 #include "Checking/OpenSpRecording.h"
 #include "Foundation/Files/FileHandle.h"
 #include "Foundation/Threads/ReleaseInbox.h"
-#include "Foundation/Threads/ThreadMemory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -693,9 +692,6 @@ void COpenSpRunAhead::Begin()
     s_replayed.store(0);
     s_live.store(0);
     s_pool = std::make_shared<CPool>(WorkerCount(), BuilderCount());
-    // The workers, their OpenSP threads and the check each build and free
-    // page copies: emptied pages go back to the system soon.
-    BeginPromptMemoryReturn();
 }
 
 void COpenSpRunAhead::End()
@@ -708,7 +704,6 @@ void COpenSpRunAhead::End()
     if (!pool)
         return;
     pool->Stop();
-    EndPromptMemoryReturn();
 }
 
 bool COpenSpRunAhead::IsActive()

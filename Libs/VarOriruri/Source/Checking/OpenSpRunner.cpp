@@ -2,7 +2,6 @@
 
 #include "Checking/Linux/NetworkSandbox.h"
 #include "Checking/OpenSpSession.h"
-#include "Foundation/Threads/ThreadMemory.h"
 
 #include <condition_variable>
 #include <memory>
@@ -67,9 +66,8 @@ private:
         }
         m_ended = true;
         hold.unlock();
-        // Before the thread's memory is given back: OpenSP's session goes too.
+        // OpenSP's session goes with the thread.
         COpenSpSession::DropThisThread();
-        ReleaseEndingThreadMemory();
     }
 
     std::mutex m_lock;

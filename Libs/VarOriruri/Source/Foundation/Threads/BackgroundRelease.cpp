@@ -1,7 +1,5 @@
 #include "Foundation/Threads/BackgroundRelease.h"
 
-#include "Foundation/Threads/ThreadMemory.h"
-
 #include <system_error>
 #include <utility>
 
@@ -63,6 +61,4 @@ void CBackgroundRelease::Work()
         next.reset();
         hold.lock();
     }
-    hold.unlock();
-    ReleaseEndingThreadMemory();
 }
