@@ -507,7 +507,7 @@ private:
     void BuildLoop()
     {
         // The copies this builder makes come back to it to be freed between
-        // its builds, where the allocator frees their blocks at once.
+        // its builds, into its own cache and arena (ReleaseInbox.h).
         const auto inbox = std::make_shared<CReleaseInbox>(
             [this]
             {

@@ -2,10 +2,8 @@
 // The threads OpenSP parses run on: one a calling thread, without the
 // network (DenyNetworkToThisThread) for its whole life. It is kept while its
 // caller runs one parse after another and ends after kIdleLife without one,
-// or with its caller. A fresh thread a parse cost the thread's start and a
-// fresh allocator heap a page, which stayed resident after the thread ended
-// because the recording made on it lives on. OpenSP's session of the runner
-// (Checking/OpenSpSession.h) ends with it.
+// or with its caller. A fresh thread a parse cost a thread's start a page.
+// OpenSP's session of the runner (Checking/OpenSpSession.h) ends with it.
 #include <chrono>
 #include <functional>
 #include <string>
