@@ -3,9 +3,9 @@
 #ifdef QUORV_JEMALLOC
 #include <jemalloc/jemalloc.h>
 
+#include <sys/types.h>
+
 #include <cstdlib>
-#include <cstring>
-#include <string>
 
 namespace
 {
