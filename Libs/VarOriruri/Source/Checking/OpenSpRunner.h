@@ -1,8 +1,8 @@
 #pragma once
-// The threads OpenSP parses run on: one a calling thread, without the
-// network (DenyNetworkToThisThread) for its whole life. It is kept while its
-// caller runs one parse after another and ends after kIdleLife without one,
-// or with its caller. A fresh thread a parse cost a thread's start a page.
+// The threads OpenSP parses run on: one a calling thread, without the network
+// (DenyNetworkToThisThread) for its whole life. It is kept while its caller
+// runs one parse after another and ends after kIdleLife without one, or with
+// its caller: a thread for each parse cost a thread's start on every page.
 // OpenSP's session of the runner (Checking/OpenSpSession.h) ends with it.
 #include <chrono>
 #include <functional>

@@ -1,15 +1,15 @@
 #pragma once
-// Objects handed back to the thread that made them, to be destroyed there.
-// A block freed on the thread that allocated it goes back into that thread's
+// Objects handed back to the thread that made them, to be destroyed there. A
+// block freed on the thread that allocated it goes back into that thread's
 // cache and arena, ready for its next work; freed on another thread it goes
 // through that thread's cache and back to the arena under the arena's lock,
 // against the allocating thread's own use of it. A thread that builds large
 // trees of small blocks (page copies) keeps an inbox and destroys what waits
-// in it between its works. The owner marks itself the thread's current inbox, so
-// what it builds can say where it goes back to. At most a few objects wait;
-// past that, or once the owner has closed the inbox, Release leaves the
-// object with the caller. An object's destructor must not need the
-// releasing thread's state, and must not throw.
+// in it between its works. The owner marks itself the thread's current inbox,
+// so what it builds can say where it goes back to. At most a few objects
+// wait; past that, or once the owner has closed the inbox, Release leaves the
+// object with the caller. An object's destructor must not need the releasing
+// thread's state, and must not throw.
 #include "Foundation/Threads/HeldObject.h"
 
 #include <atomic>
