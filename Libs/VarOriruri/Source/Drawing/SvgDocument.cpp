@@ -4,6 +4,7 @@
 #include "Foundation/Files/ReplacingFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 namespace
@@ -33,11 +34,15 @@ void AppendHexCharRef(std::string& out, uint32_t value)
     out += ';';
 }
 
-bool IsPlainInAttribute(unsigned char c, bool charRefs)
+// The bytes an attribute value keeps as they stand in both texts: ASCII
+// but for the markup characters and the white space libxml2 refers to.
+constexpr std::array<bool, 256> kPlainInAttribute = []
 {
-    return c != '<' && c != '>' && c != '&' && c != '"' && c != '\n' && c != '\r' && c != '\t' &&
-           (c < 0x80 || !charRefs);
-}
+    std::array<bool, 256> plain{};
+    for (size_t c = 0; c < 0x80; ++c)
+        plain[c] = c != '<' && c != '>' && c != '&' && c != '"' && c != '\n' && c != '\r' && c != '\t';
+    return plain;
+}();
 
 bool IsSpecialInText(char c)
 {
@@ -47,13 +52,16 @@ bool IsSpecialInText(char c)
 // An attribute value as libxml2 writes it. In the indented text (a document
 // without a declared encoding) every character past ASCII becomes a
 // character reference, as there; the file, written as UTF-8, keeps them.
-void AppendAttributeValue(std::string& out, std::string_view value, bool charRefs)
+// Returns whether the value holds any character past ASCII, that is whether
+// the two texts write it differently.
+bool AppendAttributeValue(std::string& out, std::string_view value, bool charRefs)
 {
+    bool pastAscii = false;
     for (size_t i = 0; i < value.size();)
     {
         // Most of a value is copied as it stands.
         size_t plain = i;
-        while (plain < value.size() && IsPlainInAttribute(static_cast<unsigned char>(value[plain]), charRefs))
+        while (plain < value.size() && kPlainInAttribute[static_cast<unsigned char>(value[plain])])
             ++plain;
         out.append(value, i, plain - i);
         if ((i = plain) == value.size())
@@ -92,8 +100,20 @@ void AppendAttributeValue(std::string& out, std::string_view value, bool charRef
         default:
             break;
         }
-        // A lead byte at the very end, like an ASCII one, is copied.
-        if (c < 0x80 || !charRefs || i + 1 >= value.size())
+        // Past ASCII from here.
+        pastAscii = true;
+        if (!charRefs)
+        {
+            // The file's text keeps the bytes as they stand.
+            size_t run = i;
+            while (run < value.size() && static_cast<unsigned char>(value[run]) >= 0x80)
+                ++run;
+            out.append(value, i, run - i);
+            i = run;
+            continue;
+        }
+        // A lead byte at the very end is copied.
+        if (i + 1 >= value.size())
         {
             out += static_cast<char>(c);
             ++i;
@@ -114,6 +134,7 @@ void AppendAttributeValue(std::string& out, std::string_view value, bool charRef
         AppendHexCharRef(out, code);
         i += length;
     }
+    return pastAscii;
 }
 
 // Element content as libxml2 writes it, either way.
@@ -147,11 +168,12 @@ void AppendText(std::string& out, std::string_view text)
 }
 
 // "<name" with the namespace declarations and attributes, without the end
-// of the tag.
-void AppendStartTag(std::string& out, const std::string& name,
+// of the tag. Returns whether a value holds a character past ASCII.
+bool AppendStartTag(std::string& out, const std::string& name,
                     const std::vector<std::pair<std::string, std::string>>& namespaces,
                     const std::vector<std::pair<std::string, std::string>>& attributes, bool charRefs)
 {
+    bool pastAscii = false;
     out += '<';
     out += name;
     for (const auto& [prefix, address] : namespaces)
@@ -159,7 +181,7 @@ void AppendStartTag(std::string& out, const std::string& name,
         out += prefix.empty() ? " xmlns" : " xmlns:";
         out += prefix;
         out += "=\"";
-        AppendAttributeValue(out, address, charRefs);
+        pastAscii |= AppendAttributeValue(out, address, charRefs);
         out += '"';
     }
     for (const auto& [attribute, value] : attributes)
@@ -167,9 +189,10 @@ void AppendStartTag(std::string& out, const std::string& name,
         out += ' ';
         out += attribute;
         out += "=\"";
-        AppendAttributeValue(out, value, charRefs);
+        pastAscii |= AppendAttributeValue(out, value, charRefs);
         out += '"';
     }
+    return pastAscii;
 }
 } // namespace
 
@@ -188,6 +211,17 @@ void CSvgDocument::Close()
     std::string().swap(m_plain);
 }
 
+void CSvgDocument::AppendStartTags(const Element& element)
+{
+    // Both texts write a tag alike unless a value goes past ASCII; most
+    // of a map's values (addresses, numbers, images as data) do not.
+    const size_t from = m_plain.size();
+    if (AppendStartTag(m_plain, element.name, element.namespaces, element.attributes, false))
+        AppendStartTag(m_indented, element.name, element.namespaces, element.attributes, true);
+    else
+        m_indented.append(m_plain, from);
+}
+
 void CSvgDocument::StartPending(bool forText)
 {
     if (m_stack.empty())
@@ -198,8 +232,7 @@ void CSvgDocument::StartPending(bool forText)
     element.started = true;
     // libxml2 indents an element's content only when none of it is text.
     element.indented = !forText;
-    AppendStartTag(m_indented, element.name, element.namespaces, element.attributes, true);
-    AppendStartTag(m_plain, element.name, element.namespaces, element.attributes, false);
+    AppendStartTags(element);
     m_indented += element.indented ? ">\n" : ">";
     m_plain += '>';
     element.namespaces.clear();
@@ -267,8 +300,19 @@ void CSvgDocument::CloseElement()
     if (m_stack.size() < 2)
         return;
     const size_t level = m_stack.size() - 1;
-    AppendEnd(m_indented, m_stack[level], level, true);
-    AppendEnd(m_plain, m_stack[level], level, false);
+    const Element& element = m_stack[level];
+    if (element.started)
+    {
+        AppendEnd(m_indented, element, level, true);
+        AppendEnd(m_plain, element, level, false);
+    }
+    else
+    {
+        // An element without content: its whole tag, closed as "/>".
+        AppendStartTags(element);
+        m_indented += "/>";
+        m_plain += "/>";
+    }
     m_stack.pop_back();
     if (m_stack.back().indented)
         m_indented += '\n';

@@ -61,6 +61,8 @@ private:
         std::vector<std::pair<std::string, std::string>> attributes;
     };
 
+    // "<name" with the element's namespaces and attributes, in both texts.
+    void AppendStartTags(const Element& element);
     // Writes the start tag of the element opened last, when it is waiting.
     void StartPending(bool forText);
     // The end of the element in one of the texts: its whole tag when it
