@@ -234,8 +234,9 @@ bool SameLines(const std::vector<TextLine>& a, const std::vector<TextLine>& b)
 // Texts broken ahead (on threads of their own when there are enough) give
 // the lines a context breaking them at the draw gives, in every case the
 // draw meets: words that wrap, words too wide, paragraphs, invalid UTF-8,
-// empty texts, several widths and flags; a text asked for in another font,
-// width or flags than the one broken ahead is broken afresh.
+// empty texts, several widths and flags, a text asked for twice, and texts
+// of an earlier batch asked for after a later one; a text asked for in
+// another font, width or flags than the one broken ahead is broken afresh.
 TEST_F(TextMeasuringTest, LinesBrokenAheadAreTheLinesBrokenAtTheDraw)
 {
     const char* const texts[] = {
@@ -256,6 +257,9 @@ TEST_F(TextMeasuringTest, LinesBrokenAheadAreTheLinesBrokenAtTheDraw)
             for (const double width : widths)
                 requests.push_back({std::string(text) + (repeat > 0 ? " " + std::to_string(repeat) : ""),
                                     flags[requests.size() % 2], width});
+    // The same text, flags and width again in one batch.
+    for (size_t again = 0; again < 5; ++again)
+        requests.push_back(requests[again]);
     ASSERT_GE(requests.size(), 64u) << "enough for the threads";
 
     auto reference = Begin(1.0);
@@ -268,6 +272,19 @@ TEST_F(TextMeasuringTest, LinesBrokenAheadAreTheLinesBrokenAtTheDraw)
         EXPECT_TRUE(
             SameLines(ahead->BreakLines(request.text.c_str(), request.flags, request.width), expected));
     }
+
+    // A later batch keeps the lines of the one before.
+    std::vector<CTextMeasuringContext::LineBreakRequest> later = requests;
+    for (auto& request : later)
+        request.text += " later";
+    ahead->BreakLinesAhead(later);
+    for (const auto& batch : {requests, later})
+        for (const auto& request : batch)
+        {
+            SCOPED_TRACE(request.text + " after a later batch at " + std::to_string(request.width));
+            EXPECT_TRUE(SameLines(ahead->BreakLines(request.text.c_str(), request.flags, request.width),
+                                  reference->BreakLines(request.text.c_str(), request.flags, request.width)));
+        }
 
     // Other flags, widths and fonts than those asked for ahead.
     const auto& first = requests.front();

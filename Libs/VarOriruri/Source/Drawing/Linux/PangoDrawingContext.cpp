@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -21,8 +23,93 @@ namespace
 // besides the asking one.
 constexpr size_t kFewestTextsAhead = 64;
 constexpr unsigned kMostAheadThreads = 3;
-constexpr size_t kTextsTakenAtOnce = 8;
 } // namespace
+
+// Texts broken on helper threads while the drawing goes on: each text is
+// taken by one thread (a helper, in the order asked, or the drawing when it
+// gets there first) and its lines are kept for the drawing.
+struct CPangoDrawingContext::CAhead
+{
+    enum : uint8_t
+    {
+        kWaiting,
+        kTaken,
+        kBroken,
+        kFailed,
+    };
+
+    // The texts sanitised, with flags and widths, and the first request of
+    // each key (a later one with the same key is not broken again).
+    std::vector<LineBreakRequest> requests;
+    std::vector<std::string> keys;
+    std::unordered_map<std::string, size_t> firstByKey;
+    std::unique_ptr<std::atomic<uint8_t>[]> states;
+    std::vector<std::vector<TextLine>> lines;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::condition_variable finished;
+    // Last, so that the helpers are joined before what they use goes.
+    std::vector<std::jthread> helpers;
+
+    ~CAhead()
+    {
+        stop = true;
+        helpers.clear();
+    }
+
+    bool Take(size_t index)
+    {
+        uint8_t waiting = kWaiting;
+        return states[index].compare_exchange_strong(waiting, kTaken);
+    }
+
+    void Finish(size_t index, std::optional<std::vector<TextLine>> broken)
+    {
+        if (broken)
+            lines[index] = std::move(*broken);
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            states[index] = broken ? kBroken : kFailed;
+        }
+        finished.notify_all();
+    }
+
+    // The lines of a text another thread took, once it has broken them;
+    // none when that thread failed.
+    std::optional<std::vector<TextLine>> WaitFor(size_t index)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        finished.wait(hold, [&] { return states[index] >= kBroken; });
+        if (states[index] == kFailed)
+            return std::nullopt;
+        return lines[index];
+    }
+
+    // A helper's share: the texts in the order asked, those not taken yet.
+    void BreakShare(CPangoDrawingContext& context)
+    {
+        while (!stop)
+        {
+            const size_t index = next.fetch_add(1);
+            if (index >= requests.size())
+                return;
+            if (!Take(index))
+                continue;
+            std::optional<std::vector<TextLine>> broken;
+            try
+            {
+                broken =
+                    context.BreakLinesNow(requests[index].text, requests[index].flags, requests[index].width);
+            }
+            catch (...)
+            {
+                // Left to the drawing.
+            }
+            Finish(index, std::move(broken));
+        }
+    }
+};
 
 std::unique_ptr<CTextMeasuringContext> CTextMeasuringContext::Create(double scale)
 {
@@ -50,6 +137,7 @@ CPangoDrawingContext::CPangoDrawingContext(double scale)
 
 CPangoDrawingContext::~CPangoDrawingContext()
 {
+    m_ahead.reset();
     g_object_unref(m_pango);
     cairo_destroy(m_cairo);
     cairo_surface_destroy(m_surface);
@@ -236,45 +324,47 @@ std::string CPangoDrawingContext::AheadKey(const utfstring& text, int flags, dou
 
 void CPangoDrawingContext::BreakLinesAhead(const std::vector<LineBreakRequest>& requests)
 {
+    KeepBrokenAhead();
     const unsigned cores = std::thread::hardware_concurrency();
     const unsigned helpers = std::min(kMostAheadThreads, cores > 1 ? cores - 1 : 0u);
     if (requests.size() < kFewestTextsAhead || helpers == 0)
         return;
-    // The threads take the texts a few at a time, this one in its own
-    // context, until none is left.
-    std::atomic<size_t> next{0};
-    std::vector<std::optional<std::vector<TextLine>>> broken(requests.size());
-    const auto breakShare = [&](CPangoDrawingContext& context)
+    auto ahead = std::make_unique<CAhead>();
+    ahead->requests.reserve(requests.size());
+    ahead->keys.reserve(requests.size());
+    ahead->states = std::make_unique<std::atomic<uint8_t>[]>(requests.size());
+    ahead->lines.resize(requests.size());
+    for (const LineBreakRequest& request : requests)
     {
-        for (;;)
-        {
-            const size_t first = next.fetch_add(kTextsTakenAtOnce);
-            if (first >= requests.size())
-                return;
-            const size_t end = std::min(requests.size(), first + kTextsTakenAtOnce);
-            for (size_t index = first; index < end; ++index)
-            {
-                const LineBreakRequest& request = requests[index];
-                broken[index] = context.BreakLines(request.text.c_str(), request.flags, request.width);
-            }
-        }
-    };
-    std::vector<std::jthread> threads;
-    threads.reserve(helpers);
+        LineBreakRequest clean = request;
+        SanitizeUtf8(clean.text);
+        const size_t index = ahead->requests.size();
+        std::string key = AheadKey(clean.text, clean.flags, clean.width);
+        const bool first = ahead->firstByKey.emplace(key, index).second;
+        ahead->states[index] = first ? CAhead::kWaiting : CAhead::kFailed;
+        ahead->keys.push_back(std::move(key));
+        ahead->requests.push_back(std::move(clean));
+    }
+    // Each helper breaks in a context of its own, in a copy of this one's
+    // font: the drawing may change fonts meanwhile.
+    const std::optional<CDrawFont> font = m_font;
+    const double scale = m_scale;
+    CAhead& shared = *ahead;
     for (unsigned helper = 0; helper < helpers; ++helper)
     {
         try
         {
-            threads.emplace_back(
-                [&]
+            ahead->helpers.emplace_back(
+                [&shared, font, scale]
                 {
-                    // A failure leaves the texts it took to the drawing.
+                    // A helper that cannot start leaves its texts to the
+                    // others and the drawing.
                     try
                     {
-                        CPangoDrawingContext context(m_scale);
-                        if (m_font)
-                            context.SelectFont(*m_font);
-                        breakShare(context);
+                        CPangoDrawingContext context(scale);
+                        if (font)
+                            context.SelectFont(*font);
+                        shared.BreakShare(context);
                     }
                     catch (...)
                     {
@@ -286,33 +376,63 @@ void CPangoDrawingContext::BreakLinesAhead(const std::vector<LineBreakRequest>& 
             break;
         }
     }
-    // The helpers are joined however this share ends.
-    breakShare(*this);
-    threads.clear();
-    for (size_t index = 0; index < requests.size(); ++index)
+    m_ahead = std::move(ahead);
+}
+
+void CPangoDrawingContext::KeepBrokenAhead()
+{
+    if (!m_ahead)
+        return;
+    // The helpers finish the texts left before their lines are kept.
+    m_ahead->helpers.clear();
+    for (size_t index = 0; index < m_ahead->requests.size(); ++index)
+        if (m_ahead->states[index] == CAhead::kBroken)
+            m_aheadLines.insert_or_assign(std::move(m_ahead->keys[index]), std::move(m_ahead->lines[index]));
+    m_ahead.reset();
+}
+
+std::optional<std::vector<TextLine>> CPangoDrawingContext::TakeBrokenAhead(const utfstring& clean, int flags,
+                                                                           double width)
+{
+    if (!m_ahead && m_aheadLines.empty())
+        return std::nullopt;
+    const std::string key = AheadKey(clean, flags, width);
+    if (const auto kept = m_aheadLines.find(key); kept != m_aheadLines.end())
+        return kept->second;
+    if (!m_ahead)
+        return std::nullopt;
+    const auto found = m_ahead->firstByKey.find(key);
+    if (found == m_ahead->firstByKey.end())
+        return std::nullopt;
+    const size_t index = found->second;
+    if (m_ahead->Take(index))
     {
-        if (!broken[index])
-            continue;
-        utfstring clean = requests[index].text;
-        SanitizeUtf8(clean);
-        m_aheadLines.insert_or_assign(AheadKey(clean, requests[index].flags, requests[index].width),
-                                      std::move(*broken[index]));
+        // Not reached by a helper yet: broken here, and kept for the text's
+        // next drawing.
+        std::vector<TextLine> lines = BreakLinesNow(clean, flags, width);
+        m_ahead->Finish(index, lines);
+        return lines;
     }
+    return m_ahead->WaitFor(index);
 }
 
 std::vector<TextLine> CPangoDrawingContext::BreakLines(const char* text, int flags, double width)
 {
     utfstring clean = text ? text : "";
     SanitizeUtf8(clean);
+    if (clean.empty())
+        return {};
+    if (std::optional<std::vector<TextLine>> ahead = TakeBrokenAhead(clean, flags, width))
+        return std::move(*ahead);
+    return BreakLinesNow(clean, flags, width);
+}
+
+std::vector<TextLine> CPangoDrawingContext::BreakLinesNow(const utfstring& clean, int flags,
+                                                          double width) const
+{
     std::vector<TextLine> lines;
     if (clean.empty())
         return lines;
-    if (!m_aheadLines.empty())
-    {
-        const auto found = m_aheadLines.find(AheadKey(clean, flags, width));
-        if (found != m_aheadLines.end())
-            return found->second;
-    }
     const Layout layout = MakeLayout(clean, flags, std::max(0.0, width));
     // The laid-out text, with the breaks written into words too wide.
     const std::string_view laidText = pango_layout_get_text(layout.get());

@@ -34,8 +34,10 @@ public:
     CDrawState SelectFont(const CDrawFont& font) override;
     std::vector<TextLine> BreakLines(const char* text, int flags, double width) override;
     // A few threads, each with a context of its own in this context's font,
-    // share the texts with this one; a thread that cannot be made leaves
-    // its share to the drawing.
+    // break the texts in the order asked while the drawing goes on; the
+    // drawing breaks a text itself when it gets there first, and waits for
+    // one a thread is breaking. A thread that cannot be made leaves its
+    // share to the others and the drawing.
     void BreakLinesAhead(const std::vector<LineBreakRequest>& requests) override;
 
     // This context only measures: the drawing operations draw nothing.
@@ -78,6 +80,16 @@ private:
     // What the lines of a sanitised text broken ahead are kept under: the
     // current font, the flags, the width and the text.
     std::string AheadKey(const utfstring& text, int flags, double width) const;
+    // The lines of a sanitised text, broken in the current font.
+    std::vector<TextLine> BreakLinesNow(const utfstring& clean, int flags, double width) const;
+    // The lines of a sanitised text asked for ahead in the current font:
+    // kept, broken by a helper (waiting for it when it is under way), or
+    // broken here when no helper has taken it yet. None when it was not
+    // asked for.
+    std::optional<std::vector<TextLine>> TakeBrokenAhead(const utfstring& clean, int flags, double width);
+    // Waits for the helpers of the texts asked for ahead and keeps their
+    // lines with those kept before.
+    void KeepBrokenAhead();
 
     _cairo_surface* m_surface = nullptr;
     _cairo* m_cairo = nullptr;
@@ -88,8 +100,11 @@ private:
     std::optional<std::pair<utfstring, TextExtent>> m_lastMeasure;
     // The current font's description as text (empty without a font).
     std::string m_fontKey;
-    // The lines broken ahead (BreakLinesAhead), by AheadKey.
+    // The lines broken ahead of earlier drawings, by AheadKey.
     std::unordered_map<std::string, std::vector<TextLine>> m_aheadLines;
+    // The texts being broken ahead of this drawing.
+    struct CAhead;
+    std::unique_ptr<CAhead> m_ahead;
     DrawColour m_textColour = 0x000000;
     double m_scale;
 };
