@@ -5,6 +5,7 @@
 #include "WebAccess/Http/ContentHash.h"
 #include "WebAccess/Mime/MimeSniffer.h"
 
+#include <cstring>
 #include <limits>
 #include <strings.h>
 
@@ -235,34 +236,49 @@ void ChooseWriteMode(TransferContext& context, const unsigned char* bytes, size_
 }
 
 // The block as it goes to the cache file in the text and style-sheet modes.
+// Most of a block lies between the bytes that change, and goes as it stands.
 std::string TransformBlock(TransferContext& context, const unsigned char* bytes, size_t n)
 {
     std::string out;
     out.reserve(n + n / 8 + 2);
+    const auto* text = reinterpret_cast<const char*>(bytes);
     if (context.m_writeMode == kWriteModeStyleSheet)
     {
-        for (size_t i = 0; i < n; ++i)
+        // A line break after every break byte.
+        const char breakByte = static_cast<char>(context.m_breakByte);
+        for (size_t i = 0; i < n;)
         {
-            out.push_back(static_cast<char>(bytes[i]));
-            if (bytes[i] == static_cast<unsigned char>(context.m_breakByte))
+            const void* found = std::memchr(text + i, breakByte, n - i);
+            const size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - text) + 1 : n;
+            out.append(text + i, end - i);
+            if (found)
                 out += "\r\n";
+            i = end;
         }
         return out;
     }
     // LF, CR LF and a lone CR all become CR LF; the previous byte carries
     // over between blocks, so a CR LF split across two blocks stays one.
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < n;)
     {
-        const unsigned char b = bytes[i];
-        if (b == '\n')
-            out += "\r\n";
-        else if (b != '\r')
+        size_t run = i;
+        while (run < n && bytes[run] != '\n' && bytes[run] != '\r')
+            ++run;
+        if (run > i)
         {
+            // Only the run's first byte can follow a CR.
             if (context.m_previousByte == '\r')
                 out += "\r\n";
-            out.push_back(static_cast<char>(b));
+            out.append(text + i, run - i);
+            context.m_previousByte = bytes[run - 1];
+            i = run;
+            continue;
         }
-        context.m_previousByte = b;
+        // A CR waits for the byte after it; an LF ends a line either way.
+        if (bytes[i] == '\n')
+            out += "\r\n";
+        context.m_previousByte = bytes[i];
+        ++i;
     }
     return out;
 }
