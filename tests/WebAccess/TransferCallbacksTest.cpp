@@ -369,6 +369,39 @@ TEST(BodyCallback, CountsAndHashes)
     EXPECT_EQ(body.context.m_headers.m_bytesReceived, int64_t{INT32_MAX} + 1);
 }
 
+// The hash is djb2 over the signed bytes (the white space left out when
+// asked), whatever the length and wherever the blocks end: checked against
+// the definition, byte by byte, over bytes of every kind.
+TEST(ContentHash, IsDjb2OverTheSignedBytesAcrossBlocks)
+{
+    const auto definition = [](uint64_t hash, const std::string& bytes, bool skipWhitespace)
+    {
+        for (const char c : bytes)
+        {
+            if (skipWhitespace && (c == ' ' || c == '\t' || c == '\r' || c == '\n'))
+                continue;
+            hash = hash * 33u + static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(c)));
+        }
+        return hash;
+    };
+    std::string all;
+    for (int i = 0; i < 600; ++i)
+        all += static_cast<char>((i * 37 + i / 7) % 256);
+    all += " \t\r\n\f\x0b a\r\nb  c";
+    for (const bool skip : {false, true})
+        for (const size_t length :
+             {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{5}, size_t{9}, all.size()})
+            for (const size_t split : {size_t{0}, size_t{1}, size_t{2}, size_t{7}})
+            {
+                const std::string bytes = all.substr(all.size() - length);
+                const size_t cut = std::min(split, bytes.size());
+                const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+                const uint64_t hash =
+                    HashBytes(HashBytes(HashInit(), data, cut, skip), data + cut, bytes.size() - cut, skip);
+                EXPECT_EQ(hash, definition(HashInit(), bytes, skip)) << skip << ' ' << length << ' ' << split;
+            }
+}
+
 TEST(BodyCallback, FailedWritesFailTheTransfer)
 {
     for (const char* mime : {"text/plain", "image/png", "text/css"})
