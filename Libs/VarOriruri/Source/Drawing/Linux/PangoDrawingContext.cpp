@@ -39,7 +39,8 @@ struct CPangoDrawingContext::CAhead
     };
 
     // The texts sanitised, with flags and widths, and the first request of
-    // each key (a later one with the same key is not broken again).
+    // each key: a later one with the same key is never looked up, and is
+    // marked failed from the start so that no helper breaks it again.
     std::vector<LineBreakRequest> requests;
     std::vector<std::string> keys;
     std::unordered_map<std::string, size_t> firstByKey;
@@ -408,8 +409,18 @@ std::optional<std::vector<TextLine>> CPangoDrawingContext::TakeBrokenAhead(const
     if (m_ahead->Take(index))
     {
         // Not reached by a helper yet: broken here, and kept for the text's
-        // next drawing.
-        std::vector<TextLine> lines = BreakLinesNow(clean, flags, width);
+        // next drawing. A failure here is the drawing's own: the text is
+        // marked failed first, so that a later drawing of it does not wait.
+        std::vector<TextLine> lines;
+        try
+        {
+            lines = BreakLinesNow(clean, flags, width);
+        }
+        catch (...)
+        {
+            m_ahead->Finish(index, std::nullopt);
+            throw;
+        }
         m_ahead->Finish(index, lines);
         return lines;
     }
