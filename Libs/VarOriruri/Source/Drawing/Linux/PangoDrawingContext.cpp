@@ -42,7 +42,6 @@ struct CPangoDrawingContext::CAhead
     // each key: a later one with the same key is never looked up, and is
     // marked failed from the start so that no helper breaks it again.
     std::vector<LineBreakRequest> requests;
-    std::vector<std::string> keys;
     std::unordered_map<std::string, size_t> firstByKey;
     std::unique_ptr<std::atomic<uint8_t>[]> states;
     std::vector<std::vector<TextLine>> lines;
@@ -332,7 +331,6 @@ void CPangoDrawingContext::BreakLinesAhead(const std::vector<LineBreakRequest>& 
         return;
     auto ahead = std::make_unique<CAhead>();
     ahead->requests.reserve(requests.size());
-    ahead->keys.reserve(requests.size());
     ahead->states = std::make_unique<std::atomic<uint8_t>[]>(requests.size());
     ahead->lines.resize(requests.size());
     for (const LineBreakRequest& request : requests)
@@ -340,10 +338,9 @@ void CPangoDrawingContext::BreakLinesAhead(const std::vector<LineBreakRequest>& 
         LineBreakRequest clean = request;
         SanitizeUtf8(clean.text);
         const size_t index = ahead->requests.size();
-        std::string key = AheadKey(clean.text, clean.flags, clean.width);
-        const bool first = ahead->firstByKey.emplace(key, index).second;
+        const bool first =
+            ahead->firstByKey.emplace(AheadKey(clean.text, clean.flags, clean.width), index).second;
         ahead->states[index] = first ? CAhead::kWaiting : CAhead::kFailed;
-        ahead->keys.push_back(std::move(key));
         ahead->requests.push_back(std::move(clean));
     }
     // Each helper breaks in a context of its own, in a copy of this one's
@@ -386,9 +383,9 @@ void CPangoDrawingContext::KeepBrokenAhead()
         return;
     // The helpers finish the texts left before their lines are kept.
     m_ahead->helpers.clear();
-    for (size_t index = 0; index < m_ahead->requests.size(); ++index)
+    for (const auto& [key, index] : m_ahead->firstByKey)
         if (m_ahead->states[index] == CAhead::kBroken)
-            m_aheadLines.insert_or_assign(std::move(m_ahead->keys[index]), std::move(m_ahead->lines[index]));
+            m_aheadLines.insert_or_assign(key, std::move(m_ahead->lines[index]));
     m_ahead.reset();
 }
 
