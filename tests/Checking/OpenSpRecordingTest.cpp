@@ -4,6 +4,7 @@
 // taken only for the very inputs they were made for.
 #include "Checking/OpenSpRecording.h"
 #include "Checking/CheckingTestSupport.h"
+#include "Checking/Linux/OpenSpForkRun.h"
 #include "Checking/OpenSpMessage.h"
 #include "Checking/OpenSpRun.h"
 #include "Checking/OpenSpRunAhead.h"
@@ -67,18 +68,19 @@ TEST_F(OpenSpRecording, AReplayGivesTheEventsPlacesColumnsAndEndOfTheRun)
         const char* prefix;
         uint64_t expansionLimit;
         OpenSpRunEnd end;
+        bool served = false;
     };
     const Case cases[] = {
-        {"HTML 4.01 with errors", "html401-invalid.html", false, "", "", "", 0, OpenSpRunEnd::Finished},
-        {"HTML 4.01 valid", "html401-valid.html", false, "", "", "", 0, OpenSpRunEnd::Finished},
-        {"XHTML 1.0", "xhtml10.html", true, "", "", "", 0, OpenSpRunEnd::Finished},
+        {"HTML 4.01 with errors", "html401-invalid.html", false, "", "", "", 0, OpenSpRunEnd::Finished, true},
+        {"HTML 4.01 valid", "html401-valid.html", false, "", "", "", 0, OpenSpRunEnd::Finished, true},
+        {"XHTML 1.0", "xhtml10.html", true, "", "", "", 0, OpenSpRunEnd::Finished, true},
         {"HTML5", "html5.html", false, "", "", "", 0, OpenSpRunEnd::Finished},
         {"no DOCTYPE", "no-doctype.html", false, "", "", "", 0, OpenSpRunEnd::Finished},
-        {"invalid markup", "invalid-markup.html", false, "", "", "", 0, OpenSpRunEnd::Finished},
+        {"invalid markup", "invalid-markup.html", false, "", "", "", 0, OpenSpRunEnd::Finished, true},
         {"Windows-1252 read as Latin-1", "windows-1252.html", false, "ISO-8859-1", "", "", 0,
-         OpenSpRunEnd::Finished},
+         OpenSpRunEnd::Finished, true},
         {"Windows-1252 converted", "windows-1252.html", false, "UTF-8", "WINDOWS-1252", "", 0,
-         OpenSpRunEnd::Finished},
+         OpenSpRunEnd::Finished, true},
         {"srcdoc markup with the implied declaration and references spelled out",
          "<p title=\"a&amp;b\">x&eacute;y&#233;<br>z<img src=a.png></p><!-- c --><?xml-stylesheet "
          "x?>\n<p>&nbsp;",
@@ -108,7 +110,7 @@ TEST_F(OpenSpRecording, AReplayGivesTheEventsPlacesColumnsAndEndOfTheRun)
          "<p>\r\n\r\n\tlast &bogus; line",
          false, "UTF-8", "", "", 0, OpenSpRunEnd::Finished},
         {"stopped by the expansion limit part way", "html401-invalid.html", false, "", "", "", 300,
-         OpenSpRunEnd::ExpansionLimit},
+         OpenSpRunEnd::ExpansionLimit, true},
         {"expansion past the limit: not parsed", BillionLaughsPage(false), false, "", "", "", 0,
          OpenSpRunEnd::ExpansionLimit},
     };
@@ -146,7 +148,87 @@ TEST_F(OpenSpRecording, AReplayGivesTheEventsPlacesColumnsAndEndOfTheRun)
         // An empty transcript would prove nothing.
         if (c.end == OpenSpRunEnd::Finished)
             EXPECT_NE(expected.find("\nstart "), std::string::npos);
+
+        // The recording handed over as bytes.
+        const std::unique_ptr<COpenSpRecording> copied = COpenSpRecording::FromBytes(recording->ToBytes());
+        ASSERT_TRUE(copied);
+        CTranscript copiedReplay;
+        EXPECT_EQ(copied->Replay(copiedReplay, settings.m_timeLimit), liveEnd);
+        EXPECT_EQ(copiedReplay.Take(), expected);
+
+        // The run made by a run worker's OpenSP server, for the pages whose
+        // prolog it can fork after.
+        std::unique_ptr<COpenSpRecording> served;
+        const std::atomic<bool> stop{false};
+        const OpenSpCopyParse inServer = [&](const std::string& copyPath,
+                                             std::string_view copy) -> std::optional<OpenSpRunEnd>
+        {
+            served = RecordOpenSpInServer(copyPath, copy, settings, stop);
+            return served ? std::optional<OpenSpRunEnd>(served->m_end) : std::nullopt;
+        };
+        CTranscript notServed;
+        CColumnMap servedColumns;
+        std::string servedError;
+        const OpenSpRunEnd servedEnd =
+            RunOpenSp(path, settings, notServed, servedColumns, servedError, nullptr, nullptr, &inServer);
+        EXPECT_EQ(servedEnd, liveEnd);
+        EXPECT_EQ(servedColumns, liveColumns);
+        EXPECT_EQ(served != nullptr, c.served);
+        if (served)
+        {
+            CTranscript servedReplay;
+            EXPECT_EQ(served->Replay(servedReplay, settings.m_timeLimit), liveEnd);
+            EXPECT_EQ(servedReplay.Take(), expected);
+            EXPECT_EQ(notServed.Take(), "");
+        }
+        else
+            EXPECT_EQ(notServed.Take(), expected);
     }
+}
+
+TEST_F(OpenSpRecording, BytesThatAreNotARecordingWholeGiveNone)
+{
+    COpenSpRecorder recorder;
+    CColumnMap columns;
+    std::string error;
+    const OpenSpRunEnd end = RunOpenSp(CheckingFixture("html401-invalid.html").string(), Settings(false),
+                                       recorder, columns, error);
+    const std::string bytes = recorder.Take(end, error, columns)->ToBytes();
+    ASSERT_TRUE(COpenSpRecording::FromBytes(bytes));
+    std::string flipped = bytes;
+    flipped[bytes.size() / 2] ^= 1;
+    for (const std::string& damaged :
+         {std::string(), bytes.substr(0, bytes.size() - 1), bytes.substr(0, bytes.size() / 2), flipped,
+          bytes + "x", "QVSPREC1" + std::string(64, '\xff')})
+        EXPECT_FALSE(COpenSpRecording::FromBytes(damaged)) << damaged.size();
+}
+
+TEST(OpenSpForkProlog, EndsAfterADoctypeWithAnExternalIdentifierAndTheSpaceBeforeTheNextMarkup)
+{
+    const std::string xhtml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html PUBLIC "
+                              "\"-//W3C//DTD XHTML 1.0 Transitional//EN\" \"x.dtd\"><html>";
+    const struct
+    {
+        std::string copy;
+        size_t end;
+    } cases[] = {
+        {"<!DOCTYPE html SYSTEM \"about:legacy-compat\">\n<html>", 45},
+        {"<!DOCTYPE html>\n<html>", 0},
+        {"<!DOCTYPE html \"PUBLIC\">\n<html>", 0},
+        {"\xEF\xBB\xBF <!doctype HTML PUBLIC '-//W3C//DTD HTML 4.01//EN'>\r\n\t<!-- c --><p>", 57},
+        {xhtml, xhtml.size() - 6},
+        {"<!DOCTYPE x SYSTEM \"a>b\"><x>", 25},
+        {"<!DOCTYPE x [ <!ENTITY e \"f\"> ]><x>", 0},
+        {"<!-- c --><!DOCTYPE html><html>", 0},
+        {"<html><body>", 0},
+        {"<!DOCTYPE html>\n", 0},
+        {"<!DOCTYPE html", 0},
+        {"<!DOCTYPE html>text<p>", 0},
+        {"<?xml version=\"1.0\"<!DOCTYPE html><html>", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindOpenSpForkProlog(c.copy), c.end) << c.copy;
 }
 
 TEST_F(OpenSpRecording, AReplayPastTheTimeLimitStops)

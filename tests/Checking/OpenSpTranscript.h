@@ -107,12 +107,15 @@ public:
         m_out << "error " << Place(event.pos) << event.type << " " << TranscriptText(event.message) << "\n";
     }
 
-    // The messages name the run's private folder, another for each run.
+    // The messages name the run's private folder, another for each run,
+    // and OpenSP's message module by its address in the process that ran
+    // it (the number after it is the message's own).
     std::string Take()
     {
         m_entity = OpenEntityPtr();
         static const std::regex folder("qvx-sp-[A-Za-z0-9]+");
-        return std::regex_replace(m_out.str(), folder, "qvx-sp-*");
+        static const std::regex module(":[0-9]+(\\.[0-9]+:[EWIQX]:)");
+        return std::regex_replace(std::regex_replace(m_out.str(), folder, "qvx-sp-*"), module, ":*$1");
     }
 
 private:

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -228,6 +229,65 @@ std::vector<COpenSpRecording::CPlaceRun> MakeRuns(const std::vector<COpenSpRecor
     runs.shrink_to_fit();
     return runs;
 }
+
+// A recording as bytes: how a run made in a helper process of the program
+// comes back to the worker that asked for it. Both ends are this build, so
+// the lists go as they lie in memory; the bytes end in a hash of all before
+// it, and any list that points outside another is refused.
+constexpr char kRecordingMagic[8] = {'Q', 'V', 'S', 'P', 'R', 'E', 'C', '1'};
+
+class CWriter
+{
+public:
+    template <typename T> void Put(const T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        m_out.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    template <typename T> void PutList(const std::vector<T>& list)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Put(static_cast<uint64_t>(list.size()));
+        m_out.append(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(T));
+    }
+    std::string Finish()
+    {
+        Put(static_cast<uint64_t>(std::hash<std::string_view>()(m_out)));
+        return std::move(m_out);
+    }
+
+    std::string m_out;
+};
+
+class CReader
+{
+public:
+    explicit CReader(std::string_view bytes) : m_bytes(bytes) {}
+
+    template <typename T> bool Get(T& value)
+    {
+        if (m_bytes.size() - m_at < sizeof value)
+            return false;
+        std::memcpy(&value, m_bytes.data() + m_at, sizeof value);
+        m_at += sizeof value;
+        return true;
+    }
+    template <typename T> bool GetList(std::vector<T>& list)
+    {
+        uint64_t count = 0;
+        if (!Get(count) || count > (m_bytes.size() - m_at) / sizeof(T))
+            return false;
+        list.resize(count);
+        std::memcpy(list.data(), m_bytes.data() + m_at, count * sizeof(T));
+        m_at += count * sizeof(T);
+        return true;
+    }
+    bool AtEnd() const { return m_at == m_bytes.size(); }
+
+private:
+    std::string_view m_bytes;
+    size_t m_at = 0;
+};
 
 } // namespace
 
@@ -836,4 +896,103 @@ OpenSpRunEnd COpenSpRecording::Replay(SGMLApplication& application, std::chrono:
         }
     }
     return m_end;
+}
+
+std::string COpenSpRecording::ToBytes() const
+{
+    CWriter out;
+    out.m_out.append(kRecordingMagic, sizeof kRecordingMagic);
+    out.Put(static_cast<uint8_t>(m_end));
+    out.Put(static_cast<uint64_t>(m_mostEventChars));
+    out.PutList(m_bytes);
+    out.PutList(m_events);
+    out.PutList(m_attributes);
+    out.PutList(m_chunks);
+    out.PutList(m_texts);
+    out.Put(static_cast<uint64_t>(m_entities.size()));
+    for (const auto& entity : m_entities)
+        out.PutList(*entity);
+    return out.Finish();
+}
+
+std::unique_ptr<COpenSpRecording> COpenSpRecording::FromBytes(std::string_view bytes)
+{
+    uint64_t hash = 0;
+    if (bytes.size() < sizeof kRecordingMagic + sizeof hash ||
+        std::memcmp(bytes.data(), kRecordingMagic, sizeof kRecordingMagic) != 0)
+        return nullptr;
+    std::memcpy(&hash, bytes.data() + bytes.size() - sizeof hash, sizeof hash);
+    const std::string_view body = bytes.substr(0, bytes.size() - sizeof hash);
+    if (hash != static_cast<uint64_t>(std::hash<std::string_view>()(body)))
+        return nullptr;
+
+    auto out = std::make_unique<COpenSpRecording>();
+    CReader in(body.substr(sizeof kRecordingMagic));
+    uint8_t end = 0;
+    uint64_t mostEventChars = 0, entities = 0;
+    if (!in.Get(end) || end > static_cast<uint8_t>(OpenSpRunEnd::NotRun) || !in.Get(mostEventChars) ||
+        !in.GetList(out->m_bytes) || !in.GetList(out->m_events) || !in.GetList(out->m_attributes) ||
+        !in.GetList(out->m_chunks) || !in.GetList(out->m_texts) || !in.Get(entities))
+        return nullptr;
+    out->m_end = static_cast<OpenSpRunEnd>(end);
+    out->m_mostEventChars = mostEventChars;
+    for (uint64_t i = 0; i < entities; ++i)
+    {
+        std::vector<CPlaceRun> runs;
+        if (!in.GetList(runs))
+            return nullptr;
+        out->m_entities.push_back(std::make_shared<const std::vector<CPlaceRun>>(std::move(runs)));
+    }
+    if (!in.AtEnd())
+        return nullptr;
+
+    // Every text lies in the bytes, every list an event names in its list.
+    const uint64_t byteCount = out->m_bytes.size();
+    const auto inBytes = [byteCount](CText text)
+    { return uint64_t{text.m_start} + text.m_length <= byteCount; };
+    const auto inList = [](uint64_t first, uint64_t count, size_t size) { return first + count <= size; };
+    if (byteCount != 0 && out->m_bytes.back() >= 0x80)
+        return nullptr;
+    for (const CText& text : out->m_texts)
+        if (!inBytes(text))
+            return nullptr;
+    for (const CChunk& chunk : out->m_chunks)
+        if (!inBytes(chunk.m_data) || !inBytes(chunk.m_entityName))
+            return nullptr;
+    for (const CAttribute& attribute : out->m_attributes)
+        if (!inBytes(attribute.m_tokens) ||
+            !inList(attribute.m_firstChunk, attribute.m_chunkCount, out->m_chunks.size()))
+            return nullptr;
+    for (const CEvent& event : out->m_events)
+    {
+        if (event.m_kind > Kind::Error || !inBytes(event.m_text))
+            return nullptr;
+        switch (event.m_kind)
+        {
+        case Kind::StartDtd:
+            if ((event.m_flags & kHaveExternalId) != 0 && !inList(event.m_first, 3, out->m_texts.size()))
+                return nullptr;
+            break;
+        case Kind::StartElement:
+            if (!inList(event.m_first, event.m_count, out->m_texts.size()) ||
+                !inList(event.m_second.m_start, event.m_second.m_length, out->m_attributes.size()))
+                return nullptr;
+            for (uint32_t i = 0; i < event.m_second.m_length; ++i)
+                if (out->m_attributes[event.m_second.m_start + i].m_index >= event.m_count)
+                    return nullptr;
+            break;
+        case Kind::CommentDecl:
+            if (!inList(event.m_first, uint64_t{event.m_count} * 2, out->m_texts.size()))
+                return nullptr;
+            break;
+        case Kind::Sdata:
+        case Kind::Pi:
+            if (!inBytes(event.m_second))
+                return nullptr;
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
 }

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class COpenSpRecording
@@ -112,6 +113,14 @@ public:
 
     // Bytes held, for the bound on recordings kept at once.
     size_t GetSize() const;
+
+    // The recording as bytes, to hand a run made in another process of
+    // the program over (Checking/Linux/OpenSpForkRun.h): its events and
+    // end, not the error or the column map, which the caller makes.
+    std::string ToBytes() const;
+    // The recording those bytes hold; null when they hold none (a texts or
+    // list outside its bounds included).
+    static std::unique_ptr<COpenSpRecording> FromBytes(std::string_view bytes);
 
     OpenSpRunEnd m_end = OpenSpRunEnd::NotRun;
     std::string m_error;

@@ -2,6 +2,7 @@
 
 #include "Checking/CharacterReferences.h"
 #include "Checking/EntityExpansion.h"
+#include "Checking/OpenSpBoundedApplication.h"
 #include "Checking/OpenSpDataJoiner.h"
 #include "Checking/OpenSpRunner.h"
 #include "Checking/OpenSpSession.h"
@@ -183,219 +184,6 @@ bool WritePage(const std::string& path, const std::string& content, std::string&
     return written;
 }
 
-// An entity of the run as the application sees it: it asks OpenSP's own,
-// which the run alone holds. OpenSP counts its objects' references without
-// atomics and the parse is freed on the runner after the caller has the
-// run back, so none of them may be let go on the caller's thread: once the
-// run is over (CRunEntities::End, on the runner) an entity answers every
-// position as one OpenSP does not know.
-class CRunEntity final : public SGMLApplication::OpenEntity
-{
-public:
-    CRunEntity(const SGMLApplication::OpenEntityPtr& entity, std::unordered_set<CRunEntity*>* live)
-        : m_entity(entity), m_live(live)
-    {
-        m_live->insert(this);
-    }
-    ~CRunEntity() override
-    {
-        if (m_live)
-            m_live->erase(this);
-    }
-
-    SGMLApplication::Location location(SGMLApplication::Position pos) const override
-    {
-        return m_entity ? m_entity->location(pos) : SGMLApplication::Location();
-    }
-
-    // Lets OpenSP's entity go (on the runner).
-    void End()
-    {
-        m_entity = SGMLApplication::OpenEntityPtr();
-        m_live = nullptr;
-    }
-
-private:
-    SGMLApplication::OpenEntityPtr m_entity;
-    std::unordered_set<CRunEntity*>* m_live;
-};
-
-// The run's entities the application still holds.
-class CRunEntities
-{
-public:
-    CRunEntities() = default;
-    CRunEntities(const CRunEntities&) = delete;
-    CRunEntities& operator=(const CRunEntities&) = delete;
-
-    SGMLApplication::OpenEntityPtr Wrap(const SGMLApplication::OpenEntityPtr& entity)
-    {
-        SGMLApplication::OpenEntityPtr out;
-        if (entity)
-            out = new CRunEntity(entity, &m_live);
-        return out;
-    }
-    // On the runner, once the parse is over: OpenSP's entities go there.
-    void End()
-    {
-        for (CRunEntity* entity : m_live)
-            entity->End();
-        m_live.clear();
-    }
-
-private:
-    std::unordered_set<CRunEntity*> m_live;
-};
-
-// Passes every event on, counting the characters the events carry; stops
-// the run once they pass the limit or the stop flag is set, and passes
-// nothing on after that.
-class CBoundedApplication final : public SGMLApplication
-{
-public:
-    CBoundedApplication(SGMLApplication& target, uint64_t limit, const std::atomic<bool>* stop)
-        : m_target(target), m_limit(limit), m_stop(stop)
-    {
-    }
-
-    void SetParse(COpenSpSession::CParse* parse) { m_parse = parse; }
-    bool Exceeded() const { return m_exceeded; }
-    // On the runner, once the parse is over.
-    void EndEntities() { m_entities.End(); }
-
-    void appinfo(const AppinfoEvent& event) override
-    {
-        if (Take(event.none ? 0 : event.string.len))
-            m_target.appinfo(event);
-    }
-    void startDtd(const StartDtdEvent& event) override
-    {
-        if (Take(event.name.len))
-            m_target.startDtd(event);
-    }
-    void endDtd(const EndDtdEvent& event) override
-    {
-        if (Take(0))
-            m_target.endDtd(event);
-    }
-    void endProlog(const EndPrologEvent& event) override
-    {
-        if (Take(0))
-            m_target.endProlog(event);
-    }
-    void startElement(const StartElementEvent& event) override
-    {
-        size_t length = event.gi.len;
-        for (size_t i = 0; i < event.nAttributes; ++i)
-        {
-            const Attribute& attribute = event.attributes[i];
-            length += attribute.name.len;
-            if (attribute.type == Attribute::tokenized)
-                length += attribute.tokens.len;
-            else if (attribute.type == Attribute::cdata)
-                for (size_t j = 0; j < attribute.nCdataChunks; ++j)
-                    length += attribute.cdataChunks[j].data.len;
-        }
-        if (Take(length))
-            m_target.startElement(event);
-    }
-    void endElement(const EndElementEvent& event) override
-    {
-        if (Take(0))
-            m_target.endElement(event);
-    }
-    void data(const DataEvent& event) override
-    {
-        if (Take(event.data.len))
-            m_target.data(event);
-    }
-    void sdata(const SdataEvent& event) override
-    {
-        if (Take(event.text.len))
-            m_target.sdata(event);
-    }
-    void pi(const PiEvent& event) override
-    {
-        if (Take(event.data.len))
-            m_target.pi(event);
-    }
-    void externalDataEntityRef(const ExternalDataEntityRefEvent& event) override
-    {
-        if (Take(0))
-            m_target.externalDataEntityRef(event);
-    }
-    void subdocEntityRef(const SubdocEntityRefEvent& event) override
-    {
-        if (Take(0))
-            m_target.subdocEntityRef(event);
-    }
-    void nonSgmlChar(const NonSgmlCharEvent& event) override
-    {
-        if (Take(1))
-            m_target.nonSgmlChar(event);
-    }
-    void commentDecl(const CommentDeclEvent& event) override
-    {
-        size_t length = 0;
-        for (size_t i = 0; i < event.nComments; ++i)
-            length += event.comments[i].len + event.seps[i].len;
-        if (Take(length))
-            m_target.commentDecl(event);
-    }
-    void markedSectionStart(const MarkedSectionStartEvent& event) override
-    {
-        if (Take(0))
-            m_target.markedSectionStart(event);
-    }
-    void markedSectionEnd(const MarkedSectionEndEvent& event) override
-    {
-        if (Take(0))
-            m_target.markedSectionEnd(event);
-    }
-    void ignoredChars(const IgnoredCharsEvent& event) override
-    {
-        if (Take(event.data.len))
-            m_target.ignoredChars(event);
-    }
-    void generalEntity(const GeneralEntityEvent& event) override
-    {
-        if (Take(0))
-            m_target.generalEntity(event);
-    }
-    void error(const ErrorEvent& event) override
-    {
-        if (Take(event.message.len))
-            m_target.error(event);
-    }
-    void openEntityChange(const OpenEntityPtr& entity) override
-    {
-        if (Take(0))
-            m_target.openEntityChange(m_entities.Wrap(entity));
-    }
-
-private:
-    bool Take(size_t length)
-    {
-        if (m_exceeded)
-            return false;
-        m_count += length;
-        if (m_count <= m_limit && !(m_stop && m_stop->load(std::memory_order_relaxed)))
-            return true;
-        m_exceeded = true;
-        if (m_parse)
-            m_parse->Halt();
-        return false;
-    }
-
-    SGMLApplication& m_target;
-    const uint64_t m_limit;
-    const std::atomic<bool>* const m_stop;
-    uint64_t m_count = 0;
-    bool m_exceeded = false;
-    COpenSpSession::CParse* m_parse = nullptr;
-    CRunEntities m_entities;
-};
-
 // The copy OpenSP parses: the prefix put in front of the page's own markup,
 // and the character references of a page of HTML's own document type spelled
 // out (none of this for a page read as UTF-16 or UTF-32).
@@ -468,7 +256,7 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
 
 OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
                        SGMLApplication& application, CColumnMap& columns, std::string& error,
-                       const std::atomic<bool>* stop, COpenSpPageRead* read)
+                       const std::atomic<bool>* stop, COpenSpPageRead* read, const OpenSpCopyParse* parseCopy)
 {
     std::string content;
     if (!ReadPage(pagePath, settings.m_encoding.m_convertFrom, content, error, read))
@@ -481,6 +269,9 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
         return OpenSpRunEnd::NotRun;
     if (!WritePage(folder.Path() + "/" + kPageName, content, error))
         return OpenSpRunEnd::NotRun;
+    if (parseCopy)
+        if (const std::optional<OpenSpRunEnd> end = (*parseCopy)(folder.Path() + "/" + kPageName, content))
+            return *end;
     content = std::string();
     const std::string encoding = settings.m_encoding.m_encoding.empty() && settings.m_xml
                                      ? std::string("XML")
@@ -491,7 +282,7 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
     const std::string inputSpec = MakeOpenSpInputSpec(kPageName, encoding);
 
     COpenSpDataJoiner joiner(application);
-    CBoundedApplication bounded(joiner, settings.m_expansionLimit, stop);
+    COpenSpBoundedApplication bounded(joiner, settings.m_expansionLimit, stop);
     CRunState state;
     bool ran = false;
     std::string threadError;

@@ -21,6 +21,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,9 +96,16 @@ std::string MakeOpenSpInputSpec(const std::string& path, const std::string& enco
 // from the page's. Once the stop flag (when given) is set, the run halts at
 // its next event and passes no more on (it ends as past the expansion
 // limit). read (when given) receives what was read of the page file.
+//
+// parseCopy (when given) is offered the copy first, once it is written: the
+// copy's path and bytes. When it returns an end, it parsed the copy itself
+// and that is the run's (the application is given nothing).
+using OpenSpCopyParse =
+    std::function<std::optional<OpenSpRunEnd>(const std::string& copyPath, std::string_view copy)>;
 OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
                        SGMLApplication& application, CColumnMap& columns, std::string& error,
-                       const std::atomic<bool>* stop = nullptr, COpenSpPageRead* read = nullptr);
+                       const std::atomic<bool>* stop = nullptr, COpenSpPageRead* read = nullptr,
+                       const OpenSpCopyParse* parseCopy = nullptr);
 OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& settings,
                        SGMLApplication& application, std::string& error);
 

@@ -1,5 +1,7 @@
 #include "Checking/OpenSpRunAhead.h"
 
+#include "Checking/Linux/OpenSpForkRun.h"
+
 #include "Checking/OpenSpRecording.h"
 #include "Foundation/Files/FileHandle.h"
 #include "Foundation/Threads/ReleaseInbox.h"
@@ -617,14 +619,28 @@ private:
             CColumnMap columns;
             std::string error;
             COpenSpPageRead read;
-            const OpenSpRunEnd end =
-                RunOpenSp(path, settings, recorder, columns, error, &recorder.GetStopFlag(), &read);
+            // The worker's OpenSP server makes the run when it can.
+            std::unique_ptr<COpenSpRecording> served;
+            const OpenSpCopyParse inServer = [&](const std::string& copyPath,
+                                                 std::string_view copy) -> std::optional<OpenSpRunEnd>
+            {
+                served = RecordOpenSpInServer(copyPath, copy, settings, recorder.GetStopFlag());
+                return served ? std::optional<OpenSpRunEnd>(served->m_end) : std::nullopt;
+            };
+            const OpenSpRunEnd end = RunOpenSp(path, settings, recorder, columns, error,
+                                               &recorder.GetStopFlag(), &read, &inServer);
             // The recording is known by the bytes the run read, from the
             // file as it stood before and after the run.
             if (recorder.IsCancelled() || !read.m_read || read.m_size != key->m_size ||
                 MakeRunKeyUnhashed(path, settings) != key)
                 return nullptr;
             key->m_hash = read.m_hash;
+            if (served)
+            {
+                served->m_error = error;
+                served->m_columns = columns;
+                return served;
+            }
             return recorder.Take(end, error, columns);
         }
         catch (...)

@@ -11,6 +11,7 @@
 #include <OpenSP/Message.h>
 #include <OpenSP/ParserApp.h>
 #include <OpenSP/SgmlParser.h>
+#include <OpenSP/StorageManager.h>
 
 #include <mutex>
 #include <vector>
@@ -93,6 +94,52 @@ private:
     std::vector<CKept> m_kept;
 };
 
+// Reads an input of the program's own for OpenSP.
+class CStorageObject final : public sp::StorageObject
+{
+public:
+    explicit CStorageObject(std::unique_ptr<COpenSpSession::CStorage> storage) : m_storage(std::move(storage))
+    {
+    }
+    sp::Boolean read(char* buffer, size_t size, sp::Messenger&, size_t& count) override
+    {
+        count = 0;
+        return m_storage->Read(buffer, size, count) && count > 0;
+    }
+    sp::Boolean rewind(sp::Messenger&) override { return m_storage->Rewind(); }
+
+private:
+    std::unique_ptr<COpenSpSession::CStorage> m_storage;
+};
+
+// Makes the storage objects of the program's own inputs of one name.
+class CStorageManager final : public sp::StorageManager
+{
+public:
+    CStorageManager(std::string type, const std::string& path, COpenSpSession::StorageMaker maker)
+        : m_type(std::move(type)), m_maker(std::move(maker))
+    {
+        for (const unsigned char c : path)
+            m_path += static_cast<sp::Char>(c);
+    }
+    sp::StorageObject* makeStorageObject(const sp::StringC&, const sp::StringC&, sp::Boolean, sp::Boolean,
+                                         sp::Messenger&, sp::StringC& found) override
+    {
+        std::unique_ptr<COpenSpSession::CStorage> storage = m_maker();
+        if (!storage)
+            return nullptr;
+        found = m_path;
+        return new CStorageObject(std::move(storage));
+    }
+    const char* type() const override { return m_type.c_str(); }
+    sp::Boolean inheritable() const override { return false; }
+
+private:
+    const std::string m_type;
+    sp::StringC m_path;
+    const COpenSpSession::StorageMaker m_maker;
+};
+
 // The options as onsgmls takes them (what ParserEventGeneratorKit does).
 class CApplication final : public sp::ParserApp
 {
@@ -167,6 +214,14 @@ void COpenSpSession::CEnd::operator()(COpenSpSession* session) const
 {
     const std::lock_guard<std::mutex> hold(s_applicationLock);
     delete session;
+}
+
+bool COpenSpSession::AddStorage(const std::string& type, const std::string& path, StorageMaker maker)
+{
+    // The entity manager owns its storage managers.
+    m_impl->m_application.entityManager()->registerStorageManager(
+        new CStorageManager(type, path, std::move(maker)));
+    return true;
 }
 
 std::unique_ptr<COpenSpSession::CParse> COpenSpSession::MakeParse(const std::string& inputSpec)

@@ -16,6 +16,7 @@
 #include "Checking/OpenSpHeaders.h"
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,23 @@ public:
     // A parse of the input (a name in the page's folder); none when OpenSP
     // cannot make one.
     std::unique_ptr<CParse> MakeParse(const std::string& inputSpec);
+
+    // An input the program hands OpenSP itself, in blocks.
+    class CStorage
+    {
+    public:
+        virtual ~CStorage() = default;
+        // The next bytes, at most size of them: false once there are none.
+        virtual bool Read(char* buffer, size_t size, size_t& count) = 0;
+        // Back to the first byte; false when that cannot be.
+        virtual bool Rewind() = 0;
+    };
+    using StorageMaker = std::function<std::unique_ptr<CStorage>()>;
+    // From now on an input specification "<type>..." is read from a
+    // storage the maker makes (the rest of the specification is not looked
+    // at), known to OpenSP - in its messages - as the file path. False
+    // where sessions cannot take one (those built on OpenSP's public kit).
+    bool AddStorage(const std::string& type, const std::string& path, StorageMaker maker);
 
     ~COpenSpSession();
     COpenSpSession(const COpenSpSession&) = delete;

@@ -60,6 +60,11 @@ void COpenSpSession::CEnd::operator()(COpenSpSession* session) const
     delete session;
 }
 
+bool COpenSpSession::AddStorage(const std::string&, const std::string&, StorageMaker)
+{
+    return false;
+}
+
 std::unique_ptr<COpenSpSession::CParse> COpenSpSession::MakeParse(const std::string& inputSpec)
 {
     auto parse = std::make_unique<CKitParse>();

@@ -50,6 +50,9 @@ OsString GetResourcesFolder();
 OsString GetBuiltInRulesFolder();
 // The built-in schema folder, ending in "/": the build tree's when the program runs from it.
 OsString GetBuiltInSchemasFolder();
+// A helper program of the engine: "<prefix>/libexec/quorvane/<name>" beside
+// an installed program, else the build tree's; empty when neither is there.
+OsString GetHelperProgramPath(const char* name);
 // $XDG_DATA_HOME, else ~/.local/share; no trailing "/".
 OsString GetUserLibraryFolder();
 // $TMPDIR when it is an absolute path, else "/tmp", ending in "/".

@@ -133,6 +133,24 @@ OsString GetBuiltInSchemasFolder()
     return BuiltResourceFolder("Schemas/");
 }
 
+OsString GetHelperProgramPath(const char* name)
+{
+    const auto runnable = [](const std::string& path) { return access(path.c_str(), X_OK) == 0; };
+    const std::string program = ProgramFolder();
+    if (!program.empty())
+    {
+        const std::string installed = program.substr(0, program.rfind('/')) + "/libexec/quorvane/" + name;
+        if (runnable(installed))
+            return Utf8ToOs(installed);
+    }
+#ifdef QUORV_BUILD_HELPERS
+    const std::string built = std::string(QUORV_BUILD_HELPERS) + "/" + name;
+    if (runnable(built))
+        return Utf8ToOs(built);
+#endif
+    return {};
+}
+
 OsString GetUserLibraryFolder()
 {
     // A fresh account may not have the folder yet; the data folder below it
