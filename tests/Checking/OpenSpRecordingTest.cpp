@@ -203,6 +203,41 @@ TEST_F(OpenSpRecording, BytesThatAreNotARecordingWholeGiveNone)
         EXPECT_FALSE(COpenSpRecording::FromBytes(damaged)) << damaged.size();
 }
 
+TEST_F(OpenSpRecording, AServerRunStoppedGivesNoneAndTheNextRunIsServedAgain)
+{
+    // The copy as RunOpenSp writes it, handed to the server by hand.
+    const COpenSpRunSettings settings = Settings(false);
+    std::string copy;
+    std::string copyPath;
+    const OpenSpCopyParse keep = [&](const std::string& path,
+                                     std::string_view bytes) -> std::optional<OpenSpRunEnd>
+    {
+        copyPath = path;
+        copy = bytes;
+        return OpenSpRunEnd::Finished;
+    };
+    const COpenSpFolderKeeping keeping;
+    CTranscript unused;
+    CColumnMap columns;
+    std::string error;
+    ASSERT_EQ(RunOpenSp(CheckingFixture("html401-invalid.html").string(), settings, unused, columns, error,
+                        nullptr, nullptr, &keep),
+              OpenSpRunEnd::Finished);
+
+    const std::atomic<bool> stopped{true};
+    EXPECT_FALSE(RecordOpenSpInServer(copyPath, copy, settings, stopped));
+    const std::atomic<bool> going{false};
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::unique_ptr<COpenSpRecording> served =
+            RecordOpenSpInServer(copyPath, copy, settings, going);
+        ASSERT_TRUE(served) << run;
+        CTranscript replayed;
+        EXPECT_EQ(served->Replay(replayed, settings.m_timeLimit), OpenSpRunEnd::Finished);
+        EXPECT_NE(replayed.Take().find("there is no attribute"), std::string::npos);
+    }
+}
+
 TEST(OpenSpForkProlog, EndsAfterADoctypeWithAnExternalIdentifierAndTheSpaceBeforeTheNextMarkup)
 {
     const std::string xhtml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html PUBLIC "
@@ -225,6 +260,7 @@ TEST(OpenSpForkProlog, EndsAfterADoctypeWithAnExternalIdentifierAndTheSpaceBefor
         {"<!DOCTYPE html", 0},
         {"<!DOCTYPE html>text<p>", 0},
         {"<?xml version=\"1.0\"<!DOCTYPE html><html>", 0},
+        {"<!DOCTYPE x SYSTEM \"" + std::string(20000, 'a') + "\"><x>", 0},
         {"", 0},
     };
     for (const auto& c : cases)

@@ -31,6 +31,8 @@ using Clock = std::chrono::steady_clock;
 // remembered as ones a server cannot serve.
 constexpr size_t kMostServers = 2;
 constexpr size_t kMostRefused = 16;
+// The longest prolog a server is started for (a server is known by it).
+constexpr size_t kMostProlog = 16 * 1024;
 // How often a wait looks at the stop flag.
 constexpr int kStopLookMs = 50;
 
@@ -237,7 +239,7 @@ size_t FindOpenSpForkProlog(std::string_view copy)
         return 0;
     ++at;
     skipSpace();
-    return at < copy.size() && copy[at] == '<' ? at : 0;
+    return at < copy.size() && copy[at] == '<' && at <= kMostProlog ? at : 0;
 }
 
 std::unique_ptr<COpenSpRecording> RecordOpenSpInServer(const std::string& copyPath, std::string_view copy,

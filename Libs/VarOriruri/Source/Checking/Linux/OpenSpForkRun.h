@@ -33,6 +33,6 @@ std::unique_ptr<COpenSpRecording> RecordOpenSpInServer(const std::string& copyPa
 // which names its definition by an external identifier (PUBLIC or SYSTEM)
 // and has no internal subset, and the white space after it, before the next
 // markup; preceded only by a byte order mark, an XML declaration and white
-// space. Zero when the copy has no such prolog: a declaration without a
-// definition to read leaves a server nothing to save.
+// space; at most 16 KB. Zero when the copy has no such prolog: a
+// declaration without a definition to read leaves a server nothing to save.
 size_t FindOpenSpForkProlog(std::string_view copy);
