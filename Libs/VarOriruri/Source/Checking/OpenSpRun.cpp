@@ -21,7 +21,6 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_set>
 
 namespace
 {
@@ -125,13 +124,6 @@ private:
 
 constexpr const char* kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// Encodings in which ASCII markup is not the bytes of its characters.
-bool IsWideEncoding(const std::string& encoding)
-{
-    return encoding.find("16") != std::string::npos || encoding.find("32") != std::string::npos ||
-           encoding.find("UCS") != std::string::npos;
-}
-
 // Reads the page, converted to UTF-8 when asked; read (when given) receives
 // what was read before the conversion.
 bool ReadPage(const std::string& path, const std::string& convertFrom, std::string& content,
@@ -189,7 +181,7 @@ bool WritePage(const std::string& path, const std::string& content, std::string&
 // out (none of this for a page read as UTF-16 or UTF-32).
 void PrepareCopy(const COpenSpRunSettings& settings, std::string& content, CColumnMap& columns)
 {
-    if (IsWideEncoding(settings.m_encoding.m_encoding))
+    if (IsWideParserEncoding(settings.m_encoding.m_encoding))
         return;
     const size_t start = content.starts_with(kUtf8ByteOrderMark) ? std::strlen(kUtf8ByteOrderMark) : 0;
     const std::string& prefix = settings.m_prefix;
@@ -240,6 +232,12 @@ COpenSpFolderKeeping::~COpenSpFolderKeeping()
     folder.m_kept = false;
 }
 
+std::string GetOpenSpInputEncoding(const COpenSpRunSettings& settings)
+{
+    return settings.m_encoding.m_encoding.empty() && settings.m_xml ? std::string("XML")
+                                                                    : settings.m_encoding.m_encoding;
+}
+
 std::string MakeOpenSpInputSpec(const std::string& path, const std::string& encoding)
 {
     if (encoding.empty())
@@ -273,9 +271,7 @@ OpenSpRunEnd RunOpenSp(const std::string& pagePath, const COpenSpRunSettings& se
         if (const std::optional<OpenSpRunEnd> end = (*parseCopy)(folder.Path() + "/" + kPageName, content))
             return *end;
     content = std::string();
-    const std::string encoding = settings.m_encoding.m_encoding.empty() && settings.m_xml
-                                     ? std::string("XML")
-                                     : settings.m_encoding.m_encoding;
+    const std::string encoding = GetOpenSpInputEncoding(settings);
     // Under restrictFileReading OpenSP opens only relative names, looked up
     // in its search folders: the page's private folder first, then the
     // catalog's.

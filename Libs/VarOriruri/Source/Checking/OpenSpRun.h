@@ -84,6 +84,10 @@ struct COpenSpPageRead
 // same size (a run's key, Checking/OpenSpRunAhead.h).
 size_t HashOpenSpPage(std::string_view bytes);
 
+// The encoding a run names to OpenSP: the settings' own, or XML's detection
+// for an XML page with none.
+std::string GetOpenSpInputEncoding(const COpenSpRunSettings& settings);
+
 // The OpenSP input specification: "<OSFILE encoding='...'>" and the path, or
 // the path alone when the encoding is empty.
 std::string MakeOpenSpInputSpec(const std::string& path, const std::string& encoding);

@@ -27,6 +27,12 @@ bool IconvKnows(const std::string& charset)
 
 } // namespace
 
+bool IsWideParserEncoding(const std::string& encoding)
+{
+    return encoding.find("16") != std::string::npos || encoding.find("32") != std::string::npos ||
+           encoding.find("UCS") != std::string::npos;
+}
+
 bool IsKnownParserEncoding(const std::string& name)
 {
     // Asked of a kit made with no system character set, freed at once.

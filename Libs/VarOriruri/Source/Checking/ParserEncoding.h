@@ -14,6 +14,10 @@ struct CParserEncoding
     bool operator==(const CParserEncoding&) const = default;
 };
 
+// Whether ASCII markup is not the bytes of its characters in the encoding
+// (UTF-16, UTF-32, UCS-2, UCS-4).
+bool IsWideParserEncoding(const std::string& encoding);
+
 // Whether OpenSP knows the name as an encoding.
 bool IsKnownParserEncoding(const std::string& name);
 

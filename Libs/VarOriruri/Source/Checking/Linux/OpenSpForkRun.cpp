@@ -182,12 +182,6 @@ CThreadServers& ThisThreadServers()
     return servers;
 }
 
-bool IsWideEncoding(const std::string& encoding)
-{
-    return encoding.find("16") != std::string::npos || encoding.find("32") != std::string::npos ||
-           encoding.find("UCS") != std::string::npos;
-}
-
 } // namespace
 
 size_t FindOpenSpForkProlog(std::string_view copy)
@@ -247,7 +241,7 @@ std::unique_ptr<COpenSpRecording> RecordOpenSpInServer(const std::string& copyPa
                                                        const std::atomic<bool>& stop)
 {
     CThreadServers& thread = ThisThreadServers();
-    if (thread.m_cannotStart || ServerPath().empty() || IsWideEncoding(settings.m_encoding.m_encoding))
+    if (thread.m_cannotStart || ServerPath().empty() || IsWideParserEncoding(settings.m_encoding.m_encoding))
         return nullptr;
     const size_t prolog = FindOpenSpForkProlog(copy);
     if (prolog == 0)
@@ -256,10 +250,7 @@ std::unique_ptr<COpenSpRecording> RecordOpenSpInServer(const std::string& copyPa
     setup.m_catalog = settings.m_catalog;
     setup.m_copyPath = copyPath;
     setup.m_xml = settings.m_xml;
-    // As RunOpenSp names the encoding to OpenSP.
-    setup.m_encoding = settings.m_encoding.m_encoding.empty() && settings.m_xml
-                           ? std::string("XML")
-                           : settings.m_encoding.m_encoding;
+    setup.m_encoding = GetOpenSpInputEncoding(settings);
     setup.m_timeLimitMs = static_cast<uint64_t>(settings.m_timeLimit.count());
     setup.m_prolog = std::string(copy.substr(0, prolog));
     if (std::find(thread.m_refused.begin(), thread.m_refused.end(), setup) != thread.m_refused.end())
