@@ -248,7 +248,8 @@ public:
     {
         static_assert(std::is_trivially_copyable_v<T>);
         Put(static_cast<uint64_t>(list.size()));
-        m_out.append(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(T));
+        if (!list.empty())
+            m_out.append(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(T));
     }
     std::string Finish()
     {
@@ -278,7 +279,8 @@ public:
         if (!Get(count) || count > (m_bytes.size() - m_at) / sizeof(T))
             return false;
         list.resize(count);
-        std::memcpy(list.data(), m_bytes.data() + m_at, count * sizeof(T));
+        if (count != 0)
+            std::memcpy(list.data(), m_bytes.data() + m_at, count * sizeof(T));
         m_at += count * sizeof(T);
         return true;
     }
