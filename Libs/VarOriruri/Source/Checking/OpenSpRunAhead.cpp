@@ -3,11 +3,13 @@
 #include "Checking/Linux/OpenSpForkRun.h"
 
 #include "Checking/OpenSpRecording.h"
+#include "Checking/OpenSpWayChooser.h"
 #include "Foundation/Files/FileHandle.h"
 #include "Foundation/Threads/ReleaseInbox.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -619,16 +621,35 @@ private:
             CColumnMap columns;
             std::string error;
             COpenSpPageRead read;
-            // The worker's OpenSP server makes the run when it can.
+            // A page the worker's OpenSP server can serve is run the way
+            // that has been faster on this worker.
+            thread_local COpenSpWayChooser chooser;
             std::unique_ptr<COpenSpRecording> served;
+            std::optional<COpenSpWayChooser::Way> way;
+            std::chrono::steady_clock::time_point started;
             const OpenSpCopyParse inServer = [&](const std::string& copyPath,
                                                  std::string_view copy) -> std::optional<OpenSpRunEnd>
             {
+                if (!CanServeOpenSpCopy(copyPath, copy, settings))
+                    return std::nullopt;
+                way = chooser.Next();
+                started = std::chrono::steady_clock::now();
+                if (*way == COpenSpWayChooser::Way::Thread)
+                    return std::nullopt;
                 served = RecordOpenSpInServer(copyPath, copy, settings, recorder.GetStopFlag());
-                return served ? std::optional<OpenSpRunEnd>(served->m_end) : std::nullopt;
+                if (!served)
+                {
+                    // Run on the thread after all: a run that neither way's
+                    // times describe.
+                    way.reset();
+                    return std::nullopt;
+                }
+                return served->m_end;
             };
             const OpenSpRunEnd end = RunOpenSp(path, settings, recorder, columns, error,
                                                &recorder.GetStopFlag(), &read, &inServer);
+            if (way && !recorder.IsCancelled())
+                chooser.Ran(*way, std::chrono::steady_clock::now() - started);
             // The recording is known by the bytes the run read, from the
             // file as it stood before and after the run.
             if (recorder.IsCancelled() || !read.m_read || read.m_size != key->m_size ||

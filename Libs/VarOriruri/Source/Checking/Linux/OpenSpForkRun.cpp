@@ -236,16 +236,20 @@ size_t FindOpenSpForkProlog(std::string_view copy)
     return at < copy.size() && copy[at] == '<' && at <= kMostProlog ? at : 0;
 }
 
-std::unique_ptr<COpenSpRecording> RecordOpenSpInServer(const std::string& copyPath, std::string_view copy,
-                                                       const COpenSpRunSettings& settings,
-                                                       const std::atomic<bool>& stop)
+namespace
 {
-    CThreadServers& thread = ThisThreadServers();
+
+// The setup of the server that would serve the copy for this thread; none
+// when no server can.
+std::optional<OpenSpFork::CSetup> MakeServerSetup(const std::string& copyPath, std::string_view copy,
+                                                  const COpenSpRunSettings& settings)
+{
+    const CThreadServers& thread = ThisThreadServers();
     if (thread.m_cannotStart || ServerPath().empty() || IsWideParserEncoding(settings.m_encoding.m_encoding))
-        return nullptr;
+        return std::nullopt;
     const size_t prolog = FindOpenSpForkProlog(copy);
     if (prolog == 0)
-        return nullptr;
+        return std::nullopt;
     OpenSpFork::CSetup setup;
     setup.m_catalog = settings.m_catalog;
     setup.m_copyPath = copyPath;
@@ -254,7 +258,27 @@ std::unique_ptr<COpenSpRecording> RecordOpenSpInServer(const std::string& copyPa
     setup.m_timeLimitMs = static_cast<uint64_t>(settings.m_timeLimit.count());
     setup.m_prolog = std::string(copy.substr(0, prolog));
     if (std::find(thread.m_refused.begin(), thread.m_refused.end(), setup) != thread.m_refused.end())
+        return std::nullopt;
+    return setup;
+}
+
+} // namespace
+
+bool CanServeOpenSpCopy(const std::string& copyPath, std::string_view copy,
+                        const COpenSpRunSettings& settings)
+{
+    return MakeServerSetup(copyPath, copy, settings).has_value();
+}
+
+std::unique_ptr<COpenSpRecording> RecordOpenSpInServer(const std::string& copyPath, std::string_view copy,
+                                                       const COpenSpRunSettings& settings,
+                                                       const std::atomic<bool>& stop)
+{
+    std::optional<OpenSpFork::CSetup> made = MakeServerSetup(copyPath, copy, settings);
+    if (!made)
         return nullptr;
+    OpenSpFork::CSetup& setup = *made;
+    CThreadServers& thread = ThisThreadServers();
 
     auto& servers = thread.m_servers;
     auto found =

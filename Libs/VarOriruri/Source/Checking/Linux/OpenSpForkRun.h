@@ -29,6 +29,12 @@ std::unique_ptr<COpenSpRecording> RecordOpenSpInServer(const std::string& copyPa
                                                        const COpenSpRunSettings& settings,
                                                        const std::atomic<bool>& stop);
 
+// Whether a server of this thread would make the run of the copy (before
+// it tries): the helper program is there, the copy has a prolog a server
+// can fork after, and no server failed that prolog.
+bool CanServeOpenSpCopy(const std::string& copyPath, std::string_view copy,
+                        const COpenSpRunSettings& settings);
+
 // Where the prolog of a copy ends: after the document type declaration,
 // which names its definition by an external identifier (PUBLIC or SYSTEM)
 // and has no internal subset, and the white space after it, before the next
