@@ -69,9 +69,9 @@ public:
         virtual bool Rewind() = 0;
     };
     using StorageMaker = std::function<std::unique_ptr<CStorage>()>;
-    // From now on an input specification "<type>..." is read from a
-    // storage the maker makes (the rest of the specification is not looked
-    // at), known to OpenSP - in its messages - as the file path. False
+    // From now on an input named "<type>..." is read from a storage the
+    // maker makes (the rest of the name is not looked at), known to
+    // OpenSP - in its messages - as the file path. False
     // where sessions cannot take one (those built on OpenSP's public kit).
     bool AddStorage(const std::string& type, const std::string& path, StorageMaker maker);
 

@@ -44,7 +44,7 @@ struct CSetup
     // The path of the copies, in the run folder of the worker.
     std::string m_copyPath;
     bool m_xml = false;
-    // The encoding of the input specification ("" for none).
+    // The encoding OpenSP is told its input is in ("" for none).
     std::string m_encoding;
     uint64_t m_timeLimitMs = 0;
     std::string m_prolog;
