@@ -26,7 +26,8 @@ TEST(AllocatorSettings, TheAllocatorRunsWithTheProgramsSettings)
     // An environment setting overrides ours; the test runs without one.
     if (const char* environment = std::getenv("MALLOC_CONF"); environment && *environment)
         GTEST_SKIP() << "MALLOC_CONF is set";
-    EXPECT_EQ(Read<unsigned>("opt.narenas"), 4u);
+    EXPECT_EQ(Read<unsigned>("opt.narenas"), 1u);
+    EXPECT_EQ(Read<size_t>("opt.tcache_max"), 4096u);
     EXPECT_TRUE(Read<bool>("opt.background_thread"));
     EXPECT_EQ(Read<ssize_t>("opt.dirty_decay_ms"), 100);
     EXPECT_EQ(Read<ssize_t>("opt.muzzy_decay_ms"), 0);
