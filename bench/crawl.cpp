@@ -1,7 +1,8 @@
 // Crawls a start address with a host of its own that keeps nothing, and
 // prints what the crawl found and what it cost: pages, links, requests,
-// pages by status, seconds, pages per second, peak memory and the resident
-// memory before and after the crawl, the pages parsed ahead by the download
+// pages by status, seconds, pages per second, peak memory (resident, and the
+// allocator's largest heap during the crawl) and the resident memory before
+// and after the crawl, the pages parsed ahead by the download
 // threads (and filed from that parse), and the limit that stopped the
 // crawl's growth, if any.
 //
@@ -36,6 +37,7 @@
 #include "Engine/Crawler.h"
 #include "Foundation/LogContext.h"
 #include "Foundation/Text/TextConversion.h"
+#include "HeapPeakSampler.h"
 #include "Platform/AppHost.h"
 #include "Settings/Prefs.h"
 #include "Settings/PrefsStore.h"
@@ -211,7 +213,9 @@ int main(int argc, char** argv)
     const long residentBefore = ResidentKb();
     const int64_t requestsBefore = CBrowserControl::GetRequestCount();
     const auto began = std::chrono::steady_clock::now();
+    CHeapPeakSampler heapPeak;
     CCrawler(start).Crawl(command, false);
+    heapPeak.Stop();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const int64_t requests = CBrowserControl::GetRequestCount() - requestsBefore;
 
@@ -239,6 +243,9 @@ int main(int argc, char** argv)
     std::printf("seconds\t%.3f\n", seconds);
     std::printf("pages/s\t%.1f\n", seconds > 0 ? static_cast<double>(pages) / seconds : 0.0);
     std::printf("peak memory\t%ld KB\n", PeakResidentKb());
+    if (heapPeak.HasSampled())
+        std::printf("peak heap\t%zu KB at %.2f s\n", heapPeak.GetPeakBytes() / 1024,
+                    heapPeak.GetPeakSeconds());
     std::printf("memory before crawl\t%ld KB\n", residentBefore);
     std::printf("memory after crawl\t%ld KB\n", ResidentKb());
     // Pages the download threads parsed ahead, and how many of those the
