@@ -14,7 +14,8 @@
 //   allocations (by default up to 32 KB). Larger blocks (text buffers, link
 //   lists, recordings) go back to the arena, where another thread can use
 //   them, rather than wait in the cache of the thread that freed them: 4 MB
-//   lower again at the same speed; 2 KB made the check slower.
+//   lower again at the same speed; 2 KB made the check slower. The setting
+//   is jemalloc 5.3's (the build asks for that version).
 // - background_thread:true: a thread of the allocator's own gives emptied
 //   pages back to the system, so a thread that frees a large page copy does
 //   not do it in its own time, and an idle program gives them back too.
