@@ -23,6 +23,7 @@
 #include <thread>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -630,13 +631,14 @@ private:
             const OpenSpCopyParse inServer = [&](const std::string& copyPath,
                                                  std::string_view copy) -> std::optional<OpenSpRunEnd>
             {
-                if (!CanServeOpenSpCopy(copyPath, copy, settings))
+                std::optional<COpenSpServedCopy> servable = FindOpenSpServer(copyPath, copy, settings);
+                if (!servable)
                     return std::nullopt;
                 way = chooser.Next();
                 started = std::chrono::steady_clock::now();
                 if (*way == COpenSpWayChooser::Way::Thread)
                     return std::nullopt;
-                served = RecordOpenSpInServer(copyPath, copy, settings, recorder.GetStopFlag());
+                served = RecordOpenSpInServer(std::move(*servable), recorder.GetStopFlag());
                 if (!served)
                 {
                     // Run on the thread after all: a run that neither way's

@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -236,12 +237,7 @@ size_t FindOpenSpForkProlog(std::string_view copy)
     return at < copy.size() && copy[at] == '<' && at <= kMostProlog ? at : 0;
 }
 
-namespace
-{
-
-// The setup of the server that would serve the copy for this thread; none
-// when no server can.
-std::optional<OpenSpFork::CSetup> MakeServerSetup(const std::string& copyPath, std::string_view copy,
+std::optional<COpenSpServedCopy> FindOpenSpServer(const std::string& copyPath, std::string_view copy,
                                                   const COpenSpRunSettings& settings)
 {
     const CThreadServers& thread = ThisThreadServers();
@@ -250,7 +246,9 @@ std::optional<OpenSpFork::CSetup> MakeServerSetup(const std::string& copyPath, s
     const size_t prolog = FindOpenSpForkProlog(copy);
     if (prolog == 0)
         return std::nullopt;
-    OpenSpFork::CSetup setup;
+    COpenSpServedCopy served;
+    served.m_expansionLimit = settings.m_expansionLimit;
+    OpenSpFork::CSetup& setup = served.m_setup;
     setup.m_catalog = settings.m_catalog;
     setup.m_copyPath = copyPath;
     setup.m_xml = settings.m_xml;
@@ -259,25 +257,21 @@ std::optional<OpenSpFork::CSetup> MakeServerSetup(const std::string& copyPath, s
     setup.m_prolog = std::string(copy.substr(0, prolog));
     if (std::find(thread.m_refused.begin(), thread.m_refused.end(), setup) != thread.m_refused.end())
         return std::nullopt;
-    return setup;
-}
-
-} // namespace
-
-bool CanServeOpenSpCopy(const std::string& copyPath, std::string_view copy,
-                        const COpenSpRunSettings& settings)
-{
-    return MakeServerSetup(copyPath, copy, settings).has_value();
+    return served;
 }
 
 std::unique_ptr<COpenSpRecording> RecordOpenSpInServer(const std::string& copyPath, std::string_view copy,
                                                        const COpenSpRunSettings& settings,
                                                        const std::atomic<bool>& stop)
 {
-    std::optional<OpenSpFork::CSetup> made = MakeServerSetup(copyPath, copy, settings);
-    if (!made)
-        return nullptr;
-    OpenSpFork::CSetup& setup = *made;
+    std::optional<COpenSpServedCopy> served = FindOpenSpServer(copyPath, copy, settings);
+    return served ? RecordOpenSpInServer(std::move(*served), stop) : nullptr;
+}
+
+std::unique_ptr<COpenSpRecording> RecordOpenSpInServer(COpenSpServedCopy served,
+                                                       const std::atomic<bool>& stop)
+{
+    OpenSpFork::CSetup& setup = served.m_setup;
     CThreadServers& thread = ThisThreadServers();
 
     auto& servers = thread.m_servers;
@@ -303,7 +297,7 @@ std::unique_ptr<COpenSpRecording> RecordOpenSpInServer(const std::string& copyPa
         }
     }
     std::string bytes;
-    const auto outcome = server->Run(settings.m_expansionLimit, stop, bytes);
+    const auto outcome = server->Run(served.m_expansionLimit, stop, bytes);
     switch (outcome)
     {
     case CServer::Outcome::Recorded:

@@ -10,30 +10,45 @@
 //
 // A thread keeps a server for each of the last few prologs it met; its
 // servers end when it ends, or when a run is stopped or goes wrong.
+#include "Checking/Linux/OpenSpForkProtocol.h"
 #include "Checking/OpenSpRun.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 class COpenSpRecording;
 
-// The recording of a run over a page's copy as RunOpenSp prepares it: the
-// file at copyPath (in the run's private folder), whose bytes are copy.
-// Null when no server made it - no helper program, a copy without a prolog
-// the server can fork after, or a server that failed - and when the stop
-// flag was set meanwhile; the caller runs OpenSP itself then. The
-// recording has no error and no column map: those are the caller's.
+// A copy a server of this thread can run: the setup of that server and
+// the run's expansion limit.
+struct COpenSpServedCopy
+{
+    OpenSpFork::CSetup m_setup;
+    uint64_t m_expansionLimit = 0;
+};
+
+// The copy as a server of this thread would run it (before it tries), for
+// a run over a page's copy as RunOpenSp prepares it: the file at copyPath
+// (in the run's private folder), whose bytes are copy. None when no server
+// can: no helper program, a copy without a prolog the server can fork
+// after, or a server that failed that prolog.
+std::optional<COpenSpServedCopy> FindOpenSpServer(const std::string& copyPath, std::string_view copy,
+                                                  const COpenSpRunSettings& settings);
+
+// The recording of the copy's run by its server. Null when the server did
+// not make it (it failed, or the stop flag was set meanwhile); the caller
+// runs OpenSP itself then. The recording has no error and no column map:
+// those are the caller's.
+std::unique_ptr<COpenSpRecording> RecordOpenSpInServer(COpenSpServedCopy served,
+                                                       const std::atomic<bool>& stop);
+
+// FindOpenSpServer, then RecordOpenSpInServer; null when no server can.
 std::unique_ptr<COpenSpRecording> RecordOpenSpInServer(const std::string& copyPath, std::string_view copy,
                                                        const COpenSpRunSettings& settings,
                                                        const std::atomic<bool>& stop);
-
-// Whether a server of this thread would make the run of the copy (before
-// it tries): the helper program is there, the copy has a prolog a server
-// can fork after, and no server failed that prolog.
-bool CanServeOpenSpCopy(const std::string& copyPath, std::string_view copy,
-                        const COpenSpRunSettings& settings);
 
 // Where the prolog of a copy ends: after the document type declaration,
 // which names its definition by an external identifier (PUBLIC or SYSTEM)
