@@ -3,6 +3,7 @@
 // page, links every style sheet, image and object, turns srcdoc frames into
 // pages and writes the link records with their anchor marks.
 #include "Checking/PageCheckWatch.h"
+#include "Checking/PageIssues.h"
 #include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
@@ -21,6 +22,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -175,6 +177,17 @@ TEST_F(LinkRulesCrawl, LinkRecordsMarkBrokenAnchors)
     EXPECT_EQ(count(L"//qvx-link[not(@ignored)][@anchor='nowhere'][@broken-anchor='nowhere']"), 1);
     EXPECT_EQ(count(L"//qvx-link[not(@ignored)][not(@anchor)][@referrer-pageid]"), 1);
     EXPECT_EQ(count(L"//qvx-link[@ignored]"), 4);
+
+    // The rule that reads the records reports the missing anchor on the
+    // page that lacks it, at the link in the page that names it; only the
+    // records it waited for could show it the link.
+    const CPage* const two = FindPage("/ck/two.html");
+    ASSERT_NE(two, nullptr);
+    std::vector<uint64_t> brokenAnchors;
+    for (const CIssue& issue : two->m_issues)
+        if (const CRule* rule = GetIssueRule(issue); rule && rule->m_id == "ErrBrokenAnchor")
+            brokenAnchors = issue.GetLocations();
+    EXPECT_EQ(brokenAnchors, std::vector<uint64_t>{MakeLocationId(10, 46, 0)});
 }
 
 // A link record holds, in a fixed order, the link's address (escaped for a

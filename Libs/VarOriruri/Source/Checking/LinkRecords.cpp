@@ -3,8 +3,10 @@
 // gave it; links into the page are checked against its anchors. The facts
 // they are made of are taken under the web lock as the page's check finds
 // the links; they are formatted and written into the copy once the page's
-// predicates (which must not see them) have finished, maybe after the next
-// page has added links into this one, and off the scan thread.
+// predicates (which must not see them) have finished: when the copy is
+// finished, maybe after the next page has added links into this one and off
+// the scan thread, or, when rules read them, as the predicates' findings
+// are filed, right before those rules run.
 #include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/LinkText.h"

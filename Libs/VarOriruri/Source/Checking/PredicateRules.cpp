@@ -17,17 +17,21 @@
 #include "Foundation/Xml/XPathContext.h"
 #include "Foundation/Xml/XPathExpressionCache.h"
 #include "Foundation/Xml/XmlNodeList.h"
+#include "Settings/FilterKey.h"
 #include "Settings/RuleSet.h"
 
 #include <libxml/xpath.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cwctype>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -220,11 +224,14 @@ std::vector<size_t> CostliestFirst(const std::vector<const CRule*>& rules)
 }
 
 // What each rule is for a page, decided once, in the rule set's order.
+// A rule that reads the link records waits for them: they are written into
+// the copy once the other predicates (which must not see them) have run.
 enum class RuleKind
 {
     Skipped,
     Filtered,
-    Evaluated
+    Evaluated,
+    AfterRecords
 };
 
 // Evaluates the rules' predicates in the order given, each thread that
@@ -354,6 +361,44 @@ bool IsPagePredicate(const CRule* rule)
            rule->m_type != kRuleTypeLinkCheck && rule->m_pageScope == 0 && rule->GetEffectiveState() == 0;
 }
 
+// Whether the text names an element of the link records: qvx-linksin,
+// qvx-linksout or qvx-link (not an attribute such as the root's
+// qvx-link-type).
+bool NamesLinkRecords(const OsString& text)
+{
+    static constexpr std::wstring_view kName = L"qvx-link";
+    const std::wstring_view view(text);
+    for (size_t at = view.find(kName); at != std::wstring_view::npos; at = view.find(kName, at + 1))
+    {
+        const std::wstring_view rest = view.substr(at + kName.size());
+        if (rest.starts_with(L"sin") || rest.starts_with(L"sout"))
+            return true;
+        if (rest.empty() ||
+            !(std::iswalnum(rest[0]) || rest[0] == L'-' || rest[0] == L'_' || rest[0] == L'.'))
+            return true;
+    }
+    return false;
+}
+
+// Whether the rule's predicate reads the page's link records: its filter or
+// its predicate names one of their elements.
+bool ReadsLinkRecords(const CRule& rule)
+{
+    static const std::array<uint32_t, 3> kRecordKeys = {
+        MakeFilterKey("qvx-linksin", kFilterKeyElementName),
+        MakeFilterKey("qvx-linksout", kFilterKeyElementName),
+        MakeFilterKey("qvx-link", kFilterKeyElementName),
+    };
+    for (const uint32_t key : rule.m_filterKeys)
+    {
+        if (key == 0)
+            break;
+        if (std::find(kRecordKeys.begin(), kRecordKeys.end(), key) != kRecordKeys.end())
+            return true;
+    }
+    return NamesLinkRecords(rule.m_predicate);
+}
+
 } // namespace
 
 void CValidator::BeginPredicateThreads()
@@ -394,6 +439,8 @@ void CValidator::StartPredicateRules()
     {
         if (!IsPagePredicate(rule.get()))
             run->m_kinds.emplace_back(rule.get(), RuleKind::Skipped);
+        else if (ReadsLinkRecords(*rule))
+            run->m_kinds.emplace_back(rule.get(), RuleKind::AfterRecords);
         else if (!MayMatch(GetPageFilter(), rule->m_filterKeys))
             run->m_kinds.emplace_back(rule.get(), RuleKind::Filtered);
         else
@@ -424,6 +471,7 @@ void CValidator::FinishPredicateRules()
     size_t findingIndex = 0;
     std::unique_ptr<CXPathContext> lateContext;
     CXPathExpressionCache lateCompiled;
+    bool recordsWritten = false;
     for (const auto& [rule, kind] : run->m_kinds)
     {
         if (pageSteps >= CXPathBudget::kPageSteps)
@@ -435,17 +483,28 @@ void CValidator::FinishPredicateRules()
         if (kind == RuleKind::Skipped)
             continue;
         ++rule->m_checks;
-        if (kind == RuleKind::Filtered)
+        if (kind == RuleKind::AfterRecords && !recordsWritten)
+        {
+            // The threads have finished with the copy: the records go in
+            // now rather than when the copy is finished.
+            recordsWritten = true;
+            RunRuleGuarded("links", [&] { WriteLinkRecords(); });
+        }
+        if (kind == RuleKind::Filtered ||
+            (kind == RuleKind::AfterRecords && !MayMatch(GetPageFilter(), rule->m_filterKeys)))
         {
             ++rule->m_filteredChecks;
             continue;
         }
         CRule* const checked = rule;
-        CPredicateFindings& found = run->m_findings[findingIndex++];
+        CPredicateFindings afterRecords;
+        CPredicateFindings& found =
+            kind == RuleKind::AfterRecords ? afterRecords : run->m_findings[findingIndex++];
         if (!found.m_evaluated)
         {
-            // Left by a thread that could not make its context, or not taken
-            // once the page's budget was spent on rules that come later.
+            // Left by a thread that could not make its context, not taken
+            // once the page's budget was spent on rules that come later, or
+            // waiting for the link records.
             if (!lateContext)
                 lateContext = std::make_unique<CXPathContext>(m_document);
             EvaluatePredicate(CPredicateContext{*lateContext, lateCompiled}, *checked, run->m_standing,

@@ -307,6 +307,8 @@ public:
     // without them, evaluates them) and returns, and FinishPredicateRules,
     // which waits for them and files what they found in the rule set's
     // order, with the rules' counts, the page's step budget and the log.
+    // The rules that read the link records wait for FinishPredicateRules,
+    // which writes the records first.
     void ApplyPredicateRules();
     void StartPredicateRules();
     void FinishPredicateRules();
