@@ -5,6 +5,7 @@
 // item's page.
 #include "CheckedPageFixture.h"
 #include "Checking/AccessibleNames.h"
+#include "Checking/PageCheckWatch.h"
 #include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/Page.h"
@@ -74,6 +75,8 @@ TEST_F(LinkLabels, SameNamesToDifferentPagesAreMarked)
     // is a page of the crawl.
     const CrawlScope savedScope = g_theWeb.m_scope;
     g_theWeb.m_scope = CrawlScope::AllSites;
+    // A watch makes the check write every link record into the copy.
+    const CPageCheckWatch watch([](const CValidator&) {});
     CValidator validator;
     validator.CheckPage(page);
     g_theWeb.m_scope = savedScope;

@@ -2,6 +2,7 @@
 // link-parsing rules over their annotated copies: it spreads from the start
 // page, links every style sheet, image and object, turns srcdoc frames into
 // pages and writes the link records with their anchor marks.
+#include "Checking/LinkRecordReaders.h"
 #include "Checking/PageCheckWatch.h"
 #include "Checking/PageIssues.h"
 #include "Checking/Validator.h"
@@ -14,6 +15,7 @@
 #include "Foundation/Xml/XmlNodeList.h"
 #include "Settings/RuleSet.h"
 #include "Settings/RuleTestSupport.h"
+#include "Settings/StatsRule.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +291,55 @@ TEST_F(LinkRulesCrawl, StatisticsRulesSumOverTheCrawl)
     g_theWeb.Clear();
     Crawl("/ck/index.html");
     EXPECT_EQ(totals(), first);
+}
+
+// A check writes only the parts of the link records something reads; the
+// statistics rules that read them find every record a watched crawl (whose
+// checks write them all) finds: a rule that names a part, and one whose
+// expression reaches every element. The rule file's own statistics rules
+// read none, and its rule for missing anchors reads the links in.
+TEST_F(LinkRulesCrawl, StatisticsRulesFindTheRecordsTheyRead)
+{
+    EXPECT_EQ(GetStatsRulesLinkRecordParts(), 0);
+    CRule* const anchors = g_theRuleSet.FindRule("ErrBrokenAnchor");
+    ASSERT_NE(anchors, nullptr);
+    EXPECT_EQ(GetRuleLinkRecordParts(*anchors), kLinksInRecords);
+    const struct
+    {
+        const wchar_t* nodePath;
+        const wchar_t* valueExpr;
+    } cases[] = {
+        {L"/doc", L"count(qvx-linksout/qvx-link)"},
+        {L"/doc/qvx-linksin", L"count(qvx-link)"},
+        {L"/doc", L"count(//*)"},
+    };
+    for (const auto& [nodePath, valueExpr] : cases)
+    {
+        m_rules.Unload();
+        m_rules.Load();
+        CStatsRule records;
+        records.m_ruleId = "Records";
+        records.m_nodePath = nodePath;
+        records.m_valueExpr = valueExpr;
+        g_theRuleSet.AddStatsRule(records);
+        const auto total = []
+        {
+            for (const auto& rule : g_theRuleSet.GetStatsRules())
+                if (rule->m_ruleId == "Records")
+                    return rule->m_total;
+            return int64_t{-1};
+        };
+        g_theWeb.Clear();
+        Crawl("/ck/index.html");
+        const int64_t unwatched = total();
+        g_theWeb.Clear();
+        {
+            const CPageCheckWatch watch([](const CValidator&) {});
+            Crawl("/ck/index.html");
+        }
+        EXPECT_GT(unwatched, 0) << std::wstring(valueExpr);
+        EXPECT_EQ(unwatched, total()) << std::wstring(valueExpr);
+    }
 }
 
 } // namespace

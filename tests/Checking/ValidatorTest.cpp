@@ -2,6 +2,7 @@
 // the modes, the issues that survive a second pass and the failures a
 // type validator's parse may raise.
 #include "CheckedPageFixture.h"
+#include "Checking/PageCheckWatch.h"
 #include "Crawl/MimeTypeKind.h"
 #include "Foundation/Error.h"
 #include "Foundation/LogTestSupport.h"
@@ -63,6 +64,8 @@ TEST_F(ValidatorPage, CheckBuildsTheFrameAndAdoptsTheKind)
         "    <qvx-screen qvx-line=\"1\" qvx-col=\"1\" qvx-endtag-line=\"0\" qvx-endtag-col=\"0\"/>\n"
         "  </qvx-window>\n"
         "</doc>";
+    // A watch makes each check write every link record into the copy.
+    const CPageCheckWatch watch([](const CValidator&) {});
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.path);

@@ -2,11 +2,16 @@
 // the page under qvx-linksin and qvx-linksout, with the marks the checks
 // gave it; links into the page are checked against its anchors. The facts
 // they are made of are taken under the web lock as the page's check finds
-// the links; they are formatted and written into the copy once the page's
-// predicates (which must not see them) have finished: when the copy is
-// finished, maybe after the next page has added links into this one and off
-// the scan thread, or, when rules read them, as the predicates' findings
-// are filed, right before those rules run.
+// the links, for the parts something reads once they are written (the
+// rules that read them, the statistics rules, a watch on the checks:
+// LinkRecordReaders.h), since the copy is freed after its check and a large
+// page's records cost as much as the copy. They are formatted and written
+// into the copy once the page's predicates (which must not see them) have
+// finished: when the copy is finished, maybe after the next page has added
+// links into this one and off the scan thread, or, when rules read them, as
+// the predicates' findings are filed, right before those rules run.
+#include "Checking/LinkRecordReaders.h"
+#include "Checking/PageCheckWatch.h"
 #include "Checking/Validator.h"
 #include "Crawl/Link.h"
 #include "Crawl/LinkText.h"
@@ -90,6 +95,8 @@ struct CLinkFacts
 // that taking them costs the scan thread a few allocations a page.
 struct CLinkRecords
 {
+    // The parts taken (LinkRecordReaders.h): only those are written.
+    uint8_t m_parts = 0;
     std::vector<CLinkFacts> m_links;
     size_t m_inCount = 0;
     utfstring m_text;
@@ -151,57 +158,79 @@ void CValidator::TakeLinkRecords()
     CPage* page = m_context->m_page;
     if (!page || !CXmlElement(m_document).IsElement())
         return;
+    // Only the parts something reads once they are written: the copy is
+    // freed after its check, and a large page's records cost as much as
+    // its copy.
+    const uint8_t parts = CPageCheckWatch::IsWatching()
+                              ? kAllLinkRecords
+                              : m_linkRecordPartsRead | GetStatsRulesLinkRecordParts();
+    if (parts == 0)
+        return;
     std::unique_ptr<CLinkRecords, CLinkRecordsEnd> records(new CLinkRecords);
+    records->m_parts = parts;
+    const bool takeIn = (parts & kLinksInRecords) != 0;
+    const bool takeOut = (parts & kLinksOutRecords) != 0;
     CCriticalSectionLock hold(g_theWeb.GetLock());
     // The texts' length first, so that the store is allocated once.
     size_t textBytes = 0;
-    for (const CLink* link : page->m_linksIn)
-        if (link)
-        {
-            textBytes += CountTextBytes(*link);
-            if (const CPage* referrer = GetReferrer(*link))
-                textBytes += referrer->m_link->Url().size() + referrer->m_headers.m_mimeType.size();
-        }
-    for (const CLink* link : page->m_linksOut)
-        if (link)
-        {
-            textBytes += CountTextBytes(*link);
-            if (const CPage* target = link->m_target)
-                textBytes += target->m_expectedMimeType->size();
-        }
+    size_t linkCount = 0;
+    if (takeIn)
+    {
+        linkCount += page->m_linksIn.size();
+        for (const CLink* link : page->m_linksIn)
+            if (link)
+            {
+                textBytes += CountTextBytes(*link);
+                if (const CPage* referrer = GetReferrer(*link))
+                    textBytes += referrer->m_link->Url().size() + referrer->m_headers.m_mimeType.size();
+            }
+    }
+    if (takeOut)
+    {
+        linkCount += page->m_linksOut.size();
+        for (const CLink* link : page->m_linksOut)
+            if (link)
+            {
+                textBytes += CountTextBytes(*link);
+                if (const CPage* target = link->m_target)
+                    textBytes += target->m_expectedMimeType->size();
+            }
+    }
     records->m_text.reserve(textBytes);
-    records->m_links.reserve(page->m_linksIn.size() + page->m_linksOut.size());
-    for (const CLink* link : page->m_linksIn)
-    {
-        if (!link)
-            continue;
-        CLinkFacts& facts = records->m_links.emplace_back();
-        KeepLinkTexts(*records, facts, *link);
-        if (const CPage* referrer = GetReferrer(*link))
+    records->m_links.reserve(linkCount);
+    if (takeIn)
+        for (const CLink* link : page->m_linksIn)
         {
-            facts.m_hasPage = true;
-            facts.m_pageUrl = records->Keep(referrer->m_link->Url());
-            facts.m_pageScheme = referrer->m_link->m_scheme;
-            facts.m_pageId = referrer->m_id;
-            facts.m_mimeType = records->Keep(referrer->m_headers.m_mimeType);
+            if (!link)
+                continue;
+            CLinkFacts& facts = records->m_links.emplace_back();
+            KeepLinkTexts(*records, facts, *link);
+            if (const CPage* referrer = GetReferrer(*link))
+            {
+                facts.m_hasPage = true;
+                facts.m_pageUrl = records->Keep(referrer->m_link->Url());
+                facts.m_pageScheme = referrer->m_link->m_scheme;
+                facts.m_pageId = referrer->m_id;
+                facts.m_mimeType = records->Keep(referrer->m_headers.m_mimeType);
+            }
         }
-    }
     records->m_inCount = records->m_links.size();
-    for (const CLink* link : page->m_linksOut)
-    {
-        if (!link)
-            continue;
-        CLinkFacts& facts = records->m_links.emplace_back();
-        KeepLinkTexts(*records, facts, *link);
-        if (const CPage* target = link->m_target)
+    if (takeOut)
+        for (const CLink* link : page->m_linksOut)
         {
-            facts.m_hasPage = true;
-            facts.m_pageId = target->m_id;
-            facts.m_mimeType = records->Keep(*target->m_expectedMimeType);
-            facts.m_contentLength = target->m_headers.m_contentLength;
-            facts.m_bytesReceived = target->m_headers.m_bytesReceived;
+            if (!link)
+                continue;
+            CLinkFacts& facts = records->m_links.emplace_back();
+            KeepLinkTexts(*records, facts, *link);
+            if (const CPage* target = link->m_target)
+            {
+                facts.m_hasPage = true;
+                facts.m_pageId = target->m_id;
+                facts.m_mimeType = records->Keep(*target->m_expectedMimeType);
+                facts.m_contentLength = target->m_headers.m_contentLength;
+                facts.m_bytesReceived = target->m_headers.m_bytesReceived;
+            }
         }
-    }
     m_linkRecords = std::move(records);
 }
 
@@ -240,52 +269,58 @@ void CValidator::WriteLinkRecords()
     };
     const auto links = std::span<const CLinkFacts>(records->m_links);
     SetCurrentXmlNode(root);
-    StartElement(L"qvx-linksin", 1, 1, 0, 0);
-    for (const CLinkFacts& facts : links.first(records->m_inCount))
+    if ((records->m_parts & kLinksInRecords) != 0)
     {
-        startLink(facts);
-        const utfstring fragment = GetUrlFragment(rawUrl, url);
-        const AnchorState anchor = CheckAnchor(url, facts.m_scheme, fragment, m_anchorIndex);
-        SetAttributeUtf8("full-url", HtmlEscapeUrl(url.c_str(), facts.m_scheme));
-        if (facts.m_hasPage)
+        StartElement(L"qvx-linksin", 1, 1, 0, 0);
+        for (const CLinkFacts& facts : links.first(records->m_inCount))
         {
-            SetAttributeUtf8("referrer-url",
-                             HtmlEscapeUrl(records->Text(facts.m_pageUrl, text).c_str(), facts.m_pageScheme));
-            SetAttributeLong("referrer-pageid", facts.m_pageId);
-            SetAttributeUtf8("referrer-type", GetMimeTypeKind(records->Text(facts.m_mimeType, text)));
+            startLink(facts);
+            const utfstring fragment = GetUrlFragment(rawUrl, url);
+            const AnchorState anchor = CheckAnchor(url, facts.m_scheme, fragment, m_anchorIndex);
+            SetAttributeUtf8("full-url", HtmlEscapeUrl(url.c_str(), facts.m_scheme));
+            if (facts.m_hasPage)
+            {
+                SetAttributeUtf8("referrer-url", HtmlEscapeUrl(records->Text(facts.m_pageUrl, text).c_str(),
+                                                               facts.m_pageScheme));
+                SetAttributeLong("referrer-pageid", facts.m_pageId);
+                SetAttributeUtf8("referrer-type", GetMimeTypeKind(records->Text(facts.m_mimeType, text)));
+            }
+            flag(facts, CLink::flagIgnored, "ignored");
+            if (!fragment.empty())
+                SetAttributeUtf8("anchor", fragment);
+            if (anchor == AnchorState::Broken)
+                SetAttributeUtf8("broken-anchor", fragment);
+            else if (anchor == AnchorState::CaseBroken)
+                SetAttributeUtf8("broken-anchor-case", fragment);
+            endLink(facts);
         }
-        flag(facts, CLink::flagIgnored, "ignored");
-        if (!fragment.empty())
-            SetAttributeUtf8("anchor", fragment);
-        if (anchor == AnchorState::Broken)
-            SetAttributeUtf8("broken-anchor", fragment);
-        else if (anchor == AnchorState::CaseBroken)
-            SetAttributeUtf8("broken-anchor-case", fragment);
-        endLink(facts);
+        EndElement(0, 0, 0);
     }
-    EndElement(0, 0, 0);
-    StartElement(L"qvx-linksout", 1, 1, 0, 0);
-    for (const CLinkFacts& facts : links.subspan(records->m_inCount))
+    if ((records->m_parts & kLinksOutRecords) != 0)
     {
-        startLink(facts);
-        SetAttributeUtf8("full-url", url);
-        if (facts.m_hasPage)
+        StartElement(L"qvx-linksout", 1, 1, 0, 0);
+        for (const CLinkFacts& facts : links.subspan(records->m_inCount))
         {
-            SetAttributeLong("pageid", facts.m_pageId);
-            records->Text(facts.m_mimeType, text);
-            SetAttributeUtf8("expected-mime-type", text.empty() ? utfstring("*/*") : text);
-            SetAttributeLong("content-length",
-                             facts.m_contentLength != 0 ? facts.m_contentLength : facts.m_bytesReceived);
-            SetAttributeLong("uncompressed-length", facts.m_bytesReceived);
+            startLink(facts);
+            SetAttributeUtf8("full-url", url);
+            if (facts.m_hasPage)
+            {
+                SetAttributeLong("pageid", facts.m_pageId);
+                records->Text(facts.m_mimeType, text);
+                SetAttributeUtf8("expected-mime-type", text.empty() ? utfstring("*/*") : text);
+                SetAttributeLong("content-length",
+                                 facts.m_contentLength != 0 ? facts.m_contentLength : facts.m_bytesReceived);
+                SetAttributeLong("uncompressed-length", facts.m_bytesReceived);
+            }
+            SetAttributeLong("link-type", facts.m_type);
+            SetAttributeLong("link-scheme", facts.m_scheme);
+            flag(facts, CLink::flagIgnored, "ignored");
+            if (const utfstring fragment = GetUrlFragment(rawUrl, url); !fragment.empty())
+                SetAttributeUtf8("anchor", fragment);
+            endLink(facts);
         }
-        SetAttributeLong("link-type", facts.m_type);
-        SetAttributeLong("link-scheme", facts.m_scheme);
-        flag(facts, CLink::flagIgnored, "ignored");
-        if (const utfstring fragment = GetUrlFragment(rawUrl, url); !fragment.empty())
-            SetAttributeUtf8("anchor", fragment);
-        endLink(facts);
+        EndElement(0, 0, 0);
     }
-    EndElement(0, 0, 0);
     SetCurrentXmlNode(CXmlNode());
 }
 

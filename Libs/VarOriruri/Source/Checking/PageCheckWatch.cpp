@@ -21,6 +21,11 @@ CPageCheckWatch::~CPageCheckWatch()
     s_current.store(m_previous);
 }
 
+bool CPageCheckWatch::IsWatching()
+{
+    return s_current.load() != nullptr;
+}
+
 void CPageCheckWatch::Notify(const CValidator& validator)
 {
     // Page checks finish on the scan thread or on the thread that finishes

@@ -20,6 +20,8 @@ public:
 
     // Hands the finished check to the current watch, if any.
     static void Notify(const CValidator& validator);
+    // Whether a watch sees the checks.
+    static bool IsWatching();
 
 private:
     Callback m_callback;

@@ -4,6 +4,7 @@
 // the next page); what they find is then taken in the rule set's order on
 // the scan thread, with the counts, the page's step budget and the log
 // lines exactly as one thread running them in order would leave them.
+#include "Checking/LinkRecordReaders.h"
 #include "Checking/NodePosition.h"
 #include "Checking/PageIssues.h"
 #include "Checking/RuleGuard.h"
@@ -17,21 +18,17 @@
 #include "Foundation/Xml/XPathContext.h"
 #include "Foundation/Xml/XPathExpressionCache.h"
 #include "Foundation/Xml/XmlNodeList.h"
-#include "Settings/FilterKey.h"
 #include "Settings/RuleSet.h"
 
 #include <libxml/xpath.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <condition_variable>
-#include <cwctype>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -361,44 +358,6 @@ bool IsPagePredicate(const CRule* rule)
            rule->m_type != kRuleTypeLinkCheck && rule->m_pageScope == 0 && rule->GetEffectiveState() == 0;
 }
 
-// Whether the text names an element of the link records: qvx-linksin,
-// qvx-linksout or qvx-link (not an attribute such as the root's
-// qvx-link-type).
-bool NamesLinkRecords(const OsString& text)
-{
-    static constexpr std::wstring_view kName = L"qvx-link";
-    const std::wstring_view view(text);
-    for (size_t at = view.find(kName); at != std::wstring_view::npos; at = view.find(kName, at + 1))
-    {
-        const std::wstring_view rest = view.substr(at + kName.size());
-        if (rest.starts_with(L"sin") || rest.starts_with(L"sout"))
-            return true;
-        if (rest.empty() ||
-            !(std::iswalnum(rest[0]) || rest[0] == L'-' || rest[0] == L'_' || rest[0] == L'.'))
-            return true;
-    }
-    return false;
-}
-
-// Whether the rule's predicate reads the page's link records: its filter or
-// its predicate names one of their elements.
-bool ReadsLinkRecords(const CRule& rule)
-{
-    static const std::array<uint32_t, 3> kRecordKeys = {
-        MakeFilterKey("qvx-linksin", kFilterKeyElementName),
-        MakeFilterKey("qvx-linksout", kFilterKeyElementName),
-        MakeFilterKey("qvx-link", kFilterKeyElementName),
-    };
-    for (const uint32_t key : rule.m_filterKeys)
-    {
-        if (key == 0)
-            break;
-        if (std::find(kRecordKeys.begin(), kRecordKeys.end(), key) != kRecordKeys.end())
-            return true;
-    }
-    return NamesLinkRecords(rule.m_predicate);
-}
-
 } // namespace
 
 void CValidator::BeginPredicateThreads()
@@ -434,13 +393,17 @@ void CValidator::StartPredicateRules()
     FinishPredicateRules();
     const CRuleSet::RuleMap& ruleMap = g_theRuleSet.GetRules();
     std::unique_ptr<CPredicateRun, CPredicateRunEnd> run(new CPredicateRun);
+    m_linkRecordPartsRead = 0;
     run->m_kinds.reserve(ruleMap.size());
     for (const auto& [id, rule] : ruleMap)
     {
         if (!IsPagePredicate(rule.get()))
             run->m_kinds.emplace_back(rule.get(), RuleKind::Skipped);
-        else if (ReadsLinkRecords(*rule))
+        else if (const uint8_t parts = GetRuleLinkRecordParts(*rule); parts != 0)
+        {
             run->m_kinds.emplace_back(rule.get(), RuleKind::AfterRecords);
+            m_linkRecordPartsRead |= parts;
+        }
         else if (!MayMatch(GetPageFilter(), rule->m_filterKeys))
             run->m_kinds.emplace_back(rule.get(), RuleKind::Filtered);
         else

@@ -356,6 +356,9 @@ public:
     // the context's.
     CPage* GetWorkPage() const;
     void SetPage(CPage* page) { m_page = page; }
+    // The copy. After the check it holds the parts of the link records
+    // something reads (LinkRecordReaders.h): every part while a
+    // CPageCheckWatch lives.
     CXmlDoc& GetDocument() { return m_context->m_document; }
     const CXmlDoc& GetDocument() const { return m_context->m_document; }
     CXmlNode GetCurrentXmlNode() const { return m_context->m_currentNode; }
@@ -455,6 +458,9 @@ private:
     // FinishCheck is still to come.
     std::unique_ptr<CPredicateRun, CPredicateRunEnd> m_predicateRun;
     std::unique_ptr<CLinkRecords, CLinkRecordsEnd> m_linkRecords;
+    // The parts of the link records the rules of the page's predicate run
+    // read (LinkRecordReaders.h).
+    uint8_t m_linkRecordPartsRead = 0;
     struct CIssueOutput
     {
         utfstring m_ruleId;

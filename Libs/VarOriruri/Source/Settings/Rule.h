@@ -117,6 +117,9 @@ public:
     // The XPath steps the predicate took on the pages it was evaluated on,
     // from which page checking hands out the costliest predicates first.
     uint64_t m_predicateSteps = 0;
+    // The parts of a page's link records the predicate reads, which page
+    // checking works out once (0xFF until then).
+    uint8_t m_linkRecordParts = 0xFF;
     // The site map address the start site's robots.txt names (set on the
     // rule SeoSitemapOrg only; the last Sitemap line wins). Kept for one
     // crawl, not stored in documents.
