@@ -1,7 +1,9 @@
 // A crawl with the default settings finds the pages' links through the
 // link-parsing rules over their annotated copies: it spreads from the start
 // page, links every style sheet, image and object, turns srcdoc frames into
-// pages and writes the link records with their anchor marks.
+// pages and writes the link records with their anchor marks; its copies
+// carry the annotations its statistics rules read.
+#include "Checking/CopyAnnotations.h"
 #include "Checking/LinkRecordReaders.h"
 #include "Checking/PageCheckWatch.h"
 #include "Checking/PageIssues.h"
@@ -24,6 +26,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -71,6 +74,36 @@ protected:
             if (!link->HasFlag(CLink::flagIgnored))
                 addresses.insert(link->Url());
         return addresses;
+    }
+
+    // The totals of a statistics rule added to the shipped set, over a
+    // crawl of the site without a page-check watch and over one with a
+    // watch (whose checks write every record and annotation).
+    std::pair<int64_t, int64_t> CrawlWithStatsRule(const wchar_t* nodePath, const wchar_t* valueExpr)
+    {
+        m_rules.Unload();
+        m_rules.Load();
+        CStatsRule added;
+        added.m_ruleId = "Added";
+        added.m_nodePath = nodePath;
+        added.m_valueExpr = valueExpr;
+        g_theRuleSet.AddStatsRule(added);
+        const auto total = []
+        {
+            for (const auto& rule : g_theRuleSet.GetStatsRules())
+                if (rule->m_ruleId == "Added")
+                    return rule->m_total;
+            return int64_t{-1};
+        };
+        g_theWeb.Clear();
+        Crawl("/ck/index.html");
+        const int64_t unwatched = total();
+        g_theWeb.Clear();
+        {
+            const CPageCheckWatch watch([](const CValidator&) {});
+            Crawl("/ck/index.html");
+        }
+        return {unwatched, total()};
     }
 
     BuiltRuleSetScope m_rules;
@@ -315,30 +348,34 @@ TEST_F(LinkRulesCrawl, StatisticsRulesFindTheRecordsTheyRead)
     };
     for (const auto& [nodePath, valueExpr] : cases)
     {
-        m_rules.Unload();
-        m_rules.Load();
-        CStatsRule records;
-        records.m_ruleId = "Records";
-        records.m_nodePath = nodePath;
-        records.m_valueExpr = valueExpr;
-        g_theRuleSet.AddStatsRule(records);
-        const auto total = []
-        {
-            for (const auto& rule : g_theRuleSet.GetStatsRules())
-                if (rule->m_ruleId == "Records")
-                    return rule->m_total;
-            return int64_t{-1};
-        };
-        g_theWeb.Clear();
-        Crawl("/ck/index.html");
-        const int64_t unwatched = total();
-        g_theWeb.Clear();
-        {
-            const CPageCheckWatch watch([](const CValidator&) {});
-            Crawl("/ck/index.html");
-        }
+        const auto [unwatched, watched] = CrawlWithStatsRule(nodePath, valueExpr);
         EXPECT_GT(unwatched, 0) << std::wstring(valueExpr);
-        EXPECT_EQ(unwatched, total()) << std::wstring(valueExpr);
+        EXPECT_EQ(unwatched, watched) << std::wstring(valueExpr);
+    }
+}
+
+TEST_F(LinkRulesCrawl, StatisticsRulesFindTheAnnotationsTheyRead)
+{
+    // The shipped rules read none of the annotations only rules read, so a
+    // crawl's copies carry none of them.
+    EXPECT_EQ(GetRuleSetCopyAnnotations(g_theRuleSet), 0);
+    const struct
+    {
+        const wchar_t* valueExpr;
+        uint8_t read;
+    } cases[] = {
+        {L"count(//*[@qvx-endtag-line > 0])", kEndTagPositions},
+        {L"count(//@qvx-text-type)", kTextTypes},
+        {L"count(//*/@*[starts-with(name(), 'qvx-longest')])", kLongestRuns},
+        {L"count(//@*)", kAllCopyAnnotations},
+    };
+    for (const auto& [valueExpr, read] : cases)
+    {
+        const auto [unwatched, watched] = CrawlWithStatsRule(L"/doc", valueExpr);
+        EXPECT_EQ(GetRuleSetCopyAnnotations(g_theRuleSet), read) << std::wstring(valueExpr);
+        EXPECT_GT(unwatched, 0) << std::wstring(valueExpr);
+        EXPECT_EQ(unwatched, watched) << std::wstring(valueExpr);
+        EXPECT_EQ(GetCopyAnnotationsToWrite(), kAllCopyAnnotations);
     }
 }
 

@@ -1,12 +1,15 @@
 // The annotated copy as a type validator builds it through its page
 // validator: golden copies of event streams, the 500-element limit and the
 // repair of element names.
+#include "Checking/CopyAnnotations.h"
+#include "Checking/PageCheckWatch.h"
 #include "Checking/XmlName.h"
 #include "FrontEnds/JavaScript.h"
 #include "ValidatorTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -186,6 +189,35 @@ TEST(ValidatorCopy, RootFrameOfAPass)
     EXPECT_EQ(typeValidator.GetScriptedPassFlag(), kScriptedPassFlag);
     typeValidator.StartElement(L"p", 3, 7, 0, 0);
     EXPECT_EQ(page.GetDocument().SelectSingleNode(L"//p/@qvx-col").GetText(), "7");
+}
+
+TEST(ValidatorCopy, CopiesCarryTheAnnotationsOnlyRulesReadWhenAsked)
+{
+    const std::vector<CopyEvent> events = {
+        StartAt(L"html", 2, 1),
+        StartAt(L"body", 3, 1),
+        StartAt(L"p", 4, 1),
+        TextOf(L"A short text."),
+        EndAt(4, 20),
+        EndAt(5, 1),
+        EndAt(6, 1),
+    };
+    const std::string full = CopyOf(events);
+    // Without them, the same copy but for those attributes, which the root
+    // keeps.
+    static const std::regex kOnlyRulesRead(
+        R"( qvx-(endtag-line|endtag-col|text-type|longest-[a-z]+|text-classification[a-z-]*)="[^"]*")");
+    const size_t rootEnd = full.find('>');
+    ASSERT_NE(rootEnd, std::string::npos);
+    const std::string bare =
+        full.substr(0, rootEnd) + std::regex_replace(full.substr(rootEnd), kOnlyRulesRead, "");
+    ASSERT_NE(bare, full);
+    EXPECT_NE(bare.find("<p qvx-line=\"4\" qvx-col=\"1\">"), std::string::npos) << bare;
+
+    const CCopyAnnotationScope none(0);
+    EXPECT_EQ(CopyOf(events), bare);
+    const CPageCheckWatch watch([](const CValidator&) {});
+    EXPECT_EQ(CopyOf(events), full);
 }
 
 TEST(ValidatorCopy, MakeXmlNameRepairsEachCharacter)

@@ -42,15 +42,20 @@ void CHtmlValidator::ClassifyTexts(const OsString& name, const OsString& text)
     if (!kind)
         return;
     const uint64_t position = PackPosition(GetContextLine(), GetContextColumn(), GetScriptedPassFlag());
+    // The analysis counts towards the page's texts whether or not the copy
+    // carries the classes.
     const CTextAnalysis result = GetTextAnalysis().AnalyseAttribute(text, position, kind);
-    if (!result.GetClassNames().empty())
+    if (!result.GetClassNames().empty() && (GetCopyAnnotations() & kTextClasses))
         SetElementAttributeUtf8(element, kClassPrefix + name, result.GetClassNames());
 }
 
 void CHtmlValidator::ClassifyAccessibleNames(xmlNodePtr root)
 {
     // The names repeat the texts of their elements, which the page totals
-    // already hold: they are classified apart from the totals.
+    // already hold: they are classified apart from the totals, only for
+    // copies that carry the classes.
+    if (!(GetCopyAnnotations() & kTextClasses))
+        return;
     const auto classify = [this](xmlNodePtr element, const char* attribute, const OsString& name)
     {
         const utfstring text = GetNodeAttribute(element, attribute);

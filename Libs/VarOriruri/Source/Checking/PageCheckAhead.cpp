@@ -8,6 +8,7 @@
 // Once its run is recorded a builder parses the page into a page validator from
 // the recording (PreparedParse.h), with the facts of the page foreseen the
 // same way; the check adopts it only when the page gives the same facts.
+#include "Checking/CopyAnnotations.h"
 #include "Checking/HtmlPageFacts.h"
 #include "Checking/OpenSpRunAhead.h"
 #include "Checking/PreparedParse.h"
@@ -21,6 +22,7 @@
 #include "Foundation/Text/TextConversion.h"
 #include "FrontEnds/HtmlCompiler.h"
 #include "Settings/Prefs.h"
+#include "Settings/RuleSet.h"
 
 #include <memory>
 #include <optional>
@@ -147,10 +149,22 @@ bool Foresee(CPageCopy page, const OsString& file, const CHtmlCompilerSettings& 
     return true;
 }
 
+// From a crawl's start to its end its copies carry only the annotations
+// its rules may read.
+std::optional<CCopyAnnotationScope>& CrawlCopyAnnotations()
+{
+    static std::optional<CCopyAnnotationScope> scope;
+    return scope;
+}
+
 } // namespace
 
 void BeginPageCheckAhead()
 {
+    {
+        CCriticalSectionLock hold(g_theWeb.GetLock());
+        CrawlCopyAnnotations().emplace(GetRuleSetCopyAnnotations(g_theRuleSet));
+    }
     // Only a crawl that checks its pages validates them.
     if (g_thePrefs.m_useJavaScript.m_value == 0)
         return;
@@ -162,6 +176,7 @@ void EndPageCheckAhead()
 {
     COpenSpRunAhead::End();
     CValidator::EndPredicateThreads();
+    CrawlCopyAnnotations().reset();
 }
 
 void PageDownloadedForCheck(CPage& page)

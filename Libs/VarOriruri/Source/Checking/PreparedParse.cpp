@@ -91,6 +91,7 @@ void CParseFacts::ReadSettings()
     seoKeywords = g_thePrefs.m_seoKeywords.m_value;
     errKeywords = g_thePrefs.m_errKeywords.m_value;
     requiredKeywords = g_thePrefs.m_requiredKeywords.m_value;
+    copyAnnotations = GetCopyAnnotationsToWrite();
 }
 
 CPreparedParse::~CPreparedParse() = default;

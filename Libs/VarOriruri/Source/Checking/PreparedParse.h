@@ -14,6 +14,7 @@
 // Built on a builder, the validator reads no model state but the rule set,
 // under the web lock; it makes no link (a link is made from the address
 // resolved ahead when it is adopted).
+#include "Checking/CopyAnnotations.h"
 #include "Checking/HtmlPageFacts.h"
 #include "Checking/OpenSpRunAhead.h"
 #include "Checking/Validator.h"
@@ -60,6 +61,8 @@ struct CParseFacts
     std::vector<utfstring> requiredKeywords;
     // The response headers, which the copy lists.
     std::map<utfstring, utfstring> responseHeaders;
+    // The annotations only rules read that the copy carries (CopyAnnotations.h).
+    uint8_t copyAnnotations = kAllCopyAnnotations;
 
     bool operator==(const CParseFacts&) const = default;
 

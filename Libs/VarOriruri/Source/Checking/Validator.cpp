@@ -230,6 +230,10 @@ void CValidator::HashMimeType(const OsString& file, const utfstring& mimeType)
 bool CValidator::OpenCopy(CPage* page, int pass)
 {
     m_context->m_scriptedPassFlag = pass == ValidatorPass::RenderedDom ? kScriptedPassFlag : 0;
+    // A parse made ahead carries what the crawl's copies carried when the
+    // page was downloaded, which its adoption compares with now.
+    m_context->m_copyAnnotations = m_context->m_prepared ? m_context->m_prepared->GetFacts().copyAnnotations
+                                                         : GetCopyAnnotationsToWrite();
     m_page = page;
     m_copyHasScripts.reset();
     DropAnnotationAhead();
@@ -334,6 +338,7 @@ void CValidator::TakeParse(CValidator& other)
     std::swap(m_currentLine, other.m_currentLine);
     std::swap(m_currentColumn, other.m_currentColumn);
     std::swap(m_scriptedPassFlag, other.m_scriptedPassFlag);
+    std::swap(m_copyAnnotations, other.m_copyAnnotations);
     std::swap(m_elementPrefix, other.m_elementPrefix);
     std::swap(m_type, other.m_type);
     std::swap(m_mode, other.m_mode);

@@ -23,6 +23,7 @@
 // (AnnotateAhead), that the check then takes over. A validator is
 // never shared, except that its copy is read by the predicate threads while
 // the page's predicates run (the copy is not changed until they have finished).
+#include "Checking/CopyAnnotations.h"
 #include "Checking/PageFilter.h"
 #include "Checking/StyleContext.h"
 #include "Checking/TextAnalysis.h"
@@ -183,6 +184,9 @@ public:
     // it (PreparedParse.h); null (the page itself) on the scan thread. Type
     // validators see their context's.
     CPreparedParse* GetPreparedParse() const { return m_context->m_prepared; }
+    // The annotations that only rules read which this copy carries
+    // (CopyAnnotations.h), fixed as the copy is opened.
+    uint8_t GetCopyAnnotations() const { return m_context->m_copyAnnotations; }
     void SetPreparedParse(CPreparedParse* prepared) { m_prepared = prepared; }
     // Takes over the parse another page validator made (everything but the
     // page and the prepared parse); the other gets this one's.
@@ -442,6 +446,7 @@ private:
     int32_t m_currentLine = 1;
     int32_t m_currentColumn = 1;
     uint32_t m_scriptedPassFlag = 0;
+    uint8_t m_copyAnnotations = kAllCopyAnnotations;
     OsString m_elementPrefix;
     utfstring m_type;
     int32_t m_mode = ValidatorMode::Normal;

@@ -12,13 +12,15 @@
 namespace
 {
 
-// A numeric attribute whose name enters the page filter.
+// A numeric attribute whose name enters the page filter, and the element
+// when the copy carries it.
 void SetFilteredNumberAttribute(CPageFilter* filter, const CXmlElement& element, const char* name,
-                                int64_t value)
+                                int64_t value, bool carried)
 {
     if (filter)
         filter->EnterAttributeName(name);
-    element.SetAttributeLong(name, value);
+    if (carried)
+        element.SetAttributeLong(name, value);
 }
 
 } // namespace
@@ -101,22 +103,30 @@ void CValidator::EndElement(int endLine, int endColumn, int spelling)
     const CXmlElement element = CXmlElement::FromNode(context.m_currentNode);
     if (element.IsElement())
     {
+        // The annotations only rules read go where the copy carries them
+        // (the root always carries its own); the page filter names them as
+        // ever, so that rules are filtered alike.
+        const uint8_t annotations =
+            parent.GetNode()->type == XML_DOCUMENT_NODE ? kAllCopyAnnotations : context.m_copyAnnotations;
         CPageFilter* filter = context.m_pageFilter.get();
         if (statistics.GetCharacterCount() > 0)
         {
+            const bool longest = (annotations & kLongestRuns) != 0;
             SetFilteredNumberAttribute(filter, element, "qvx-longest-paragraph",
-                                       statistics.GetLongestParagraph());
+                                       statistics.GetLongestParagraph(), longest);
             SetFilteredNumberAttribute(filter, element, "qvx-longest-sentence",
-                                       statistics.GetLongestSentence());
-            SetFilteredNumberAttribute(filter, element, "qvx-longest-word", statistics.GetLongestWord());
-            if (!statistics.GetClassNames().empty())
+                                       statistics.GetLongestSentence(), longest);
+            SetFilteredNumberAttribute(filter, element, "qvx-longest-word", statistics.GetLongestWord(),
+                                       longest);
+            if (!statistics.GetClassNames().empty() && (annotations & kTextClasses))
                 SetElementAttributeUtf8(element, L"qvx-text-classification", statistics.GetClassNames());
         }
         if (statistics.HasText())
         {
             if (filter)
                 filter->EnterAttribute("qvx-text-type", {});
-            element.SetAttributeLong("qvx-text-type", statistics.GetTextType());
+            if (annotations & kTextTypes)
+                element.SetAttributeLong("qvx-text-type", statistics.GetTextType());
         }
         context.OutputSpellingErrors(spelling);
         if (context.m_pageFilter)
@@ -124,8 +134,11 @@ void CValidator::EndElement(int endLine, int endColumn, int spelling)
             context.m_pageFilter->EnterAttributeName("qvx-endtag-line");
             context.m_pageFilter->EnterAttributeName("qvx-endtag-col");
         }
-        element.SetAttributeLong("qvx-endtag-line", endLine);
-        element.SetAttributeLong("qvx-endtag-col", endColumn);
+        if (annotations & kEndTagPositions)
+        {
+            element.SetAttributeLong("qvx-endtag-line", endLine);
+            element.SetAttributeLong("qvx-endtag-col", endColumn);
+        }
     }
     context.m_currentNode = parent;
     context.m_openElements = remaining;

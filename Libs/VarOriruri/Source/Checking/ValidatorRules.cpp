@@ -260,7 +260,11 @@ void CValidator::ParseInline(CLink& link, CPage& target, uint64_t position, cons
     {
         CCriticalSectionLock hold(g_theWeb.GetLock());
         target.m_linkRecordTime = GetCurrentTicks();
-        cached = target.m_linkRecord;
+        // A record made for a copy that carried fewer annotations than
+        // this one is made again.
+        const uint8_t annotations = GetCopyAnnotations();
+        if ((target.m_linkRecordAnnotations & annotations) == annotations)
+            cached = target.m_linkRecord;
     }
     if (!cached.empty())
     {
@@ -307,6 +311,7 @@ void CValidator::ParseInline(CLink& link, CPage& target, uint64_t position, cons
         CCriticalSectionLock hold(g_theWeb.GetLock());
         target.m_linkRecordTime = GetCurrentTicks();
         target.m_linkRecord = xml;
+        target.m_linkRecordAnnotations = GetCopyAnnotations();
         target.RecountMemory();
     }
 }

@@ -277,6 +277,9 @@ public:
     // for the next page that embeds it while fresh.
     TimeTicks m_linkRecordTime = 0;
     utfstring m_linkRecord;
+    // The annotations only rules read that the element carries (a page
+    // check's, see Checking/CopyAnnotations.h).
+    uint8_t m_linkRecordAnnotations = 0;
     // What the link-parsing rule said of the place where the page was first
     // found ("<contexts>" with one "<context name='...'>" each).
     utfstring m_linkContext;
