@@ -19,6 +19,8 @@ TEST(CopyAnnotations, AnnotationsAnExpressionMayRead)
     } cases[] = {
         // Named.
         {L"//p[@qvx-longest-sentence > 30]", kLongestRuns},
+        {L"//p[@qvx-line > 3 and @qvx-col = 1]", kPositions},
+        {L"//qvx-linksin/qvx-link[@broken-anchor]", 0},
         {L"count(//*[@qvx-endtag-line = 0])", kEndTagPositions},
         {L"//td/attribute::qvx-endtag-col", kEndTagPositions},
         {L"//td[@qvx-text-type = 2]", kTextTypes},
@@ -29,6 +31,7 @@ TEST(CopyAnnotations, AnnotationsAnExpressionMayRead)
         {L"/doc/@*[starts-with(name(), 'qvx-err-phrase')]", 0},
         {L"//*/@*[ starts-with( local-name(), \"qvx-text\" ) ]", kTextTypes | kTextClasses},
         {L"//*/@*[starts-with(name(), 'qvx-text-classification-al')]", kTextClasses},
+        {L"//*/@*[starts-with(name(), 'qvx-l')]", kPositions | kLongestRuns},
         {L"//*/@*[starts-with(name(), 'qvx-')]", kAllCopyAnnotations},
         // Wildcards that may read any attribute, and variables.
         {L"count(//@*)", kAllCopyAnnotations},

@@ -318,10 +318,12 @@ TEST_F(HtmlElementEvents, AnElementWithoutPositionTakesItsAncestors)
     CValidator validator;
     ASSERT_TRUE(validator.OpenCopy(page, ValidatorPass::None));
     CFakeTypeValidator fake(validator);
-    fake.Play({StartAt(L"p", 7, 3), StartAt(L"a", 0, 0)});
-    const CXmlNode anchor = validator.GetDocument().SelectSingleNode(L"//a");
+    fake.Play({StartAt(L"p", 7, 3)});
+    // An element made outside the parse, with a line but no column.
+    const CXmlNode paragraph = validator.GetDocument().SelectSingleNode(L"//p");
+    const CXmlNode anchor(
+        xmlNewChild(paragraph.GetNode(), nullptr, reinterpret_cast<const xmlChar*>("a"), nullptr));
     CXmlElement::FromNode(anchor).SetAttributeLong(L"qvx-line", 0);
-    xmlUnsetProp(anchor.GetNode(), reinterpret_cast<const xmlChar*>("qvx-col"));
     EXPECT_EQ(validator.GetNodePosition(anchor, false), MakeLocationId(7, 3, 0));
     // A failed page without any position gives line 1, column 1.
     EXPECT_EQ(validator.GetNodePosition(CXmlNode(), false), MakeLocationId(1, 1, 0));

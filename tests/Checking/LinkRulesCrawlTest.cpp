@@ -364,6 +364,7 @@ TEST_F(LinkRulesCrawl, StatisticsRulesFindTheAnnotationsTheyRead)
         const wchar_t* valueExpr;
         uint8_t read;
     } cases[] = {
+        {L"count(//*[@qvx-line > 0])", kPositions},
         {L"count(//*[@qvx-endtag-line > 0])", kEndTagPositions},
         {L"count(//@qvx-text-type)", kTextTypes},
         {L"count(//*/@*[starts-with(name(), 'qvx-longest')])", kLongestRuns},

@@ -3,6 +3,7 @@
 // repair of element names.
 #include "Checking/CopyAnnotations.h"
 #include "Checking/PageCheckWatch.h"
+#include "Checking/PageIssues.h"
 #include "Checking/XmlName.h"
 #include "FrontEnds/JavaScript.h"
 #include "ValidatorTestSupport.h"
@@ -206,16 +207,26 @@ TEST(ValidatorCopy, CopiesCarryTheAnnotationsOnlyRulesReadWhenAsked)
     // Without them, the same copy but for those attributes, which the root
     // keeps.
     static const std::regex kOnlyRulesRead(
-        R"( qvx-(endtag-line|endtag-col|text-type|longest-[a-z]+|text-classification[a-z-]*)="[^"]*")");
+        R"( qvx-(line|col|endtag-line|endtag-col|text-type|longest-[a-z]+|text-classification[a-z-]*)="[^"]*")");
     const size_t rootEnd = full.find('>');
     ASSERT_NE(rootEnd, std::string::npos);
     const std::string bare =
         full.substr(0, rootEnd) + std::regex_replace(full.substr(rootEnd), kOnlyRulesRead, "");
     ASSERT_NE(bare, full);
-    EXPECT_NE(bare.find("<p qvx-line=\"4\" qvx-col=\"1\">"), std::string::npos) << bare;
+    EXPECT_NE(bare.find("<p>"), std::string::npos) << bare;
 
     const CCopyAnnotationScope none(0);
     EXPECT_EQ(CopyOf(events), bare);
+    {
+        // The check finds the elements' positions all the same.
+        CValidator page;
+        ASSERT_TRUE(page.OpenCopy(nullptr, ValidatorPass::None));
+        CFakeTypeValidator typeValidator(page);
+        typeValidator.Play(events);
+        const CXmlNode paragraph = page.GetDocument().SelectSingleNode(L"//p");
+        EXPECT_EQ(page.GetNodePosition(paragraph, false), MakeLocationId(4, 1, 0));
+        EXPECT_EQ(page.GetNodePosition(paragraph.GetFirstChild(), false), MakeLocationId(4, 1, 0));
+    }
     const CPageCheckWatch watch([](const CValidator&) {});
     EXPECT_EQ(CopyOf(events), full);
 }

@@ -26,7 +26,9 @@ struct CAnnotationName
 
 // The text classes' name is also the start of the attribute texts' classes
 // (qvx-text-classification-alt, -title, -acc-name, ...).
-constexpr std::array<CAnnotationName, 7> kNames = {{
+constexpr std::array<CAnnotationName, 9> kNames = {{
+    {kPositions, L"qvx-line"},
+    {kPositions, L"qvx-col"},
     {kEndTagPositions, L"qvx-endtag-line"},
     {kEndTagPositions, L"qvx-endtag-col"},
     {kTextTypes, L"qvx-text-type"},

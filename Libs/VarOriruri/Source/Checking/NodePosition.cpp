@@ -9,6 +9,10 @@
 namespace
 {
 
+// A stamp is the element's private pointer: the column above the line, both
+// of 31 bits, and this bit to tell it from no stamp.
+constexpr uint64_t kStamped = uint64_t{1} << 63;
+
 // The attribute's value as a number; the fallback when it is missing or
 // empty.
 int64_t AttributeNumber(xmlAttrPtr attribute, int64_t fallback)
@@ -19,7 +23,28 @@ int64_t AttributeNumber(xmlAttrPtr attribute, int64_t fallback)
     return text.empty() ? fallback : std::atoll(text.c_str());
 }
 
+// The element's stamped line and column, if it has a stamp.
+bool ReadStamp(xmlNodePtr element, int64_t& line, int64_t& column)
+{
+    const auto stamp = reinterpret_cast<uintptr_t>(element->_private);
+    if (!(stamp & kStamped))
+        return false;
+    line = static_cast<int64_t>(stamp & 0x7FFFFFFFu);
+    column = static_cast<int64_t>((stamp >> 32) & 0x7FFFFFFFu);
+    return true;
+}
+
 } // namespace
+
+bool StampNodePosition(xmlNodePtr element, int line, int column)
+{
+    static_assert(sizeof(uintptr_t) >= sizeof(uint64_t), "a stamp needs a 64-bit pointer");
+    if (!element || line < 0 || column < 0)
+        return false;
+    const uint64_t stamp = kStamped | (static_cast<uint64_t>(column) << 32) | static_cast<uint32_t>(line);
+    element->_private = reinterpret_cast<void*>(static_cast<uintptr_t>(stamp));
+    return true;
+}
 
 uint64_t FindNodePosition(const CXmlNode& element, bool endTag, bool failedPage, uint32_t scriptedPassFlag)
 {
@@ -30,8 +55,11 @@ uint64_t FindNodePosition(const CXmlNode& element, bool endTag, bool failedPage,
         const char* lineName = endTag ? "qvx-endtag-line" : "qvx-line";
         const char* columnName = endTag ? "qvx-endtag-col" : "qvx-col";
         const bool isElement = node->type == XML_ELEMENT_NODE;
-        line = isElement ? AttributeNumber(FindUnprefixedAttribute(node, lineName), -1) : -1;
-        column = isElement ? AttributeNumber(FindUnprefixedAttribute(node, columnName), -1) : -1;
+        if (!isElement || endTag || !ReadStamp(node, line, column))
+        {
+            line = isElement ? AttributeNumber(FindUnprefixedAttribute(node, lineName), -1) : -1;
+            column = isElement ? AttributeNumber(FindUnprefixedAttribute(node, columnName), -1) : -1;
+        }
         if (line < 0 || column < 0)
         {
             // The nearest element, itself first, that carries both.
@@ -40,6 +68,8 @@ uint64_t FindNodePosition(const CXmlNode& element, bool endTag, bool failedPage,
             {
                 if (at->type != XML_ELEMENT_NODE)
                     continue;
+                if (!endTag && ReadStamp(at, line, column))
+                    break;
                 const xmlAttrPtr lineAttribute = FindUnprefixedAttribute(at, lineName);
                 const xmlAttrPtr columnAttribute = FindUnprefixedAttribute(at, columnName);
                 if (lineAttribute && columnAttribute)

@@ -447,6 +447,8 @@ private:
     int32_t m_currentColumn = 1;
     uint32_t m_scriptedPassFlag = 0;
     uint8_t m_copyAnnotations = kAllCopyAnnotations;
+    // Gives an element of this (context's) copy its line and column.
+    void PlaceElement(const CXmlElement& element, int line, int column) const;
     OsString m_elementPrefix;
     utfstring m_type;
     int32_t m_mode = ValidatorMode::Normal;

@@ -4,6 +4,7 @@
 // element-name prefix and the pending text are the called validator's own.
 #include "Checking/Validator.h"
 
+#include "Checking/NodePosition.h"
 #include "Checking/XmlName.h"
 #include "Foundation/Text/TextConversion.h"
 
@@ -66,9 +67,7 @@ CXmlElement CValidator::StartNamedElement(const utfstring& xmlName, int line, in
     }
     context.m_currentNode = attached;
     CXmlElement element = CXmlElement::FromNode(attached);
-    // Positions are not entered into the page filter.
-    element.SetAttributeLong("qvx-line", line);
-    element.SetAttributeLong("qvx-col", column);
+    context.PlaceElement(element, line, column);
     ++context.m_openElements;
     context.m_textAnalysis.StartElement(PackPosition(line, column, context.m_scriptedPassFlag), elementCode);
     context.OutputSpellingErrors(spelling);
@@ -188,6 +187,18 @@ void CValidator::SetPosition(int line, int column)
     context.m_currentColumn = column;
     const CXmlElement element = CXmlElement::FromNode(context.m_currentNode);
     if (!element.IsElement())
+        return;
+    context.PlaceElement(element, line, column);
+}
+
+void CValidator::PlaceElement(const CXmlElement& element, int line, int column) const
+{
+    // The stamp is what the check reads (NodePosition.h); the attributes are
+    // for the rules that read them, and the root always has its own.
+    // Positions are not entered into the page filter.
+    const xmlNodePtr node = element.GetElement();
+    const bool root = node && node->parent && node->parent->type == XML_DOCUMENT_NODE;
+    if (StampNodePosition(node, line, column) && !root && !(m_copyAnnotations & kPositions))
         return;
     element.SetAttributeLong("qvx-line", line);
     element.SetAttributeLong("qvx-col", column);

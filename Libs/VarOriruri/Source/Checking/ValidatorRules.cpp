@@ -284,6 +284,16 @@ void CValidator::ParseInline(CLink& link, CPage& target, uint64_t position, cons
         targetAddress = target.Url();
         onStartSite = target.m_site && target.m_site == g_theWeb.GetStartSite();
     }
+    // What the inline check writes carries its positions as attributes: a
+    // page that embeds the target later takes them from the record, which
+    // keeps no stamps.
+    struct CPositionsCarried
+    {
+        CValidator& m_context;
+        const uint8_t m_before;
+        ~CPositionsCarried() { m_context.m_copyAnnotations = m_before; }
+    } const carried{*m_context, m_context->m_copyAnnotations};
+    m_context->m_copyAnnotations |= kPositions;
     const CXmlNode current = GetCurrentXmlNode();
     const OsString name = L"qvx-" + Utf8ToOs(current.GetName());
     const CXmlElement element = StartElement(name, line, column, 0, 0);
