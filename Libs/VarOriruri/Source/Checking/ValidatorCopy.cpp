@@ -24,6 +24,12 @@ void SetFilteredNumberAttribute(CPageFilter* filter, const CXmlElement& element,
         element.SetAttributeLong(name, value);
 }
 
+// The copy's root element, which always carries its own annotations.
+bool IsCopyRoot(const xmlNode* element)
+{
+    return element && element->parent && element->parent->type == XML_DOCUMENT_NODE;
+}
+
 } // namespace
 
 utfstring CValidator::MakeElementName(const OsString& name) const
@@ -106,7 +112,7 @@ void CValidator::EndElement(int endLine, int endColumn, int spelling)
         // (the root always carries its own); the page filter names them as
         // ever, so that rules are filtered alike.
         const uint8_t annotations =
-            parent.GetNode()->type == XML_DOCUMENT_NODE ? kAllCopyAnnotations : context.m_copyAnnotations;
+            IsCopyRoot(element.GetElement()) ? kAllCopyAnnotations : context.m_copyAnnotations;
         CPageFilter* filter = context.m_pageFilter.get();
         if (statistics.GetCharacterCount() > 0)
         {
@@ -197,8 +203,7 @@ void CValidator::PlaceElement(const CXmlElement& element, int line, int column) 
     // for the rules that read them, and the root always has its own.
     // Positions are not entered into the page filter.
     const xmlNodePtr node = element.GetElement();
-    const bool root = node && node->parent && node->parent->type == XML_DOCUMENT_NODE;
-    if (StampNodePosition(node, line, column) && !root && !(m_copyAnnotations & kPositions))
+    if (StampNodePosition(node, line, column) && !IsCopyRoot(node) && !(m_copyAnnotations & kPositions))
         return;
     element.SetAttributeLong("qvx-line", line);
     element.SetAttributeLong("qvx-col", column);
