@@ -236,3 +236,35 @@ TEST_F(PreparedPageTest, TheVisitFetcherFetchesEachPickedPageOnceFromItsStartToI
     pages.WakeVisitFetcher();
     EXPECT_EQ(pages.TakeWhenParsed(*m_page), nullptr);
 }
+
+// The fetcher's threads take turns to pick, and share what they have tried:
+// a page is taken by one of them, once, however many look for work.
+TEST_F(PreparedPageTest, TheVisitFetchersThreadsTakeEachPageOnceBetweenThem)
+{
+    CPreparedPages pages;
+    m_page->SetDownloadState(DownloadState::Done);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int taken = 0;
+    int passedOver = 0;
+    constexpr int kThreads = 3;
+    pages.StartVisitFetcher(
+        [&](const CPreparedPages::CTried& tried) -> CPage*
+        {
+            const std::lock_guard<std::mutex> hold(mutex);
+            const bool wasTried = tried(*m_page);
+            ++(wasTried ? passedOver : taken);
+            changed.notify_all();
+            return wasTried ? nullptr : m_page;
+        },
+        kThreads);
+    pages.WakeVisitFetcher();
+    {
+        // Every thread is woken and looks at least once.
+        std::unique_lock<std::mutex> hold(mutex);
+        changed.wait(hold, [&] { return passedOver >= kThreads - 1 && taken + passedOver >= kThreads; });
+    }
+    pages.StopVisitFetcher();
+    EXPECT_EQ(taken, 1);
+    EXPECT_NE(pages.TakeWhenParsed(*m_page), nullptr);
+}

@@ -61,55 +61,68 @@ void CPreparedPages::PrepareAhead(CPage& page)
     Parse(page);
 }
 
-void CPreparedPages::StartVisitFetcher(std::function<CPage*(const CTried&)> pickNext)
+void CPreparedPages::StartVisitFetcher(std::function<CPage*(const CTried&)> pickNext, int threads)
 {
-    if (m_visitFetcher.joinable())
+    if (!m_visitFetchers.empty())
         return;
+    // A wake from here on is seen by every thread.
+    uint64_t wakes = 0;
     {
         std::lock_guard<std::mutex> hold(m_mutex);
         m_stopVisitFetcher = false;
-        m_fetcherWoken = false;
+        wakes = m_fetcherWakes;
     }
+    m_pickNext = std::move(pickNext);
+    m_tried.clear();
     try
     {
-        m_visitFetcher = std::thread(
-            [this, pickNext = std::move(pickNext)]
-            {
-                // A page the visit would not fetch keeps its state: it is
-                // tried once.
-                std::unordered_set<const CPage*> tried;
-                const CTried wasTried = [&tried](const CPage& page) { return tried.count(&page) != 0; };
-                for (;;)
-                {
-                    {
-                        std::unique_lock<std::mutex> hold(m_mutex);
-                        m_wokenOrStopped.wait(hold, [this] { return m_stopVisitFetcher || m_fetcherWoken; });
-                        if (m_stopVisitFetcher)
-                            return;
-                        m_fetcherWoken = false;
-                    }
-                    // Page after page until none is left to fetch now; a
-                    // fetch that fails leaves the page to its visit.
-                    try
-                    {
-                        while (CPage* page = pickNext(wasTried))
-                        {
-                            tried.insert(page);
-                            FetchAndParse(*page);
-                            const std::lock_guard<std::mutex> hold(m_mutex);
-                            if (m_stopVisitFetcher)
-                                return;
-                        }
-                    }
-                    catch (...)
-                    {
-                    }
-                }
-            });
+        for (int i = 0; i < threads; ++i)
+            m_visitFetchers.emplace_back([this, wakes] { RunVisitFetcher(wakes); });
     }
     catch (const std::system_error&)
     {
-        // Without the thread each visit fetches its page itself.
+        // Without the threads each visit fetches its page itself.
+    }
+}
+
+void CPreparedPages::RunVisitFetcher(uint64_t seenWakes)
+{
+    // A page the visit would not fetch keeps its state: it is tried once,
+    // by one fetcher.
+    const CTried wasTried = [this](const CPage& page) { return m_tried.count(&page) != 0; };
+    const auto takeNext = [this, &wasTried]() -> CPage*
+    {
+        const std::lock_guard<std::mutex> hold(m_pickMutex);
+        CPage* const page = m_pickNext(wasTried);
+        if (page)
+            m_tried.insert(page);
+        return page;
+    };
+    for (;;)
+    {
+        {
+            std::unique_lock<std::mutex> hold(m_mutex);
+            m_wokenOrStopped.wait(hold, [this, seenWakes]
+                                  { return m_stopVisitFetcher || m_fetcherWakes != seenWakes; });
+            if (m_stopVisitFetcher)
+                return;
+            seenWakes = m_fetcherWakes;
+        }
+        // Page after page until none is left to fetch now; a fetch that
+        // fails leaves the page to its visit.
+        try
+        {
+            while (CPage* page = takeNext())
+            {
+                FetchAndParse(*page);
+                const std::lock_guard<std::mutex> hold(m_mutex);
+                if (m_stopVisitFetcher)
+                    return;
+            }
+        }
+        catch (...)
+        {
+        }
     }
 }
 
@@ -120,17 +133,19 @@ void CPreparedPages::StopVisitFetcher()
         m_stopVisitFetcher = true;
     }
     m_wokenOrStopped.notify_all();
-    if (m_visitFetcher.joinable())
-        m_visitFetcher.join();
+    for (std::thread& fetcher : m_visitFetchers)
+        fetcher.join();
+    m_visitFetchers.clear();
 }
 
 void CPreparedPages::WakeVisitFetcher()
 {
     {
         std::lock_guard<std::mutex> hold(m_mutex);
-        m_fetcherWoken = true;
+        ++m_fetcherWakes;
     }
-    m_wokenOrStopped.notify_one();
+    // Every thread looks; one that finds nothing goes back to sleep at once.
+    m_wokenOrStopped.notify_all();
 }
 
 void CPreparedPages::FetchAndParse(CPage& page)

@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
+#include <vector>
 
 class CPage;
 class CPreparedPage;
@@ -33,15 +35,16 @@ public:
     std::unique_ptr<CPreparedPage> Take(const CPage& page);
 
     // The visit fetcher: while the download threads (which take the newest
-    // pages first) run without a politeness delay, a thread that downloads
-    // the pages the scan thread visits next, in its order, and parses each
+    // pages first) run without a politeness delay, threads that download
+    // the pages the scan thread visits next, in its order, and parse each
     // ahead of its visit. `pickNext` gives the page to fetch next, passing
     // over the pages the fetcher has tried already, none when there is none
-    // now; the thread looks again when woken. It runs from its start until
-    // it is stopped, which waits for a fetch under way; stopping one not
-    // started does nothing.
+    // now; the threads look again when woken. Its threads take turns to
+    // pick, so a page is tried by one of them, once. It runs from its start
+    // until it is stopped, which waits for the fetches under way; stopping
+    // one not started does nothing.
     using CTried = std::function<bool(const CPage&)>;
-    void StartVisitFetcher(std::function<CPage*(const CTried&)> pickNext);
+    void StartVisitFetcher(std::function<CPage*(const CTried&)> pickNext, int threads = 1);
     void StopVisitFetcher();
     // On the scan thread as it visits a page: the fetcher looks for the next
     // pages to fetch again.
@@ -78,6 +81,9 @@ private:
     class CParseCount;
     // Parses the page (already counted in m_parsing) and keeps its record.
     void Parse(CPage& page);
+    // A visit fetcher's thread, from its start to the fetcher's stop: it
+    // looks for pages at every wake after the count of wakes it was given.
+    void RunVisitFetcher(uint64_t seenWakes);
     // HasParse, with m_mutex held.
     bool HasParseLocked(const CPage& page) const;
 
@@ -89,9 +95,15 @@ private:
     // The parses under way, by page, and the end of each.
     std::map<const CPage*, int> m_parsing;
     std::condition_variable m_parsed;
-    // The visit fetcher waits to be woken or stopped.
+    // The visit fetcher's threads wait to be woken (the wakes are counted)
+    // or stopped.
     std::condition_variable m_wokenOrStopped;
-    bool m_fetcherWoken = false;
+    uint64_t m_fetcherWakes = 0;
     bool m_stopVisitFetcher = false;
-    std::thread m_visitFetcher;
+    std::vector<std::thread> m_visitFetchers;
+    // The fetcher's pick and the pages it has tried, under their own lock
+    // (taken before the web's lock, which the pick takes).
+    std::mutex m_pickMutex;
+    std::function<CPage*(const CTried&)> m_pickNext;
+    std::unordered_set<const CPage*> m_tried;
 };

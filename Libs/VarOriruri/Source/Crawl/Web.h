@@ -228,7 +228,8 @@ public:
     // On the scan thread as it parses the page it visits (no politeness
     // delay, download threads running): the visit fetcher goes on fetching
     // the pages the next visits take; not while the home page is visited,
-    // whose parse may end the crawl.
+    // whose parse may end the crawl, and only when one of those pages is
+    // still to be fetched or parsed.
     void WakeVisitFetcher(const CPage& visiting);
     // The visit fetcher's next page: of the next few pages to visit, the
     // first one the visit would fetch that no thread has taken yet and the
@@ -280,6 +281,8 @@ private:
                 return page;
         return nullptr;
     }
+    // PickPageToFetchAhead under the web lock.
+    CPage* PeekPageToFetchAhead(const CPreparedPages::CTried& tried);
     // Makes sure the start site's robots.txt was read before a page is added
     // for the link: the site is created under the lock, the fetch runs
     // without it.

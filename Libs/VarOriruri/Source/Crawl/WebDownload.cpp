@@ -31,6 +31,9 @@ constexpr std::chrono::milliseconds kIdleGuard{1000};
 // The visit fetcher fetches and parses the pages the scan thread visits
 // next when at least this many threads download.
 constexpr int kVisitAheadThreads = 2;
+// The visit fetcher's threads: one alone parses more slowly than the scan
+// thread files records, and leaves it waiting for the next page to visit.
+constexpr int kVisitFetcherThreads = 2;
 // How many of the pages to visit next the visit fetcher looks at: it stays
 // close to the visits, which the download threads meet from the other end.
 constexpr size_t kFetchAheadWindow = 16;
@@ -124,7 +127,8 @@ void CWeb::StartDownloadThreads(int count)
     m_fetchAhead = false;
     if (m_visitAhead)
         m_preparedPages.StartVisitFetcher([this](const CPreparedPages::CTried& tried)
-                                          { return PickPageToFetchAhead(tried); });
+                                          { return PickPageToFetchAhead(tried); },
+                                          kVisitFetcherThreads);
     for (int i = 0; i < count && i < kWebDownloadThreads; ++i)
     {
         std::unique_ptr<CDownloadThread>& thread = m_downloadThreads[static_cast<size_t>(i)];
@@ -251,11 +255,17 @@ void CWeb::WakeVisitFetcher(const CPage& visiting)
 {
     if (!m_visitAhead)
         return;
+    bool wake = false;
     {
         CCriticalSectionLock hold(m_lock);
         m_fetchAhead = visiting.m_site && visiting.m_site->GetHomePage() != &visiting;
+        // Once every page about to be visited is downloaded and parsed (as
+        // at a crawl's end, when the visits file the records the download
+        // threads made), waking the fetcher would only have it look, and
+        // hold up this thread for the web's lock.
+        wake = m_fetchAhead && PeekPageToFetchAhead([](const CPage&) { return false; });
     }
-    if (m_fetchAhead)
+    if (wake)
         m_preparedPages.WakeVisitFetcher();
 }
 
@@ -264,6 +274,11 @@ CPage* CWeb::PickPageToFetchAhead(const CPreparedPages::CTried& tried)
     if (!m_visitAhead || !m_fetchAhead || AppGetState() != kHostMapping)
         return nullptr;
     CCriticalSectionLock hold(m_lock);
+    return PeekPageToFetchAhead(tried);
+}
+
+CPage* CWeb::PeekPageToFetchAhead(const CPreparedPages::CTried& tried)
+{
     // The pages the visit fetches as CPage::Download would; the others it
     // leaves unread or fetches itself. A page a download thread fetched is
     // taken to be parsed when no thread parsed it ahead: once as many
