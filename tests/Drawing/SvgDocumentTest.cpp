@@ -129,6 +129,38 @@ TEST(SvgDocument, BothTextsAreWhatLibxml2WritesForTheSameTree)
     }
 }
 
+// A drawing of megabytes, as a large site's map is, spans many of the
+// texts' blocks; its elements are cut across block ends at every place.
+TEST(SvgDocument, ALongDrawingIsWrittenWhole)
+{
+    TestHome home;
+    CSvgDocument svg;
+    svg.NewDoc();
+    svg.OpenElement("svg", kNamespaces);
+    for (int i = 0; i < 6000; ++i)
+    {
+        svg.OpenElement("a");
+        svg.SetAttribute("href", "page-" + std::to_string(i) + (i % 7 == 0 ? "-caf\xc3\xa9" : "") + ".html");
+        svg.OpenElement("rect");
+        svg.SetAttribute("fill", std::string(static_cast<size_t>(i % 301), 'f'));
+        svg.CloseElement();
+        svg.OpenElement("text");
+        svg.AddText("Page <" + std::to_string(i) + ">");
+        svg.CloseElement();
+        svg.CloseElement();
+    }
+    const auto path = home.Root() / "long.svg";
+    svg.SaveDoc(path.wstring());
+    const std::string file = ReadAll(path);
+    utfstring indented;
+    svg.GetXml(indented);
+
+    ASSERT_GT(file.size(), 1000000u);
+    const LibxmlTexts expected = Rewritten(file);
+    EXPECT_EQ(file, expected.file);
+    EXPECT_EQ(indented, expected.indented);
+}
+
 TEST(SvgDocument, WithoutARootOrDocument)
 {
     TestHome home;

@@ -13,9 +13,12 @@ constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-
 // libxml2 indents two spaces a level, at most 60.
 constexpr size_t kMostIndentLevels = 30;
 
-void Indent(std::string& out, size_t level)
+constexpr std::string_view kIndentSpaces = "                                                            ";
+static_assert(kIndentSpaces.size() == 2 * kMostIndentLevels);
+
+std::string_view Indent(size_t level)
 {
-    out.append(2 * std::min(level, kMostIndentLevels), ' ');
+    return kIndentSpaces.substr(0, 2 * std::min(level, kMostIndentLevels));
 }
 
 void AppendHexCharRef(std::string& out, uint32_t value)
@@ -207,19 +210,31 @@ void CSvgDocument::Close()
     m_open = false;
     m_hasRoot = false;
     m_stack.clear();
-    std::string().swap(m_indented);
-    std::string().swap(m_plain);
+    m_indented.Clear();
+    m_plain.Clear();
+    std::string().swap(m_scratch);
+}
+
+void CSvgDocument::AppendToBoth(std::string_view text)
+{
+    m_indented.Append(text);
+    m_plain.Append(text);
 }
 
 void CSvgDocument::AppendStartTags(const Element& element)
 {
     // Both texts write a tag alike unless a value goes past ASCII; most
     // of a map's values (addresses, numbers, images as data) do not.
-    const size_t from = m_plain.size();
-    if (AppendStartTag(m_plain, element.name, element.namespaces, element.attributes, false))
-        AppendStartTag(m_indented, element.name, element.namespaces, element.attributes, true);
-    else
-        m_indented.append(m_plain, from);
+    m_scratch.clear();
+    if (!AppendStartTag(m_scratch, element.name, element.namespaces, element.attributes, false))
+    {
+        AppendToBoth(m_scratch);
+        return;
+    }
+    m_plain.Append(m_scratch);
+    m_scratch.clear();
+    AppendStartTag(m_scratch, element.name, element.namespaces, element.attributes, true);
+    m_indented.Append(m_scratch);
 }
 
 void CSvgDocument::StartPending(bool forText)
@@ -233,8 +248,8 @@ void CSvgDocument::StartPending(bool forText)
     // libxml2 indents an element's content only when none of it is text.
     element.indented = !forText;
     AppendStartTags(element);
-    m_indented += element.indented ? ">\n" : ">";
-    m_plain += '>';
+    m_indented.Append(element.indented ? ">\n" : ">");
+    m_plain.Append('>');
     element.namespaces.clear();
     element.attributes.clear();
 }
@@ -248,7 +263,7 @@ void CSvgDocument::OpenElement(std::string_view name,
     {
         StartPending(false);
         if (m_stack.back().indented)
-            Indent(m_indented, m_stack.size());
+            m_indented.Append(Indent(m_stack.size()));
     }
     Element element;
     element.name = std::string(name);
@@ -275,8 +290,10 @@ void CSvgDocument::AddText(std::string_view text)
     if (m_stack.empty() || text.empty())
         return;
     StartPending(true);
-    AppendText(m_indented, text);
-    AppendText(m_plain, text);
+    // Text is written alike in both.
+    m_scratch.clear();
+    AppendText(m_scratch, text);
+    AppendToBoth(m_scratch);
 }
 
 void CSvgDocument::AppendEnd(std::string& out, const Element& element, size_t level, bool indentedText)
@@ -288,7 +305,7 @@ void CSvgDocument::AppendEnd(std::string& out, const Element& element, size_t le
         return;
     }
     if (indentedText && element.indented)
-        Indent(out, level);
+        out += Indent(level);
     out += "</";
     out += element.name;
     out += '>';
@@ -303,19 +320,22 @@ void CSvgDocument::CloseElement()
     const Element& element = m_stack[level];
     if (element.started)
     {
-        AppendEnd(m_indented, element, level, true);
-        AppendEnd(m_plain, element, level, false);
+        m_scratch.clear();
+        AppendEnd(m_scratch, element, level, true);
+        m_indented.Append(m_scratch);
+        m_scratch.clear();
+        AppendEnd(m_scratch, element, level, false);
+        m_plain.Append(m_scratch);
     }
     else
     {
         // An element without content: its whole tag, closed as "/>".
         AppendStartTags(element);
-        m_indented += "/>";
-        m_plain += "/>";
+        AppendToBoth("/>");
     }
     m_stack.pop_back();
     if (m_stack.back().indented)
-        m_indented += '\n';
+        m_indented.Append('\n');
 }
 
 std::string CSvgDocument::Closing(bool indented) const
@@ -334,7 +354,11 @@ void CSvgDocument::GetXml(utfstring& xml) const
 {
     if (!m_open || !m_hasRoot)
         return;
-    xml = m_indented + Closing(true);
+    const std::string closing = Closing(true);
+    xml.clear();
+    xml.reserve(m_indented.Size() + closing.size());
+    m_indented.AppendTo(xml);
+    xml += closing;
 }
 
 void CSvgDocument::SaveDoc(const OsString& path) const
@@ -348,7 +372,9 @@ void CSvgDocument::SaveDoc(const OsString& path) const
     if (error == 0 && m_hasRoot)
     {
         const std::string closing = Closing(false) + "\n";
-        error = file.Write(m_plain.data(), m_plain.size());
+        for (const std::string& block : m_plain.Blocks())
+            if (error == 0)
+                error = file.Write(block.data(), block.size());
         if (error == 0)
             error = file.Write(closing.data(), closing.size());
     }

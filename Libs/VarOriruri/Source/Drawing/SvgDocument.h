@@ -13,6 +13,7 @@
 // Elements are written in document order: an attribute belongs to the
 // element opened last, until it has content; text goes into the element
 // opened last, which then takes no child elements.
+#include "Foundation/Text/BlockText.h"
 #include "Platform/StringTypes.h"
 
 #include <string>
@@ -63,6 +64,8 @@ private:
 
     // "<name" with the element's namespaces and attributes, in both texts.
     void AppendStartTags(const Element& element);
+    // The same text at the end of both.
+    void AppendToBoth(std::string_view text);
     // Writes the start tag of the element opened last, when it is waiting.
     void StartPending(bool forText);
     // The end of the element in one of the texts: its whole tag when it
@@ -74,6 +77,9 @@ private:
     bool m_open = false;
     bool m_hasRoot = false;
     std::vector<Element> m_stack;
-    std::string m_indented;
-    std::string m_plain;
+    CBlockText m_indented;
+    CBlockText m_plain;
+    // A tag or text written here first, then to the texts; kept for its
+    // memory.
+    std::string m_scratch;
 };
