@@ -17,7 +17,6 @@ public:
     void Append(char c) { Append(std::string_view(&c, 1)); }
     // The whole text's length.
     size_t Size() const { return m_size; }
-    bool Empty() const { return m_size == 0; }
     // Forgets the text and gives its memory back.
     void Clear();
     // The text's parts, in order; together they are the text.
